@@ -1,0 +1,27 @@
+# Small helpers shared by the CMake files of the tree.
+
+# arx_add_subdirectories(DIR...): add each listed folder that has a
+# CMakeLists.txt, so parts can land one at a time.
+function(arx_add_subdirectories)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# arx_add_gtest(NAME SOURCES src... LIBS lib... [LABELS l...])
+# One GoogleTest executable, its cases registered with CTest one by one.
+function(arx_add_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  find_package(GTest REQUIRED)
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    ARX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ARX_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    ARX_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${T_LABELS}")
+endfunction()
