@@ -1,0 +1,112 @@
+// Selection filters: compiling the result-buffer list, evaluating the tree.
+#include "filter.h"
+
+#include <cwctype>
+#include <string>
+
+namespace arx::selection {
+
+namespace {
+
+std::wstring upper(std::wstring_view text) {
+    std::wstring out(text);
+    for (wchar_t& ch : out) {
+        if (ch >= L'a' && ch <= L'z') ch = static_cast<wchar_t>(ch - L'a' + L'A');
+    }
+    return out;
+}
+
+} // namespace
+
+bool Filter::compile(const resbuf* list) {
+    root_.reset();
+    if (list == nullptr) return true;
+
+    auto top = std::make_unique<Node>();
+    top->op = Op::And;
+    // Open groups, innermost last; each with the word that closes it.
+    std::vector<std::pair<Node*, std::wstring>> open;
+    open.emplace_back(top.get(), L"");
+
+    auto fail = [this] {
+        root_ = std::make_unique<Node>();
+        root_->op = Op::Never;
+        return false;
+    };
+
+    for (const resbuf* rb = list; rb != nullptr; rb = rb->rbnext) {
+        Node* parent = open.back().first;
+        switch (rb->restype) {
+        case 0:
+        case 8: {
+            if (rb->resval.rstring == nullptr) return fail();
+            auto leaf = std::make_unique<Node>();
+            leaf->op = rb->restype == 0 ? Op::Type : Op::Layer;
+            leaf->pattern = WildcardPattern(rb->resval.rstring, true);
+            parent->children.push_back(std::move(leaf));
+            break;
+        }
+        case -4: {
+            if (rb->resval.rstring == nullptr) return fail();
+            std::wstring word = upper(rb->resval.rstring);
+            if (!word.empty() && word.front() == L'<') {
+                std::wstring name = word.substr(1);
+                Op op;
+                if (name == L"AND") op = Op::And;
+                else if (name == L"OR") op = Op::Or;
+                else if (name == L"NOT") op = Op::Not;
+                else if (name == L"XOR") op = Op::Xor;
+                else return fail();
+                auto group = std::make_unique<Node>();
+                group->op = op;
+                Node* raw = group.get();
+                parent->children.push_back(std::move(group));
+                open.emplace_back(raw, name + L">");
+            } else if (!word.empty() && word.back() == L'>') {
+                if (open.size() < 2 || open.back().second != word) return fail();
+                Node* group = open.back().first;
+                std::size_t n = group->children.size();
+                bool countOk = group->op == Op::Not ? n == 1 : group->op == Op::Xor ? n == 2 : n >= 1;
+                if (!countOk) return fail();
+                open.pop_back();
+            } else {
+                return fail();
+            }
+            break;
+        }
+        default:
+            return fail();
+        }
+    }
+    if (open.size() != 1) return fail();
+    if (top->children.empty()) return true;
+    root_ = std::move(top);
+    return true;
+}
+
+bool Filter::eval(const Node& node, const EntityFacts& facts) {
+    switch (node.op) {
+    case Op::Type: return node.pattern.matches(facts.dxfName);
+    case Op::Layer: return node.pattern.matches(facts.layer);
+    case Op::And:
+        for (const auto& child : node.children) {
+            if (!eval(*child, facts)) return false;
+        }
+        return true;
+    case Op::Or:
+        for (const auto& child : node.children) {
+            if (eval(*child, facts)) return true;
+        }
+        return false;
+    case Op::Not: return !eval(*node.children.front(), facts);
+    case Op::Xor: return eval(*node.children[0], facts) != eval(*node.children[1], facts);
+    case Op::Never: return false;
+    }
+    return false;
+}
+
+bool Filter::accepts(const EntityFacts& facts) const {
+    return root_ == nullptr || eval(*root_, facts);
+}
+
+} // namespace arx::selection

@@ -1,0 +1,51 @@
+// Selection filters: a result-buffer list compiled into a tree of tests.
+//
+// The list is AND-ed at its top level. Known tests: group 0 (the entity's DXF
+// type name) and group 8 (its layer), each a wildcard pattern compared
+// without regard to case; group -4 opens and closes the logical groups
+// "<AND" … "AND>" and "<OR" … "OR>" (one operand or more), "<NOT" … "NOT>"
+// (exactly one) and "<XOR" … "XOR>" (exactly two), in any letter case, nested
+// to any depth. Any other group code, an unknown or unbalanced -4 word, or a
+// group with the wrong number of operands makes the filter invalid: a
+// selection refuses it rather than ignore a test it cannot make.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "arx/resbuf.h"
+#include "wildcard.h"
+
+namespace arx::selection {
+
+// What a filter can ask of an entity.
+struct EntityFacts {
+    std::wstring_view dxfName;
+    std::wstring_view layer;
+};
+
+class Filter {
+public:
+    // Compiles the list; an empty (null) list accepts everything. False, with
+    // the filter left accepting nothing, when the list is invalid.
+    [[nodiscard]] bool compile(const resbuf* list);
+
+    bool accepts(const EntityFacts& facts) const;
+
+    // True when the list was null or empty.
+    bool acceptsAll() const { return root_ == nullptr; }
+
+private:
+    enum class Op { And, Or, Not, Xor, Type, Layer, Never };
+    struct Node {
+        Op op = Op::And;
+        WildcardPattern pattern;
+        std::vector<std::unique_ptr<Node>> children;
+    };
+    static bool eval(const Node& node, const EntityFacts& facts);
+
+    std::unique_ptr<Node> root_;
+};
+
+} // namespace arx::selection
