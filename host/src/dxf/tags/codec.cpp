@@ -1,0 +1,328 @@
+// Code pages of DXF files: $DWGCODEPAGE names mapped to iconv, UTF-8 checks,
+// and the \U+XXXX / \M+NXXXX escapes.
+#include "arx/dxf/tags.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace arx::dxf {
+
+struct TextCodec::Iconv {
+  iconv_t toUtf8 = reinterpret_cast<iconv_t>(-1);
+  iconv_t fromUtf8 = reinterpret_cast<iconv_t>(-1);
+  ~Iconv() {
+    if (toUtf8 != reinterpret_cast<iconv_t>(-1)) iconv_close(toUtf8);
+    if (fromUtf8 != reinterpret_cast<iconv_t>(-1)) iconv_close(fromUtf8);
+  }
+};
+
+namespace {
+
+struct CodePageName {
+  const char* key;    // upper case, without '_', '-' and spaces
+  const char* dxf;    // spelling written to $DWGCODEPAGE
+  const char* iconv;  // empty: UTF-8
+};
+
+constexpr CodePageName kCodePages[] = {
+    {"UTF8", "UTF-8", ""},
+    {"ANSI874", "ANSI_874", "CP874"},
+    {"ANSI932", "ANSI_932", "CP932"},
+    {"SJIS", "ANSI_932", "CP932"},
+    {"SHIFTJIS", "ANSI_932", "CP932"},
+    {"ANSI936", "ANSI_936", "GBK"},
+    {"GB2312", "ANSI_936", "GBK"},
+    {"GBK", "ANSI_936", "GBK"},
+    {"CP936", "ANSI_936", "GBK"},
+    {"GB18030", "ANSI_936", "GB18030"},
+    {"ANSI949", "ANSI_949", "CP949"},
+    {"KSC5601", "ANSI_949", "CP949"},
+    {"ANSI950", "ANSI_950", "BIG5"},
+    {"BIG5", "ANSI_950", "BIG5"},
+    {"ANSI1361", "ANSI_1361", "JOHAB"},
+    {"JOHAB", "ANSI_1361", "JOHAB"},
+    {"ANSI1250", "ANSI_1250", "CP1250"},
+    {"ANSI1251", "ANSI_1251", "CP1251"},
+    {"ANSI1252", "ANSI_1252", "CP1252"},
+    {"ASCII", "ANSI_1252", "CP1252"},
+    {"ANSI1253", "ANSI_1253", "CP1253"},
+    {"ANSI1254", "ANSI_1254", "CP1254"},
+    {"ANSI1255", "ANSI_1255", "CP1255"},
+    {"ANSI1256", "ANSI_1256", "CP1256"},
+    {"ANSI1257", "ANSI_1257", "CP1257"},
+    {"ANSI1258", "ANSI_1258", "CP1258"},
+    {"ISO88591", "ISO8859-1", "ISO-8859-1"},
+    {"88591", "ISO8859-1", "ISO-8859-1"},
+    {"LATIN1", "ISO8859-1", "ISO-8859-1"},
+    {"ISO88592", "ISO8859-2", "ISO-8859-2"},
+    {"88592", "ISO8859-2", "ISO-8859-2"},
+    {"ISO88593", "ISO8859-3", "ISO-8859-3"},
+    {"88593", "ISO8859-3", "ISO-8859-3"},
+    {"ISO88594", "ISO8859-4", "ISO-8859-4"},
+    {"88594", "ISO8859-4", "ISO-8859-4"},
+    {"ISO88595", "ISO8859-5", "ISO-8859-5"},
+    {"88595", "ISO8859-5", "ISO-8859-5"},
+    {"ISO88596", "ISO8859-6", "ISO-8859-6"},
+    {"88596", "ISO8859-6", "ISO-8859-6"},
+    {"ISO88597", "ISO8859-7", "ISO-8859-7"},
+    {"88597", "ISO8859-7", "ISO-8859-7"},
+    {"ISO88598", "ISO8859-8", "ISO-8859-8"},
+    {"88598", "ISO8859-8", "ISO-8859-8"},
+    {"ISO88599", "ISO8859-9", "ISO-8859-9"},
+    {"88599", "ISO8859-9", "ISO-8859-9"},
+    {"DOS437", "DOS437", "CP437"},
+    {"DOS850", "DOS850", "CP850"},
+    {"DOS852", "DOS852", "CP852"},
+    {"DOS855", "DOS855", "CP855"},
+    {"DOS857", "DOS857", "CP857"},
+    {"DOS860", "DOS860", "CP860"},
+    {"DOS861", "DOS861", "CP861"},
+    {"DOS863", "DOS863", "CP863"},
+    {"DOS864", "DOS864", "CP864"},
+    {"DOS865", "DOS865", "CP865"},
+    {"DOS866", "DOS866", "CP866"},
+    {"DOS869", "DOS869", "CP869"},
+    {"DOS932", "ANSI_932", "CP932"},
+    {"MACINTOSH", "MACINTOSH", "MACINTOSH"},
+};
+
+std::string normalise(std::string_view name) {
+  std::string k;
+  for (char c : name) {
+    if (c == '_' || c == '-' || c == ' ' || c == '\t' || c == '\r') continue;
+    k.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  return k;
+}
+
+bool isAscii(std::string_view s) noexcept {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+// Length of the UTF-8 sequence at s (0 if invalid) and its code point.
+std::size_t utf8At(std::string_view s, char32_t& cp) noexcept {
+  if (s.empty()) return 0;
+  auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  unsigned char c = b(0);
+  if (c < 0x80) { cp = c; return 1; }
+  std::size_t n = 0;
+  char32_t v = 0, min = 0;
+  if ((c & 0xE0) == 0xC0) { n = 2; v = c & 0x1F; min = 0x80; }
+  else if ((c & 0xF0) == 0xE0) { n = 3; v = c & 0x0F; min = 0x800; }
+  else if ((c & 0xF8) == 0xF0) { n = 4; v = c & 0x07; min = 0x10000; }
+  else return 0;
+  if (s.size() < n) return 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    if ((b(i) & 0xC0) != 0x80) return 0;
+    v = (v << 6) | (b(i) & 0x3F);
+  }
+  if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+  cp = v;
+  return n;
+}
+
+int hexDigit(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+bool isValidUtf8(std::string_view s) noexcept {
+  while (!s.empty()) {
+    char32_t cp;
+    std::size_t n = utf8At(s, cp);
+    if (n == 0) return false;
+    s.remove_prefix(n);
+  }
+  return true;
+}
+
+TextCodec::TextCodec() = default;
+TextCodec::~TextCodec() = default;
+TextCodec::TextCodec(TextCodec&&) noexcept = default;
+TextCodec& TextCodec::operator=(TextCodec&&) noexcept = default;
+
+std::optional<TextCodec> TextCodec::forCodePage(std::string_view dwgCodePage) {
+  const std::string key = normalise(dwgCodePage);
+  for (const auto& cp : kCodePages) {
+    if (key != cp.key) continue;
+    TextCodec codec;
+    codec.name_ = cp.dxf;
+    codec.iconvName_ = cp.iconv;
+    if (codec.iconvName_.empty()) return codec;
+    codec.cv_ = std::make_unique<Iconv>();
+    codec.cv_->toUtf8 = iconv_open("UTF-8", cp.iconv);
+    codec.cv_->fromUtf8 = iconv_open(cp.iconv, "UTF-8");
+    if (codec.cv_->toUtf8 == reinterpret_cast<iconv_t>(-1) ||
+        codec.cv_->fromUtf8 == reinterpret_cast<iconv_t>(-1))
+      return std::nullopt;
+    return codec;
+  }
+  return std::nullopt;
+}
+
+void TextCodec::decode(std::string_view bytes, std::string& out, std::size_t& bad) const {
+  if (isAscii(bytes)) {
+    out.append(bytes);
+    return;
+  }
+  if (!cv_) {
+    // UTF-8: keep valid sequences, replace the rest.
+    while (!bytes.empty()) {
+      char32_t cp;
+      std::size_t n = utf8At(bytes, cp);
+      if (n == 0) {
+        appendUtf8(out, 0xFFFD);
+        ++bad;
+        n = 1;
+      } else {
+        out.append(bytes.substr(0, n));
+      }
+      bytes.remove_prefix(n);
+    }
+    return;
+  }
+  iconv(cv_->toUtf8, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  char buf[1024];
+  while (inLeft > 0) {
+    char* o = buf;
+    std::size_t oLeft = sizeof buf;
+    std::size_t r = iconv(cv_->toUtf8, &in, &inLeft, &o, &oLeft);
+    out.append(buf, static_cast<std::size_t>(o - buf));
+    if (r == static_cast<std::size_t>(-1)) {
+      if (errno == E2BIG) continue;
+      // EILSEQ or EINVAL (a lead byte at the end): one byte replaced.
+      appendUtf8(out, 0xFFFD);
+      ++bad;
+      ++in;
+      --inLeft;
+      iconv(cv_->toUtf8, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+}
+
+void TextCodec::encode(std::string_view utf8, std::string& out) const {
+  if (!cv_ || isAscii(utf8)) {
+    if (!cv_ && !isValidUtf8(utf8)) {
+      while (!utf8.empty()) {
+        char32_t cp;
+        std::size_t n = utf8At(utf8, cp);
+        if (n == 0) { out.push_back('?'); n = 1; }
+        else out.append(utf8.substr(0, n));
+        utf8.remove_prefix(n);
+      }
+      return;
+    }
+    out.append(utf8);
+    return;
+  }
+  iconv(cv_->fromUtf8, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t inLeft = utf8.size();
+  char buf[1024];
+  while (inLeft > 0) {
+    char* o = buf;
+    std::size_t oLeft = sizeof buf;
+    std::size_t r = iconv(cv_->fromUtf8, &in, &inLeft, &o, &oLeft);
+    out.append(buf, static_cast<std::size_t>(o - buf));
+    if (r == static_cast<std::size_t>(-1)) {
+      if (errno == E2BIG) continue;
+      char32_t cp = 0;
+      std::size_t n = utf8At(std::string_view(in, inLeft), cp);
+      if (n == 0) {
+        out.push_back('?');
+        n = 1;
+      } else {
+        char esc[16];
+        std::snprintf(esc, sizeof esc, "\\U+%04X", static_cast<unsigned>(cp));
+        out.append(esc);
+      }
+      in += n;
+      inLeft -= n;
+      iconv(cv_->fromUtf8, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+}
+
+bool decodeEscapes(std::string_view s, std::string& out) {
+  std::size_t first = std::string_view::npos;
+  for (std::size_t i = s.find('\\'); i != std::string_view::npos; i = s.find('\\', i + 1)) {
+    if (i + 2 < s.size() && (s[i + 1] == 'U' || s[i + 1] == 'M') && s[i + 2] == '+') {
+      first = i;
+      break;
+    }
+  }
+  if (first == std::string_view::npos) return false;
+  out.assign(s.substr(0, first));
+  std::size_t i = first;
+  while (i < s.size()) {
+    if (s[i] == '\\' && i + 2 < s.size() && s[i + 2] == '+') {
+      if (s[i + 1] == 'U' && i + 7 <= s.size()) {
+        char32_t cp = 0;
+        bool ok = true;
+        for (std::size_t k = 3; k < 7; ++k) {
+          int d = hexDigit(s[i + k]);
+          if (d < 0) { ok = false; break; }
+          cp = (cp << 4) | static_cast<char32_t>(d);
+        }
+        if (ok) {
+          appendUtf8(out, cp);
+          i += 7;
+          continue;
+        }
+      } else if (s[i + 1] == 'M' && i + 8 <= s.size()) {
+        static constexpr const char* kPages[] = {nullptr, "ANSI_932", "ANSI_950", "ANSI_949", "ANSI_1361", "ANSI_936"};
+        int page = hexDigit(s[i + 3]);
+        char bytes[2];
+        bool ok = page >= 1 && page <= 5;
+        for (std::size_t k = 0; ok && k < 2; ++k) {
+          int hi = hexDigit(s[i + 4 + 2 * k]), lo = hexDigit(s[i + 5 + 2 * k]);
+          ok = hi >= 0 && lo >= 0;
+          bytes[k] = static_cast<char>(hi * 16 + lo);
+        }
+        if (ok) {
+          if (auto codec = TextCodec::forCodePage(kPages[page])) {
+            std::size_t bad = 0;
+            codec->decode(std::string_view(bytes, 2), out, bad);
+            i += 8;
+            continue;
+          }
+        }
+      }
+    }
+    out.push_back(s[i]);
+    ++i;
+  }
+  return true;
+}
+
+}  // namespace arx::dxf

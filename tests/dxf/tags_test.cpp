@@ -1,0 +1,251 @@
+// Tag layer: ASCII and binary tags, value checks with line numbers, code
+// pages and escapes, number text that round-trips.
+#include "arx/dxf/tags.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <random>
+
+using namespace arx::dxf;
+
+namespace {
+
+struct ReadResult {
+  std::vector<std::pair<int, std::string>> tags;
+  std::optional<DxfError> error;
+};
+
+ReadResult readAll(std::string_view data, TagReaderOptions opt = {}) {
+  ReadResult r;
+  TagReader reader(data, opt);
+  Tag t;
+  while (reader.next(t)) {
+    r.tags.emplace_back(t.code, std::string(t.text));
+    if (t.code == 9 && t.text == "$ACADVER" && reader.next(t)) {
+      r.tags.emplace_back(t.code, std::string(t.text));
+      reader.setVersion(t.text);
+    }
+  }
+  r.error = reader.error();
+  return r;
+}
+
+using Tags = std::vector<std::pair<int, std::string>>;
+
+}  // namespace
+
+TEST(DxfTagReader, AsciiForms) {
+  struct Case {
+    const char* name;
+    std::string input;
+    Tags expected;
+  };
+  const Case cases[] = {
+      {"plain", "0\nSECTION\n2\nHEADER\n", {{0, "SECTION"}, {2, "HEADER"}}},
+      {"crlf and padded codes", "  0\r\nSECTION\r\n 10\r\n1.5\r\n", {{0, "SECTION"}, {10, "1.5"}}},
+      {"bom", "\xEF\xBB\xBF" "0\nEOF\n", {{0, "EOF"}}},
+      {"comment skipped", "999\nmade by hand\n0\nEOF\n", {{0, "EOF"}}},
+      {"nothing read after EOF", "0\nEOF\ngarbage\n", {{0, "EOF"}}},
+      {"string keeps its spaces", "1\n  two words  \n", {{1, "  two words  "}}},
+      {"number trimmed", " 70\n     6 \n", {{70, "6"}}},
+      {"trailing blank lines", "0\nEOF\n\n\n", {{0, "EOF"}}},
+      {"last line without newline", "0\nEOF", {{0, "EOF"}}},
+  };
+  for (const auto& c : cases) {
+    auto r = readAll(c.input);
+    EXPECT_FALSE(r.error) << c.name << ": " << r.error->text();
+    EXPECT_EQ(r.tags, c.expected) << c.name;
+  }
+}
+
+TEST(DxfTagReader, BadValuesNameTheLine) {
+  struct Case {
+    std::string input;
+    std::uint64_t line;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"0\nLINE\n10\n1e999\n", 3, "not a number or out of range"},
+      {"0\nLINE\n10\nabc\n", 3, "not a number"},
+      {"0\nLINE\n10\nnan\n", 3, "not a number"},
+      {"0\nLINE\n70\n70000\n", 3, "out of range"},
+      {"0\nLINE\n90\n1.5\n", 3, "not an integer"},
+      {"0\nLINE\nX1\n5\n", 3, "group code expected"},
+      {"0\nLINE\n5000\n5\n", 3, "group code expected"},
+      {"0\nLINE\n8\n", 3, "has no value"},
+  };
+  for (const auto& c : cases) {
+    auto r = readAll(c.input);
+    ASSERT_TRUE(r.error) << c.input;
+    EXPECT_EQ(r.error->where, c.line) << c.input;
+    EXPECT_NE(r.error->message.find(c.words), std::string::npos) << r.error->text();
+    EXPECT_EQ(r.error->text().rfind("line " + std::to_string(c.line) + ": ", 0), 0u);
+  }
+}
+
+TEST(DxfTagReader, NumbersAreParsedOnce) {
+  TagReader reader("10\n-2.5e3\n70\n+12\n290\n1\n160\n-9000000000\n");
+  Tag t;
+  ASSERT_TRUE(reader.next(t));
+  EXPECT_EQ(t.real, -2500.0);
+  ASSERT_TRUE(reader.next(t));
+  EXPECT_EQ(t.integer, 12);
+  ASSERT_TRUE(reader.next(t));
+  EXPECT_EQ(t.type, ValueType::Bool);
+  EXPECT_EQ(t.integer, 1);
+  ASSERT_TRUE(reader.next(t));
+  EXPECT_EQ(t.integer, -9000000000LL);
+}
+
+TEST(DxfTagBinary, WriterAndReaderAgree) {
+  std::string out;
+  auto codec = TextCodec::forCodePage("ANSI_936");
+  ASSERT_TRUE(codec);
+  {
+    TagWriter w(out, true, &*codec);
+    w.string(0, "SECTION");
+    w.real(10, 0.1);
+    w.integer(70, -3);
+    w.integer(90, 123456789);
+    w.integer(160, 1LL << 40);
+    w.integer(290, 1);
+    w.tag(310, "00FF10");
+    w.string(1, "中文");
+    w.tag(40, "2.5");
+    w.string(0, "EOF");
+  }
+  TagReader reader(out, {.codePage = "ANSI_936"});
+  EXPECT_TRUE(reader.binary());
+  Tags got;
+  Tag t;
+  while (reader.next(t)) got.emplace_back(t.code, std::string(t.text));
+  ASSERT_FALSE(reader.error()) << reader.error()->text();
+  const Tags expected = {{0, "SECTION"}, {10, "0.1"},     {70, "-3"},   {90, "123456789"},
+                         {160, "1099511627776"}, {290, "1"}, {310, "00FF10"}, {1, "中文"},
+                         {40, "2.5"},      {0, "EOF"}};
+  EXPECT_EQ(got, expected);
+}
+
+TEST(DxfTagBinary, ShortCodesOfR12) {
+  std::string out;
+  {
+    TagWriter w(out, true, nullptr, true);
+    w.string(0, "SECTION");
+    w.integer(1071, 7);
+    w.string(0, "EOF");
+  }
+  Tags got = readAll(out).tags;
+  EXPECT_EQ(got, (Tags{{0, "SECTION"}, {1071, "7"}, {0, "EOF"}}));
+}
+
+TEST(DxfTagBinary, CutAtEveryByteStopsCleanly) {
+  std::string out;
+  {
+    TagWriter w(out, true, nullptr);
+    w.string(0, "SECTION");
+    w.real(10, 1.25);
+    w.integer(90, 5);
+    w.tag(310, "ABCD");
+    w.string(0, "EOF");
+  }
+  for (std::size_t n = 22; n < out.size(); ++n) {
+    auto r = readAll(std::string_view(out).substr(0, n));
+    const bool complete = !r.tags.empty() && r.tags.back() == std::pair<int, std::string>{0, "EOF"};
+    EXPECT_FALSE(complete) << n;
+    if (r.error) {
+      EXPECT_TRUE(r.error->binary);
+      EXPECT_LE(r.error->where, n);
+    }
+  }
+}
+
+TEST(DxfTagText, CodePagesAndEscapes) {
+  struct Case {
+    const char* codePage;
+    std::string bytes;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"ANSI_936", "\xD6\xD0\xCE\xC4", "中文"},
+      {"GB2312", "\xD6\xD0\xCE\xC4", "中文"},
+      {"ANSI_1252", "caf\xE9 \x80", "café €"},
+      {"8859_1", "caf\xE9", "café"},
+      {"ANSI_1251", "\xCF\xF0\xE8", "При"},
+      {"ANSI_1252", "A\\U+4E2DB", "A中B"},
+      {"ANSI_1252", "\\M+5D6D0", "中"},
+      {"ANSI_1252", "\\U+12G4 stays", "\\U+12G4 stays"},
+  };
+  for (const auto& c : cases) {
+    std::string input = "0\nSECTION\n1\n" + c.bytes + "\n";
+    auto r = readAll(input, {.codePage = c.codePage});
+    ASSERT_EQ(r.tags.size(), 2u) << c.codePage;
+    EXPECT_EQ(r.tags[1].second, c.utf8) << c.codePage;
+  }
+}
+
+TEST(DxfTagText, EncodeWritesEscapesForMissingCharacters) {
+  auto latin = TextCodec::forCodePage("ANSI_1252");
+  auto gbk = TextCodec::forCodePage("ANSI_936");
+  ASSERT_TRUE(latin && gbk);
+  std::string out;
+  latin->encode("café 中", out);
+  EXPECT_EQ(out, "caf\xE9 \\U+4E2D");
+  out.clear();
+  gbk->encode("中文", out);
+  EXPECT_EQ(out, "\xD6\xD0\xCE\xC4");
+  EXPECT_EQ(gbk->name(), "ANSI_936");
+  EXPECT_FALSE(TextCodec::forCodePage("NO_SUCH_PAGE"));
+}
+
+TEST(DxfTagText, Utf8FromAc1021AndFallbackForBadBytes) {
+  const std::string head = "9\n$ACADVER\n1\nAC1021\n";
+  auto good = readAll(head + "1\n中文\n", {.codePage = "ANSI_936"});
+  EXPECT_EQ(good.tags.back().second, "中文");
+  // Bytes that are not UTF-8 in a UTF-8 file: decoded with the code page.
+  auto bad = readAll(head + "1\n\xD6\xD0\n", {.codePage = "ANSI_936"});
+  EXPECT_EQ(bad.tags.back().second, "中");
+  // Before AC1021 the code page holds.
+  auto old = readAll("9\n$ACADVER\n1\nAC1015\n1\n\xD6\xD0\n", {.codePage = "ANSI_936"});
+  EXPECT_EQ(old.tags.back().second, "中");
+}
+
+TEST(DxfTagText, ForcedCodePageWinsOverUtf8) {
+  TagReader reader("9\n$ACADVER\n1\nAC1027\n1\n\xD6\xD0\n");
+  ASSERT_TRUE(reader.setCodePage("ANSI_936", true));
+  Tag t;
+  std::string last;
+  while (reader.next(t)) {
+    if (t.code == 1 && t.text.starts_with("AC")) reader.setVersion(t.text);
+    last = std::string(t.text);
+  }
+  EXPECT_EQ(last, "中");
+}
+
+TEST(DxfNumbers, ShortestTextRoundTrips) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> dist(-1e7, 1e7);
+  for (int i = 0; i < 2000; ++i) {
+    const double v = dist(rng) / 3.0;
+    double back = 0.0;
+    ASSERT_TRUE(parseDouble(formatDouble(v), back));
+    EXPECT_EQ(back, v);
+  }
+  EXPECT_EQ(formatDouble(0.1), "0.1");
+  EXPECT_EQ(formatDouble(2.0), "2.0");
+  EXPECT_EQ(formatDouble(-0.0), "0.0");
+  EXPECT_EQ(formatDouble(1e300), "1e+300");
+}
+
+TEST(DxfNumbers, CommaLocaleChangesNothing) {
+  const char* old = std::setlocale(LC_ALL, nullptr);
+  std::string saved = old ? old : "C";
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "fr_FR.UTF-8"))
+    GTEST_SKIP() << "no comma-decimal locale installed";
+  double v = 0.0;
+  EXPECT_TRUE(parseDouble("1.5", v));
+  EXPECT_EQ(v, 1.5);
+  EXPECT_EQ(formatDouble(1.5), "1.5");
+  std::setlocale(LC_ALL, saved.c_str());
+}
