@@ -13,3 +13,8 @@ arx_add_gtest(selection_filter_test
   LIBS ${ARX_SELECTION_LIB}
   LABELS editor selection)
 target_include_directories(selection_filter_test PRIVATE ${CMAKE_SOURCE_DIR}/host/src)
+
+arx_add_gtest(selection_sets_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/selection_sets_test.cpp
+  LIBS ${ARX_SELECTION_LIB}
+  LABELS editor selection)

@@ -1,0 +1,31 @@
+// The live selection sets of the process.
+#include "settable.h"
+
+#include <utility>
+
+namespace arx::selection {
+
+SetTable& SetTable::instance() {
+    static SetTable table;
+    return table;
+}
+
+void SetTable::create(std::vector<EntityKey> members, ads_name name) {
+    std::int64_t serial = nextSerial_++;
+    sets_.emplace(serial, std::move(members));
+    name[0] = serial;
+    name[1] = 0;
+}
+
+std::vector<EntityKey>* SetTable::find(const ads_name name) {
+    if (name == nullptr || name[1] != 0) return nullptr;
+    auto it = sets_.find(name[0]);
+    return it == sets_.end() ? nullptr : &it->second;
+}
+
+bool SetTable::free(const ads_name name) {
+    if (name == nullptr || name[1] != 0) return false;
+    return sets_.erase(name[0]) > 0;
+}
+
+} // namespace arx::selection
