@@ -180,6 +180,7 @@ class TagReader {
   bool forcedCodePage_ = false;
   bool utf8Strings_ = false;
   std::optional<Tag> pushed_;
+  std::string pushedText_;
   std::optional<DxfError> error_;
   std::unique_ptr<TextCodec> codec_;
   std::unique_ptr<TextCodec> utf8Codec_;

@@ -101,12 +101,20 @@ std::string& TagReader::scratch() {
   return scratch_.emplace_back();
 }
 
-void TagReader::unread(const Tag& tag) { pushed_ = tag; }
+void TagReader::unread(const Tag& tag) {
+  // The text may live in the scratch, which the caller may reset before the
+  // tag is read again.
+  pushedText_.assign(tag.text);
+  pushed_ = tag;
+}
 
 bool TagReader::next(Tag& tag) {
   if (pushed_) {
     tag = *pushed_;
     pushed_.reset();
+    std::string& s = scratch();
+    s.assign(pushedText_);
+    tag.text = s;
     return true;
   }
   if (error_ || eofSeen_) return false;
