@@ -9,6 +9,7 @@
 #include "editor/selection/filter.h"
 #include "editor/selection/mode.h"
 #include "editor/selection/wildcard.h"
+#include "editor/selection/windowtest.h"
 
 using namespace arx::selection;
 
@@ -259,6 +260,53 @@ TEST(SelectionFilter, RefusesMalformedLists) {
         EXPECT_FALSE(filter.compile(bad[i])) << i;
         EXPECT_EQ(selected(filter), std::vector<int>{}) << i;
     }
+}
+
+// A U-shaped polygon: 0..30 wide, 0..20 tall, with a notch from the top down
+// to y = 5 between x = 10 and x = 20.
+SelectionPolygon uShape() {
+    return SelectionPolygon({{0, 0}, {30, 0}, {30, 20}, {20, 20}, {20, 5}, {10, 5}, {10, 20}, {0, 20}});
+}
+
+std::array<Point2, 4> box(double x0, double y0, double x1, double y1) {
+    return {Point2(x0, y0), Point2(x1, y0), Point2(x1, y1), Point2(x0, y1)};
+}
+
+TEST(SelectionWindow, InsideAndMeetingAConcavePolygon) {
+    struct Case {
+        const char* name;
+        std::array<Point2, 4> shape;
+        bool inside;
+        bool meets;
+    } cases[] = {
+        {"in the left arm", box(2, 2, 8, 18), true, true},
+        {"across the bottom, under the notch", box(2, 1, 28, 4), true, true},
+        {"touching the border from inside", box(0, 0, 10, 5), true, true},
+        {"spanning the notch", box(5, 10, 25, 12), false, true},
+        {"in the notch", box(12, 10, 18, 15), false, false},
+        {"corners inside, notch cuts through", box(5, 2, 25, 18), false, true},
+        {"outside", box(40, 40, 50, 50), false, false},
+        {"enclosing the polygon", box(-1, -1, 31, 21), false, true},
+        {"a horizontal line inside", box(1, 2, 29, 2), true, true},
+        {"rotated, inside", {Point2(5, 1), Point2(9, 5), Point2(5, 9), Point2(1, 5)}, true, true},
+        {"rotated, poking into the notch", {Point2(8, 10), Point2(12, 14), Point2(8, 18), Point2(4, 14)}, false, true},
+    };
+    SelectionPolygon polygon = uShape();
+    EXPECT_FALSE(polygon.isAxisRectangle());
+    for (const auto& c : cases) {
+        EXPECT_EQ(polygon.containsShape(c.shape), c.inside) << c.name;
+        EXPECT_EQ(polygon.meetsShape(c.shape), c.meets) << c.name;
+    }
+}
+
+TEST(SelectionWindow, AClosedRectangleIsKnownAsOne) {
+    // As recognition sends it: five points, the last repeating the first.
+    SelectionPolygon closed({{0, 0}, {10, 0}, {10, 5}, {0, 5}, {0, 0}});
+    EXPECT_TRUE(closed.isAxisRectangle());
+    EXPECT_TRUE(closed.containsShape(box(1, 1, 9, 4)));
+    EXPECT_FALSE(closed.containsShape(box(1, 1, 11, 4)));
+    EXPECT_FALSE(SelectionPolygon({{0, 0}, {10, 0}, {12, 5}, {0, 5}}).isAxisRectangle());
+    EXPECT_FALSE(SelectionPolygon({{0, 0}, {10, 0}}).valid());
 }
 
 } // namespace

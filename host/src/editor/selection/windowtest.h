@@ -1,0 +1,37 @@
+// Whether an entity's shape lies inside, or meets, a selection polygon.
+//
+// The polygon is simple (its edges do not cross) and taken closed; its
+// orientation does not matter. Borders count as inside: a shape touching the
+// polygon's edge from inside is inside. A shape is the four corners of a
+// rectangle, possibly rotated, possibly of no width (a horizontal line's
+// box).
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "spatialindex.h"
+
+namespace arx::selection {
+
+class SelectionPolygon {
+public:
+    explicit SelectionPolygon(std::vector<Point2> points);
+
+    const Box2& bounds() const { return bounds_; }
+    // True when the polygon is an axis-aligned rectangle: then a box lies
+    // inside it exactly when it lies inside the bounds.
+    bool isAxisRectangle() const { return axisRectangle_; }
+    bool valid() const { return points_.size() >= 3; }
+
+    bool contains(const Point2& p) const;
+    bool containsShape(const std::array<Point2, 4>& corners) const;
+    bool meetsShape(const std::array<Point2, 4>& corners) const;
+
+private:
+    std::vector<Point2> points_;
+    Box2 bounds_;
+    bool axisRectangle_ = false;
+};
+
+} // namespace arx::selection
