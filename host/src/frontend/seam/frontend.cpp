@@ -1,0 +1,84 @@
+// The current front end, the modal stack and the table of script verbs.
+#include "frontend/seam/frontend.h"
+
+#include <algorithm>
+
+#include "arx/winuser.h"
+
+namespace arx {
+
+namespace {
+
+// Used until a front end is set: no one is there to answer.
+class QuietFrontEnd : public FrontEnd {
+public:
+    void print(std::wstring_view) override {}
+    void reportError(std::wstring_view) override {}
+    void modalBegin(Modal&) override {}
+    void modalEnd(Modal&) override {}
+    bool waitForInput() override { return false; }
+};
+
+QuietFrontEnd quiet;
+FrontEnd* current = &quiet;
+std::vector<Modal*> modals;
+
+std::vector<ScriptVerb>& verbs()
+{
+    static std::vector<ScriptVerb> table;
+    return table;
+}
+
+} // namespace
+
+std::vector<int> MessageBoxModal::buttons() const
+{
+    switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+    }
+}
+
+std::wstring MessageBoxModal::iconName() const
+{
+    switch (style & MB_ICONMASK) {
+    case MB_ICONERROR: return L"error";
+    case MB_ICONQUESTION: return L"question";
+    case MB_ICONWARNING: return L"warning";
+    case MB_ICONINFORMATION: return L"information";
+    default: return L"";
+    }
+}
+
+FrontEnd& frontEnd() { return *current; }
+void setFrontEnd(FrontEnd* frontEnd) { current = frontEnd ? frontEnd : &quiet; }
+
+const std::vector<Modal*>& modalStack() { return modals; }
+Modal* topModal() { return modals.empty() ? nullptr : modals.back(); }
+void pushModal(Modal& modal) { modals.push_back(&modal); }
+void popModal(Modal& modal)
+{
+    auto it = std::find(modals.begin(), modals.end(), &modal);
+    if (it != modals.end())
+        modals.erase(it);
+}
+
+void registerScriptVerb(ScriptVerb verb)
+{
+    auto& table = verbs();
+    for (auto& v : table) {
+        if (v.verb == verb.verb && v.when == verb.when) {
+            v = std::move(verb);
+            return;
+        }
+    }
+    table.push_back(std::move(verb));
+}
+
+const std::vector<ScriptVerb>& scriptVerbs() { return verbs(); }
+
+} // namespace arx

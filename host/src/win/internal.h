@@ -1,0 +1,78 @@
+// The window system's records, shared by its source files only.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "win/winsys.h"
+
+namespace arx::win {
+
+struct WindowClass {
+    std::wstring name;
+    HINSTANCE instance = nullptr;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    HINSTANCE home = nullptr;   // the module the procedure lives in, if any
+    std::uintptr_t offset = 0;  // the procedure's place inside that module
+    int clsExtra = 0;
+    int wndExtra = 0;
+    HICON icon = nullptr;
+    HICON smallIcon = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    std::wstring menuName;
+    ATOM atom = 0;
+};
+
+struct Window {
+    HWND handle = nullptr;
+    WindowClass* cls = nullptr;
+    std::wstring text;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    RECT rect{};          // screen coordinates, or the parent's client ones
+    HWND parent = nullptr; // for children
+    HWND owner = nullptr;  // for pop-ups and top-level windows
+    std::vector<HWND> children;
+    int id = 0;
+    HMENU menu = nullptr;
+    HINSTANCE instance = nullptr;
+    LONG_PTR userData = 0;
+    std::vector<LONG_PTR> extra;
+    WNDPROC proc = nullptr; // set through GWLP_WNDPROC (subclassing)
+    bool ownProc = false;
+    CWnd* object = nullptr;
+    bool routeToObject = false; // messages go to the object's WindowProc
+    bool destroying = false;
+    bool dead = false;
+};
+
+struct State {
+    std::map<std::pair<HINSTANCE, std::wstring>, std::unique_ptr<WindowClass>> classes;
+    std::unordered_map<HWND, std::unique_ptr<Window>> windows;
+    std::vector<HWND> order;
+    std::deque<MSG> queue;
+    std::vector<WindowObserver*> observers;
+    std::uintptr_t nextHandle = 0;
+    ATOM nextAtom = 0xC000;
+};
+
+State& state();
+Window* findWindow(HWND hwnd);
+WindowClass* findClass(HINSTANCE instance, const std::wstring& name);
+// The window's procedure (its object's, its own or its class's), or the
+// default procedure when the module that held it is not loaded.
+LRESULT callProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
+void notify(void (WindowObserver::*what)(HWND), HWND hwnd);
+void notifyShown(HWND hwnd, bool visible);
+// The object CWnd::CreateEx is creating a window for; the next window made
+// is bound to it before its first message.
+CWnd*& pendingObject();
+
+} // namespace arx::win
