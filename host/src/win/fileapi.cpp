@@ -1,0 +1,95 @@
+// Files by wide path: rename-over and delete, on the POSIX calls.
+#include "arx/fileapi.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+DWORD errorFromErrno(int error)
+{
+    switch (error) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return ERROR_ACCESS_DENIED;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
+    default: return ERROR_WRITE_FAULT;
+    }
+}
+
+BOOL fail(int error)
+{
+    SetLastError(errorFromErrno(error));
+    return FALSE;
+}
+
+bool syncPath(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags)
+{
+    if (existing == nullptr || target == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string from = arx::toUtf8(existing);
+    const std::string to = arx::toUtf8(target);
+    struct stat info {};
+    if (::stat(to.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return fail(EACCES);
+        if (!(flags & MOVEFILE_REPLACE_EXISTING))
+            return fail(EEXIST);
+    }
+    if ((flags & MOVEFILE_WRITE_THROUGH) && !syncPath(from, O_RDONLY))
+        return fail(errno);
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return fail(errno);
+    if (flags & MOVEFILE_WRITE_THROUGH)
+        syncPath(folderOf(to), O_RDONLY | O_DIRECTORY);
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+BOOL DeleteFileW(LPCWSTR path)
+{
+    if (path == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string file = arx::toUtf8(path);
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return fail(EISDIR);
+    if (::unlink(file.c_str()) != 0)
+        return fail(errno);
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}

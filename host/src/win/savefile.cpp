@@ -1,0 +1,153 @@
+// The save-file dialog: GetSaveFileNameW over the front end's "save file"
+// modal, and the headless script line that answers it.
+//
+// The core reads the description, asks the front end through the modal, and
+// applies the platform's rules to the answer: the default extension, the
+// buffer size, the offsets into the path. Overwrite prompts, hooks and
+// templates are not provided.
+#include "arx/commdlg.h"
+
+#include <filesystem>
+
+#include "win/winsys.h"
+
+namespace {
+
+DWORD lastError = 0;
+
+bool knownStructSize(DWORD size)
+{
+    return size == 76 || size == 88 || size == 136 || size == 152 || size == sizeof(OPENFILENAMEW);
+}
+
+// The filter's pairs of zero-terminated strings, up to the closing empty one.
+std::vector<arx::FileFilter> parseFilter(LPCWSTR filter)
+{
+    std::vector<arx::FileFilter> filters;
+    if (filter == nullptr)
+        return filters;
+    const wchar_t* p = filter;
+    while (*p) {
+        arx::FileFilter f;
+        f.description = p;
+        p += f.description.size() + 1;
+        if (*p == L'\0')
+            break;
+        f.pattern = p;
+        p += f.pattern.size() + 1;
+        filters.push_back(std::move(f));
+    }
+    return filters;
+}
+
+// ".json" for "*.json" (the first pattern of a ";" list); empty for "*.*" or
+// a pattern without an extension.
+std::wstring patternExtension(const std::wstring& pattern)
+{
+    const std::wstring first = pattern.substr(0, pattern.find(L';'));
+    const size_t dot = first.rfind(L'.');
+    if (dot == std::wstring::npos)
+        return std::wstring();
+    const std::wstring ext = first.substr(dot);
+    if (ext.find_first_of(L"*?") != std::wstring::npos)
+        return std::wstring();
+    return ext;
+}
+
+std::wstring fileNamePart(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"/\\");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn)
+{
+    lastError = 0;
+    if (ofn == nullptr || !knownStructSize(ofn->lStructSize)) {
+        lastError = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    if (ofn->lpstrFile == nullptr || ofn->nMaxFile == 0) {
+        lastError = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+
+    arx::SaveFileModal modal;
+    modal.owner = ofn->hwndOwner;
+    modal.title = ofn->lpstrTitle ? ofn->lpstrTitle : L"";
+    modal.proposedName.assign(ofn->lpstrFile, std::wcslen(ofn->lpstrFile) < ofn->nMaxFile
+                                                  ? std::wcslen(ofn->lpstrFile)
+                                                  : ofn->nMaxFile);
+    modal.initialFolder = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : L"";
+    modal.defaultExtension = ofn->lpstrDefExt ? ofn->lpstrDefExt : L"";
+    modal.filters = parseFilter(ofn->lpstrFilter);
+    modal.filterIndex = ofn->nFilterIndex == 0 ? 1 : static_cast<int>(ofn->nFilterIndex);
+    modal.flags = ofn->Flags;
+
+    if (!arx::win::runSaveFileDialog(modal))
+        return FALSE;
+
+    std::wstring path = modal.chosenPath;
+    const std::wstring name = fileNamePart(path);
+    if (ofn->lpstrDefExt != nullptr && !name.empty() && name.find(L'.') == std::wstring::npos) {
+        if (*ofn->lpstrDefExt != L'\0') {
+            path += L".";
+            path += ofn->lpstrDefExt;
+        } else if (modal.filterIndex >= 1 && modal.filterIndex <= static_cast<int>(modal.filters.size())) {
+            path += patternExtension(modal.filters[modal.filterIndex - 1].pattern);
+        }
+    }
+
+    if (path.size() + 1 > ofn->nMaxFile) {
+        lastError = FNERR_BUFFERTOOSMALL;
+        return FALSE;
+    }
+    std::wmemcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
+    const std::wstring finalName = fileNamePart(path);
+    ofn->nFileOffset = static_cast<WORD>(path.size() - finalName.size());
+    const size_t dot = finalName.rfind(L'.');
+    ofn->nFileExtension = dot == std::wstring::npos ? 0 : static_cast<WORD>(ofn->nFileOffset + dot + 1);
+    ofn->nFilterIndex = static_cast<DWORD>(modal.filterIndex);
+    if (ofn->lpstrFileTitle != nullptr && ofn->nMaxFileTitle > finalName.size()) {
+        std::wmemcpy(ofn->lpstrFileTitle, finalName.c_str(), finalName.size() + 1);
+    }
+    return TRUE;
+}
+
+DWORD CommDlgExtendedError()
+{
+    return lastError;
+}
+
+namespace {
+
+// savefile PATH|cancel: chooses a path in the save dialog that is up (a
+// relative path is taken from the script's folder), or cancels it.
+bool saveFileLine(arx::ScriptContext& ctx, const arx::ScriptLine& line)
+{
+    auto* modal = dynamic_cast<arx::SaveFileModal*>(arx::topModal());
+    if (modal == nullptr) {
+        ctx.fail(line, L"no save dialog is up");
+        return false;
+    }
+    if (line.args.size() != 1) {
+        ctx.fail(line, L"usage: savefile PATH|cancel");
+        return false;
+    }
+    if (line.args[0] == L"cancel") {
+        ctx.note(L"[save file] cancelled");
+        modal->end(0);
+        return true;
+    }
+    modal->chosenPath = ctx.resolvePath(line, line.args[0]);
+    ctx.note(L"[save file] chose " + line.args[0]);
+    modal->end(1);
+    return true;
+}
+
+const arx::ScriptVerbRegistrar saveFileVerb{
+    {L"savefile", "save file", &saveFileLine, L"savefile PATH|cancel"}};
+
+} // namespace
