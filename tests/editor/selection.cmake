@@ -18,3 +18,9 @@ arx_add_gtest(selection_sets_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/selection_sets_test.cpp
   LIBS ${ARX_SELECTION_LIB}
   LABELS editor selection)
+
+# SSGET_PENDING
+#arx_add_gtest(selection_ssget_test
+#  SOURCES ${CMAKE_CURRENT_LIST_DIR}/selection_ssget_test.cpp ${CMAKE_CURRENT_LIST_DIR}/selection_drawing.cpp
+#  LIBS ${ARX_SELECTION_LIB}
+#  LABELS editor selection)

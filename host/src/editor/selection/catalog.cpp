@@ -1,0 +1,163 @@
+// Catalogs of databases: built once by opening each entity, then kept
+// current by the database's change notices.
+#include "catalog.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "arx/dbents.h"
+#include "arx/symtab.h"
+#include "arx/wstr.h"
+
+namespace arx::selection {
+
+namespace {
+
+struct Registry {
+    std::unordered_map<const AcDbDatabase*, std::unique_ptr<Catalog>> live;
+    // Catalogs of databases being destroyed: their notice arrives while the
+    // database walks its observers, so they are deleted at the next lookup.
+    std::vector<std::unique_ptr<Catalog>> retired;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+} // namespace
+
+Catalog& Catalog::of(AcDbDatabase* db) {
+    Registry& r = registry();
+    r.retired.clear();
+    auto it = r.live.find(db);
+    if (it == r.live.end()) it = r.live.emplace(db, std::make_unique<Catalog>(db)).first;
+    return *it->second;
+}
+
+std::size_t Catalog::liveCatalogs() { return registry().live.size(); }
+
+Catalog::Catalog(AcDbDatabase* db) : db_(db) {
+    db_->addObserver(this);
+    build();
+}
+
+Catalog::~Catalog() {
+    if (db_ != nullptr) db_->removeObserver(this);
+}
+
+void Catalog::build() {
+    for (const AcDbObjectId& id : db_->objectIds(false)) {
+        AcDbEntity* entity = nullptr;
+        if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk) continue;
+        put(entity);
+        entity->close();
+    }
+}
+
+const EntityRecord* Catalog::find(std::uint64_t handle) const {
+    auto it = records_.find(handle);
+    return it == records_.end() ? nullptr : &it->second;
+}
+
+bool shapeOf(const AcDbEntity* entity, Box2& box, std::array<Point2, 4>& corners, bool& rotated) {
+    if (const AcDbText* text = AcDbText::cast(entity)) {
+        AcGePoint3d p[4];
+        if (text->getBoundingPoints(p) != Acad::eOk) return false;
+        double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+        for (int i = 0; i < 4; ++i) {
+            corners[static_cast<std::size_t>(i)] = Point2(p[i].x, p[i].y);
+            x0 = std::min(x0, p[i].x);
+            x1 = std::max(x1, p[i].x);
+            y0 = std::min(y0, p[i].y);
+            y1 = std::max(y1, p[i].y);
+        }
+        box = Box2(Point2(x0, y0), Point2(x1, y1));
+        rotated = !((p[0].x == p[3].x && p[0].y == p[1].y) || (p[0].x == p[1].x && p[0].y == p[3].y));
+        return true;
+    }
+    AcDbExtents extents;
+    if (entity->getGeomExtents(extents) != Acad::eOk) return false;
+    const AcGePoint3d& lo = extents.minPoint();
+    const AcGePoint3d& hi = extents.maxPoint();
+    if (lo.x > hi.x || lo.y > hi.y) return false;
+    box = Box2(Point2(lo.x, lo.y), Point2(hi.x, hi.y));
+    corners = {Point2(lo.x, lo.y), Point2(hi.x, lo.y), Point2(hi.x, hi.y), Point2(lo.x, hi.y)};
+    rotated = false;
+    return true;
+}
+
+void Catalog::put(const AcDbEntity* entity) {
+    std::uint64_t handle = entity->handle().value();
+    drop(handle);
+    if (entity->isErased()) return;
+    EntityRecord record;
+    const ACHAR* dxf = dxfNameOf(entity);
+    record.dxfName = dxf != nullptr ? dxf : L"";
+    record.layer = entity->layer();
+    record.owner = entity->ownerId();
+    record.hasBox = shapeOf(entity, record.box, record.corners, record.rotated);
+    if (record.hasBox && !record.owner.isNull()) trees_[record.owner].insert(record.box, handle);
+    records_.emplace(handle, std::move(record));
+}
+
+void Catalog::drop(std::uint64_t handle) {
+    auto it = records_.find(handle);
+    if (it == records_.end()) return;
+    const EntityRecord& record = it->second;
+    if (record.hasBox && !record.owner.isNull()) {
+        auto tree = trees_.find(record.owner);
+        if (tree != trees_.end()) tree->second.remove(record.box, handle);
+    }
+    records_.erase(it);
+}
+
+SpaceKind Catalog::spaceOf(AcDbObjectId owner) {
+    auto it = spaces_.find(owner);
+    if (it != spaces_.end()) return it->second;
+    SpaceKind kind = SpaceKind::Block;
+    AcDbBlockTableRecord* record = nullptr;
+    if (acdbOpenObject(record, owner, AcDb::kForRead) == Acad::eOk) {
+        if (_wcsicmp(record->getName(), ACDB_MODEL_SPACE) == 0) {
+            kind = SpaceKind::Model;
+        } else if (record->isLayout()) {
+            kind = SpaceKind::Paper;
+        }
+        record->close();
+        spaces_.emplace(owner, kind);
+    }
+    return kind;
+}
+
+void Catalog::objectAppended(const AcDbDatabase*, const AcDbObject* obj) {
+    if (const AcDbEntity* entity = AcDbEntity::cast(obj)) put(entity);
+}
+
+void Catalog::objectModified(const AcDbDatabase*, const AcDbObject* obj) {
+    if (const AcDbEntity* entity = AcDbEntity::cast(obj)) put(entity);
+}
+
+void Catalog::objectErased(const AcDbDatabase*, const AcDbObject* obj, bool erased) {
+    const AcDbEntity* entity = AcDbEntity::cast(obj);
+    if (entity == nullptr) return;
+    if (erased) {
+        drop(entity->handle().value());
+    } else {
+        put(entity);
+    }
+}
+
+void Catalog::databaseToBeDestroyed(const AcDbDatabase* db) {
+    Registry& r = registry();
+    auto it = r.live.find(db);
+    db_ = nullptr;
+    records_.clear();
+    trees_.clear();
+    spaces_.clear();
+    if (it != r.live.end()) {
+        r.retired.push_back(std::move(it->second));
+        r.live.erase(it);
+    }
+}
+
+} // namespace arx::selection

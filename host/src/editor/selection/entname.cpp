@@ -1,0 +1,25 @@
+// Entity names: { database serial, handle } to object ids and back.
+#include "arx/entname.h"
+
+#include "arx/database.h"
+
+Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name name) {
+    id.setNull();
+    if (name == nullptr || name[0] <= 0 || name[1] <= 0) return Acad::eNullObjectId;
+    AcDbDatabase* db = arx::databaseBySerial(static_cast<std::uint64_t>(name[0]));
+    if (db == nullptr) return Acad::eNoDatabase;
+    AcDbObjectId found;
+    Acad::ErrorStatus es = db->getAcDbObjectId(found, false, AcDbHandle(static_cast<Adesk::UInt64>(name[1])));
+    if (es != Acad::eOk) return es;
+    if (!found.isValid()) return Acad::eUnknownHandle;
+    id = found;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus acdbGetAdsName(ads_name& name, AcDbObjectId id) {
+    name[0] = name[1] = 0;
+    if (id.isNull() || id.database() == nullptr) return Acad::eNullObjectId;
+    name[0] = static_cast<std::int64_t>(id.database()->serial());
+    name[1] = static_cast<std::int64_t>(id.handle().value());
+    return Acad::eOk;
+}

@@ -1,0 +1,39 @@
+// Interactive selection: the person picks entities through the front end.
+//
+// The selection shows its prompt on the command line, pushes a "selection"
+// modal and takes one input at a time from the front end: picks by handle,
+// a whole layer, picks to remove, Enter to finish, Escape to cancel. Picks
+// outside the current space or refused by the filter are passed over and
+// counted as not found, as the platform does. With ":S" the first pick that
+// finds something ends the selection. The headless lines for these inputs
+// are registered here (docs/headless.md, section "Selection").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalog.h"
+#include "filter.h"
+#include "mode.h"
+
+namespace arx::selection {
+
+struct InteractiveRequest {
+    Mode mode;
+    std::wstring selectPrompt = L"\nSelect objects: ";
+    std::wstring removePrompt = L"\nRemove objects: ";
+    std::wstring keywords;
+};
+
+// Runs the selection; fills handles in the order picked. RTNORM when the
+// person finished with something picked, RTERROR when finished with nothing,
+// RTCAN when cancelled or when no more input can come.
+int selectInteractively(Catalog& catalog, AcDbObjectId space, const Filter& filter, const InteractiveRequest& request,
+                        std::vector<std::uint64_t>& handles);
+
+// Registers the script lines pick, picklayer, unpick, enter and escape for a
+// waiting selection (done once; also when the library loads).
+void registerSelectionVerbs();
+
+} // namespace arx::selection
