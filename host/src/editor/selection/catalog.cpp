@@ -47,12 +47,19 @@ Catalog::~Catalog() {
 }
 
 void Catalog::build() {
+    std::unordered_map<AcDbObjectId, std::vector<SpatialIndex::Value>> boxes;
     for (const AcDbObjectId& id : db_->objectIds(false)) {
         AcDbEntity* entity = nullptr;
         if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk) continue;
-        put(entity);
+        EntityRecord record;
+        std::uint64_t handle = entity->handle().value();
+        bool live = describe(entity, record);
         entity->close();
+        if (!live) continue;
+        if (record.hasBox && !record.owner.isNull()) boxes[record.owner].emplace_back(record.box, handle);
+        records_.emplace_hint(records_.end(), handle, std::move(record));
     }
+    for (auto& [owner, values] : boxes) trees_.emplace(owner, SpatialIndex(values));
 }
 
 const EntityRecord* Catalog::find(std::uint64_t handle) const {
@@ -87,16 +94,21 @@ bool shapeOf(const AcDbEntity* entity, Box2& box, std::array<Point2, 4>& corners
     return true;
 }
 
-void Catalog::put(const AcDbEntity* entity) {
-    std::uint64_t handle = entity->handle().value();
-    drop(handle);
-    if (entity->isErased()) return;
-    EntityRecord record;
+bool Catalog::describe(const AcDbEntity* entity, EntityRecord& record) {
+    if (entity->isErased()) return false;
     const ACHAR* dxf = dxfNameOf(entity);
     record.dxfName = dxf != nullptr ? dxf : L"";
     record.layer = entity->layer();
     record.owner = entity->ownerId();
     record.hasBox = shapeOf(entity, record.box, record.corners, record.rotated);
+    return true;
+}
+
+void Catalog::put(const AcDbEntity* entity) {
+    std::uint64_t handle = entity->handle().value();
+    drop(handle);
+    EntityRecord record;
+    if (!describe(entity, record)) return;
     if (record.hasBox && !record.owner.isNull()) trees_[record.owner].insert(record.box, handle);
     records_.emplace(handle, std::move(record));
 }

@@ -85,6 +85,8 @@ public:
 private:
     void build();
     void put(const AcDbEntity* entity);
+    // The record of an entity; false for an erased one.
+    static bool describe(const AcDbEntity* entity, EntityRecord& record);
     void drop(std::uint64_t handle);
 
     AcDbDatabase* db_;

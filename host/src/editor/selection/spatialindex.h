@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/box.hpp>
@@ -24,6 +25,10 @@ using Box2 = bg::model::box<Point2>;
 class SpatialIndex {
 public:
     using Value = std::pair<Box2, std::uint64_t>;
+
+    SpatialIndex() = default;
+    // Packs the entries at once (much faster than inserting them one by one).
+    explicit SpatialIndex(const std::vector<Value>& values) : tree_(values.begin(), values.end()) {}
 
     void insert(const Box2& box, std::uint64_t key) { tree_.insert(Value(box, key)); }
     // Removes the entry made with exactly this box and key; false when absent.
