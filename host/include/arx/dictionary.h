@@ -1,0 +1,89 @@
+// AcDbDictionary: named entries pointing at objects of the same database.
+//
+// Keys are compared without regard to letter case and kept as first given;
+// iteration follows the order in which entries were added. A dictionary owns
+// its entries: setAt adds a new object to the database under the dictionary.
+// Entries whose object is erased are left out of lookups and iteration.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "arx/dbobject.h"
+
+class AcDbDictionaryIterator;
+
+class AcDbDictionary : public AcDbObject {
+    ARX_DECLARE_MEMBERS(AcDbDictionary);
+
+public:
+    AcDbDictionary();
+    ~AcDbDictionary() override;
+
+    // The entry's id; eKeyNotFound when the key is missing (or its object
+    // erased), eInvalidKey for a null key.
+    Acad::ErrorStatus getAt(const ACHAR* key, AcDbObjectId& id) const;
+    // Looks up and opens the entry's object.
+    Acad::ErrorStatus getAt(const ACHAR* key, AcDbObject*& obj, AcDb::OpenMode mode) const;
+    // The key of the entry naming the id; eKeyNotFound when none does.
+    Acad::ErrorStatus nameAt(AcDbObjectId id, std::wstring& key) const;
+    bool has(const ACHAR* key) const;
+    bool has(AcDbObjectId id) const;
+    Adesk::UInt32 numEntries() const;
+
+    // Adds or replaces the entry (needs the dictionary open for write and in a
+    // database: eNoDatabase otherwise). An object of no database is added to
+    // the dictionary's database (it stays open for write; the caller closes
+    // it), an object of the same database is moved under this dictionary, one
+    // of another database is refused with eWrongDatabase. A replaced entry's
+    // old object is erased. eInvalidKey for a null or empty key, eNullObjectPointer
+    // for no object. On failure the object is untouched and still the caller's.
+    Acad::ErrorStatus setAt(const ACHAR* key, AcDbObject* newValue, AcDbObjectId& retId);
+    // Removes the entry without erasing its object (the object loses its
+    // owner). eKeyNotFound when missing; needs the dictionary open for write.
+    Acad::ErrorStatus remove(const ACHAR* key);
+    Acad::ErrorStatus remove(const ACHAR* key, AcDbObjectId& returnId);
+    Acad::ErrorStatus remove(AcDbObjectId id);
+    // Renames an entry; false when oldName is missing or newName taken.
+    bool setName(const ACHAR* oldName, const ACHAR* newName);
+
+    // Entries in order; delete the iterator when done. The iterator reads a
+    // snapshot of the entries taken now.
+    AcDbDictionaryIterator* newIterator() const;
+
+    // DXF's hard-owner flag (group 280), kept for writing back.
+    bool isTreatElementsAsHard() const { return m_hard; }
+    void setTreatElementsAsHard(bool hard) { m_hard = hard; }
+
+    // Host internal, for a reader: sets an entry to an id without opening or
+    // adding anything (the object may not be loaded yet) and without changing
+    // its owner.
+    Acad::ErrorStatus setAtId(const ACHAR* key, AcDbObjectId id);
+    // Host internal: the entries in order, erased objects included.
+    const std::vector<std::pair<std::wstring, AcDbObjectId>>& entries() const { return m_entries; }
+
+protected:
+    AcDbObject* copyObject() const override { return new AcDbDictionary(*this); }
+    AcDbDictionary(const AcDbDictionary&) = default;
+
+private:
+    int indexOf(const ACHAR* key) const;
+
+    std::vector<std::pair<std::wstring, AcDbObjectId>> m_entries;
+    bool m_hard = false;
+};
+
+class AcDbDictionaryIterator {
+public:
+    explicit AcDbDictionaryIterator(std::vector<std::pair<std::wstring, AcDbObjectId>> entries);
+    bool done() const;
+    // Moves on; false when it went past the end.
+    bool next();
+    const ACHAR* name() const;
+    AcDbObjectId objectId() const;
+    Acad::ErrorStatus getObject(AcDbObject*& obj, AcDb::OpenMode mode);
+
+private:
+    std::vector<std::pair<std::wstring, AcDbObjectId>> m_entries;
+    std::size_t m_pos = 0;
+};

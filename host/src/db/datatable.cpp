@@ -1,0 +1,263 @@
+// AcDbDataCell values and AcDbDataTable rows and columns.
+#include "arx/datatable.h"
+
+#include "internal.h"
+
+// ---- cells ----------------------------------------------------------------
+
+AcDbDataCell::AcDbDataCell(bool b) : m_type(kBool), m_bool(b) {}
+AcDbDataCell::AcDbDataCell(int i) : m_type(kInteger), m_int(i) {}
+AcDbDataCell::AcDbDataCell(double d) : m_type(kDouble), m_double(d) {}
+AcDbDataCell::AcDbDataCell(const ACHAR* text) : m_type(kCharPtr), m_text(text ? text : L"") {}
+AcDbDataCell::AcDbDataCell(const AcGePoint3d& p) : m_type(kPoint), m_point(p) {}
+AcDbDataCell::AcDbDataCell(const AcGeVector3d& v) : m_type(kVector), m_vector(v) {}
+
+#define ARX_ID_CELL(TYPE, KIND)                                                          \
+    AcDbDataCell::AcDbDataCell(const TYPE& id)                                           \
+        : m_type(KIND), m_id(id), m_softPtr(id), m_hardPtr(id), m_softOwner(id), m_hardOwner(id) \
+    {                                                                                    \
+    }
+ARX_ID_CELL(AcDbObjectId, kObjectId)
+ARX_ID_CELL(AcDbHardOwnershipId, kHardOwnerId)
+ARX_ID_CELL(AcDbSoftOwnershipId, kSoftOwnerId)
+ARX_ID_CELL(AcDbHardPointerId, kHardPtrId)
+ARX_ID_CELL(AcDbSoftPointerId, kSoftPtrId)
+#undef ARX_ID_CELL
+
+void AcDbDataCell::init()
+{
+    *this = AcDbDataCell();
+}
+
+AcDbDataCell::operator bool() const { return m_type == kBool && m_bool; }
+AcDbDataCell::operator int() const { return m_type == kInteger ? m_int : 0; }
+AcDbDataCell::operator double() const { return m_type == kDouble ? m_double : 0.0; }
+AcDbDataCell::operator const ACHAR*() const { return m_text.c_str(); }
+AcDbDataCell::operator const AcGePoint3d&() const { return m_point; }
+AcDbDataCell::operator const AcGeVector3d&() const { return m_vector; }
+AcDbDataCell::operator AcDbObjectId&() { return m_id; }
+AcDbDataCell::operator AcDbSoftPointerId&() { return m_softPtr; }
+AcDbDataCell::operator AcDbHardPointerId&() { return m_hardPtr; }
+AcDbDataCell::operator AcDbSoftOwnershipId&() { return m_softOwner; }
+AcDbDataCell::operator AcDbHardOwnershipId&() { return m_hardOwner; }
+
+bool AcDbDataCell::operator==(const AcDbDataCell& other) const
+{
+    if (m_type != other.m_type)
+        return false;
+    switch (m_type) {
+    case kUnknown: return true;
+    case kInteger: return m_int == other.m_int;
+    case kDouble: return m_double == other.m_double;
+    case kCharPtr: return m_text == other.m_text;
+    case kPoint: return m_point.x == other.m_point.x && m_point.y == other.m_point.y && m_point.z == other.m_point.z;
+    case kBool: return m_bool == other.m_bool;
+    case kVector:
+        return m_vector.x == other.m_vector.x && m_vector.y == other.m_vector.y && m_vector.z == other.m_vector.z;
+    default: return m_id == other.m_id;
+    }
+}
+
+// ---- tables ---------------------------------------------------------------
+
+ARX_DEFINE_MEMBERS(AcDbDataTable, AcDbObject, L"DATATABLE")
+
+AcDbDataTable::AcDbDataTable() = default;
+AcDbDataTable::~AcDbDataTable() = default;
+
+Adesk::UInt32 AcDbDataTable::numColumns() const
+{
+    return static_cast<Adesk::UInt32>(m_columns.size());
+}
+
+Adesk::UInt32 AcDbDataTable::numRows() const
+{
+    return static_cast<Adesk::UInt32>(m_rows.size());
+}
+
+#define ARX_SIZE_SETTER(NAME, MEMBER)                                 \
+    Acad::ErrorStatus AcDbDataTable::NAME(Adesk::UInt32 n)            \
+    {                                                                 \
+        if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) \
+            return es;                                                \
+        MEMBER = n;                                                   \
+        return Acad::eOk;                                             \
+    }
+ARX_SIZE_SETTER(setNumRowsPhysicalSize, m_rowsPhysical)
+ARX_SIZE_SETTER(setNumRowsGrowSize, m_rowsGrow)
+ARX_SIZE_SETTER(setNumColsPhysicalSize, m_colsPhysical)
+ARX_SIZE_SETTER(setNumColsGrowSize, m_colsGrow)
+#undef ARX_SIZE_SETTER
+
+Acad::ErrorStatus AcDbDataTable::setDescription(const ACHAR* description)
+{
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    m_description = description ? description : L"";
+    return Acad::eOk;
+}
+
+namespace {
+AcDbDataCell zeroCell(AcDbDataCell::CellType type)
+{
+    switch (type) {
+    case AcDbDataCell::kInteger: return AcDbDataCell(0);
+    case AcDbDataCell::kDouble: return AcDbDataCell(0.0);
+    case AcDbDataCell::kCharPtr: return AcDbDataCell(L"");
+    case AcDbDataCell::kPoint: return AcDbDataCell(AcGePoint3d());
+    case AcDbDataCell::kObjectId: return AcDbDataCell(AcDbObjectId());
+    case AcDbDataCell::kHardOwnerId: return AcDbDataCell(AcDbHardOwnershipId());
+    case AcDbDataCell::kSoftOwnerId: return AcDbDataCell(AcDbSoftOwnershipId());
+    case AcDbDataCell::kHardPtrId: return AcDbDataCell(AcDbHardPointerId());
+    case AcDbDataCell::kSoftPtrId: return AcDbDataCell(AcDbSoftPointerId());
+    case AcDbDataCell::kBool: return AcDbDataCell(false);
+    case AcDbDataCell::kVector: return AcDbDataCell(AcGeVector3d());
+    default: return AcDbDataCell();
+    }
+}
+} // namespace
+
+Acad::ErrorStatus AcDbDataTable::appendColumn(AcDbDataCell::CellType type, const ACHAR* name)
+{
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    if (type <= AcDbDataCell::kUnknown || type > AcDbDataCell::kVector)
+        return Acad::eInvalidInput;
+    if (!name || !*name)
+        return Acad::eInvalidKey;
+    for (const Column& c : m_columns) {
+        if (arx::sameName(c.name, name))
+            return Acad::eDuplicateKey;
+    }
+    m_columns.push_back({name, type});
+    for (auto& row : m_rows)
+        row.push_back(zeroCell(type));
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDataTable::removeColumnAt(Adesk::UInt32 index)
+{
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    if (index >= m_columns.size())
+        return Acad::eInvalidIndex;
+    m_columns.erase(m_columns.begin() + index);
+    for (auto& row : m_rows)
+        row.erase(row.begin() + index);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDataTable::getColumnNameAt(Adesk::UInt32 index, const ACHAR*& name) const
+{
+    name = nullptr;
+    if (index >= m_columns.size())
+        return Acad::eInvalidIndex;
+    name = m_columns[index].name.c_str();
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDataTable::getColumnTypeAt(Adesk::UInt32 index, AcDbDataCell::CellType& type) const
+{
+    type = AcDbDataCell::kUnknown;
+    if (index >= m_columns.size())
+        return Acad::eInvalidIndex;
+    type = m_columns[index].type;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDataTable::getColumnIndexAtName(const ACHAR* name, Adesk::UInt32& index) const
+{
+    if (!name)
+        return Acad::eInvalidKey;
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        if (arx::sameName(m_columns[i].name, name)) {
+            index = static_cast<Adesk::UInt32>(i);
+            return Acad::eOk;
+        }
+    }
+    return Acad::eKeyNotFound;
+}
+
+Acad::ErrorStatus AcDbDataTable::checkRow(const AcDbDataCellArray& row, bool validate) const
+{
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    if (row.length() != static_cast<int>(m_columns.size()))
+        return Acad::eInvalidInput;
+    if (validate) {
+        for (int i = 0; i < row.length(); ++i) {
+            if (row[i].type() != m_columns[static_cast<std::size_t>(i)].type)
+                return Acad::eInvalidInput;
+        }
+    }
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDataTable::appendRow(const AcDbDataCellArray& row, bool validate)
+{
+    return insertRowAt(numRows(), row, validate);
+}
+
+Acad::ErrorStatus AcDbDataTable::insertRowAt(Adesk::UInt32 index, const AcDbDataCellArray& row, bool validate)
+{
+    if (Acad::ErrorStatus es = checkRow(row, validate); es != Acad::eOk)
+        return es;
+    if (index > m_rows.size())
+        return Acad::eInvalidIndex;
+    m_rows.insert(m_rows.begin() + index, std::vector<AcDbDataCell>(row.begin(), row.end()));
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDataTable::removeRowAt(Adesk::UInt32 index)
+{
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    if (index >= m_rows.size())
+        return Acad::eInvalidIndex;
+    m_rows.erase(m_rows.begin() + index);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDataTable::getRowAt(Adesk::UInt32 index, AcDbDataCellArray& row) const
+{
+    if (Acad::ErrorStatus es = assertReadEnabled(); es != Acad::eOk)
+        return es;
+    if (index >= m_rows.size())
+        return Acad::eInvalidIndex;
+    row.removeAll();
+    for (const AcDbDataCell& c : m_rows[index])
+        row.append(c);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDataTable::setRowAt(Adesk::UInt32 index, const AcDbDataCellArray& row, bool validate)
+{
+    if (Acad::ErrorStatus es = checkRow(row, validate); es != Acad::eOk)
+        return es;
+    if (index >= m_rows.size())
+        return Acad::eInvalidIndex;
+    m_rows[index].assign(row.begin(), row.end());
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDataTable::getCellAt(Adesk::UInt32 row, Adesk::UInt32 column, AcDbDataCell& cell) const
+{
+    if (Acad::ErrorStatus es = assertReadEnabled(); es != Acad::eOk)
+        return es;
+    if (row >= m_rows.size() || column >= m_columns.size())
+        return Acad::eInvalidIndex;
+    cell = m_rows[row][column];
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDataTable::setCellAt(Adesk::UInt32 row, Adesk::UInt32 column, const AcDbDataCell& cell)
+{
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    if (row >= m_rows.size() || column >= m_columns.size())
+        return Acad::eInvalidIndex;
+    if (cell.type() != m_columns[column].type)
+        return Acad::eInvalidInput;
+    m_rows[row][column] = cell;
+    return Acad::eOk;
+}

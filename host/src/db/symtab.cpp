@@ -1,0 +1,418 @@
+// Symbol tables, their records and iterators.
+#include "arx/symtab.h"
+
+#include "arx/database.h"
+#include "arx/entity.h"
+#include "internal.h"
+
+ARX_DEFINE_MEMBERS(AcDbSymbolTableRecord, AcDbObject, L"")
+ARX_DEFINE_MEMBERS(AcDbSymbolTable, AcDbObject, L"TABLE")
+ARX_DEFINE_MEMBERS(AcDbLayerTableRecord, AcDbSymbolTableRecord, L"LAYER")
+ARX_DEFINE_MEMBERS(AcDbBlockTableRecord, AcDbSymbolTableRecord, L"BLOCK_RECORD")
+ARX_DEFINE_MEMBERS(AcDbAbstractViewTableRecord, AcDbSymbolTableRecord, L"")
+ARX_DEFINE_MEMBERS(AcDbViewTableRecord, AcDbAbstractViewTableRecord, L"VIEW")
+ARX_DEFINE_MEMBERS(AcDbViewportTableRecord, AcDbAbstractViewTableRecord, L"VPORT")
+ARX_DEFINE_MEMBERS(AcDbLinetypeTableRecord, AcDbSymbolTableRecord, L"LTYPE")
+ARX_DEFINE_MEMBERS(AcDbTextStyleTableRecord, AcDbSymbolTableRecord, L"STYLE")
+ARX_DEFINE_MEMBERS(AcDbRegAppTableRecord, AcDbSymbolTableRecord, L"APPID")
+ARX_DEFINE_MEMBERS(AcDbDimStyleTableRecord, AcDbSymbolTableRecord, L"DIMSTYLE")
+ARX_DEFINE_MEMBERS(AcDbUCSTableRecord, AcDbSymbolTableRecord, L"UCS")
+
+#define ARX_DEFINE_SYMBOL_TABLE(TABLE, RECORD)                                            \
+    ARX_DEFINE_MEMBERS(TABLE, AcDbSymbolTable, L"TABLE")                                  \
+    AcRxClass* TABLE::recordClass() const { return RECORD::desc(); }                      \
+    Acad::ErrorStatus TABLE::getAt(const ACHAR* name, RECORD*& record, AcDb::OpenMode mode, \
+                                   bool openErasedRecord) const                           \
+    {                                                                                     \
+        record = nullptr;                                                                 \
+        AcDbObjectId id;                                                                  \
+        Acad::ErrorStatus es = AcDbSymbolTable::getAt(name, id, openErasedRecord);        \
+        if (es != Acad::eOk)                                                              \
+            return es;                                                                    \
+        return acdbOpenObject(record, id, mode, openErasedRecord);                        \
+    }
+
+ARX_DEFINE_SYMBOL_TABLE(AcDbLayerTable, AcDbLayerTableRecord)
+ARX_DEFINE_SYMBOL_TABLE(AcDbBlockTable, AcDbBlockTableRecord)
+ARX_DEFINE_SYMBOL_TABLE(AcDbViewTable, AcDbViewTableRecord)
+ARX_DEFINE_SYMBOL_TABLE(AcDbViewportTable, AcDbViewportTableRecord)
+ARX_DEFINE_SYMBOL_TABLE(AcDbLinetypeTable, AcDbLinetypeTableRecord)
+ARX_DEFINE_SYMBOL_TABLE(AcDbTextStyleTable, AcDbTextStyleTableRecord)
+ARX_DEFINE_SYMBOL_TABLE(AcDbRegAppTable, AcDbRegAppTableRecord)
+ARX_DEFINE_SYMBOL_TABLE(AcDbDimStyleTable, AcDbDimStyleTableRecord)
+ARX_DEFINE_SYMBOL_TABLE(AcDbUCSTable, AcDbUCSTableRecord)
+#undef ARX_DEFINE_SYMBOL_TABLE
+
+// ---- records --------------------------------------------------------------
+
+AcDbSymbolTableRecord::AcDbSymbolTableRecord() = default;
+AcDbSymbolTableRecord::~AcDbSymbolTableRecord() = default;
+
+Acad::ErrorStatus AcDbSymbolTableRecord::getName(const ACHAR*& name) const
+{
+    name = m_name.c_str();
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbSymbolTableRecord::setName(const ACHAR* name)
+{
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    if (!name || !*name)
+        return Acad::eInvalidSymbolTableName;
+    if (AcDbSymbolTable* table = arx::peekAs<AcDbSymbolTable>(ownerId())) {
+        AcDbObjectId other;
+        if (table->getAt(name, other) == Acad::eOk && other != objectId())
+            return Acad::eDuplicateRecordName;
+    }
+    m_name = name;
+    return Acad::eOk;
+}
+
+// ---- tables ---------------------------------------------------------------
+
+AcDbSymbolTable::AcDbSymbolTable() = default;
+AcDbSymbolTable::~AcDbSymbolTable() = default;
+
+Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* name, AcDbObjectId& id, bool getErased) const
+{
+    id.setNull();
+    if (!name)
+        return Acad::eInvalidKey;
+    AcDbObjectId erasedMatch;
+    for (AcDbObjectId rid : m_records) {
+        AcDbSymbolTableRecord* rec = arx::peekAs<AcDbSymbolTableRecord>(rid);
+        if (!rec || !arx::sameName(rec->getName(), name))
+            continue;
+        if (!rec->isErased()) {
+            id = rid;
+            return Acad::eOk;
+        }
+        if (erasedMatch.isNull())
+            erasedMatch = rid;
+    }
+    if (getErased && !erasedMatch.isNull()) {
+        id = erasedMatch;
+        return Acad::eOk;
+    }
+    return Acad::eKeyNotFound;
+}
+
+Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* name, AcDbSymbolTableRecord*& record, AcDb::OpenMode mode,
+                                         bool openErasedRecord) const
+{
+    record = nullptr;
+    AcDbObjectId id;
+    Acad::ErrorStatus es = getAt(name, id, openErasedRecord);
+    if (es != Acad::eOk)
+        return es;
+    return acdbOpenObject(record, id, mode, openErasedRecord);
+}
+
+bool AcDbSymbolTable::has(const ACHAR* name) const
+{
+    AcDbObjectId id;
+    return getAt(name, id) == Acad::eOk;
+}
+
+bool AcDbSymbolTable::has(AcDbObjectId id) const
+{
+    for (AcDbObjectId rid : m_records) {
+        if (rid == id)
+            return !rid.isErased();
+    }
+    return false;
+}
+
+Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& id, AcDbSymbolTableRecord* record)
+{
+    id.setNull();
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    AcDbDatabase* db = database();
+    if (!db)
+        return Acad::eNoDatabase;
+    if (!record)
+        return Acad::eNullObjectPointer;
+    if (!record->isNewObject())
+        return Acad::eAlreadyInDb;
+    if (!record->isKindOf(recordClass()))
+        return Acad::eWrongObjectType;
+    if (!*record->getName())
+        return Acad::eInvalidSymbolTableName;
+    if (has(record->getName()))
+        return Acad::eDuplicateRecordName;
+    Acad::ErrorStatus es = db->addAcDbObject(id, record);
+    if (es != Acad::eOk)
+        return es;
+    arx::forceOwner(record, objectId());
+    m_records.push_back(id);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbSymbolTable::add(AcDbSymbolTableRecord* record)
+{
+    AcDbObjectId id;
+    return add(id, record);
+}
+
+Acad::ErrorStatus AcDbSymbolTable::newIterator(AcDbSymbolTableIterator*& iterator, bool atBeginning,
+                                               bool skipDeleted) const
+{
+    iterator = new AcDbSymbolTableIterator(m_records, skipDeleted, atBeginning);
+    return Acad::eOk;
+}
+
+// ---- iterators ------------------------------------------------------------
+
+namespace {
+bool isErasedId(AcDbObjectId id)
+{
+    AcDbObject* obj = arx::peek(id);
+    return !obj || obj->isErased();
+}
+} // namespace
+
+AcDbSymbolTableIterator::AcDbSymbolTableIterator(std::vector<AcDbObjectId> ids, bool skipDeleted, bool atBeginning)
+    : m_ids(std::move(ids))
+{
+    start(atBeginning, skipDeleted);
+}
+
+void AcDbSymbolTableIterator::start(bool atBeginning, bool skipDeleted)
+{
+    m_skipDeleted = skipDeleted;
+    m_pos = atBeginning ? 0 : static_cast<long>(m_ids.size()) - 1;
+    skip(atBeginning);
+}
+
+bool AcDbSymbolTableIterator::done() const
+{
+    return m_pos < 0 || m_pos >= static_cast<long>(m_ids.size());
+}
+
+void AcDbSymbolTableIterator::skip(bool forward)
+{
+    while (m_skipDeleted && !done() && isErasedId(m_ids[static_cast<std::size_t>(m_pos)]))
+        m_pos += forward ? 1 : -1;
+}
+
+void AcDbSymbolTableIterator::step(bool forward, bool skipDeleted)
+{
+    m_skipDeleted = skipDeleted;
+    if (!done())
+        m_pos += forward ? 1 : -1;
+    skip(forward);
+}
+
+Acad::ErrorStatus AcDbSymbolTableIterator::getRecordId(AcDbObjectId& id) const
+{
+    if (done())
+        return Acad::eInvalidIndex;
+    id = m_ids[static_cast<std::size_t>(m_pos)];
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbSymbolTableIterator::getRecord(AcDbSymbolTableRecord*& record, AcDb::OpenMode mode,
+                                                     bool openErasedRecord) const
+{
+    record = nullptr;
+    AcDbObjectId id;
+    if (Acad::ErrorStatus es = getRecordId(id); es != Acad::eOk)
+        return es;
+    return acdbOpenObject(record, id, mode, openErasedRecord);
+}
+
+AcDbBlockTableRecordIterator::AcDbBlockTableRecordIterator(std::vector<AcDbObjectId> ids, bool skipDeleted,
+                                                           bool atBeginning)
+    : m_ids(std::move(ids))
+{
+    start(atBeginning, skipDeleted);
+}
+
+void AcDbBlockTableRecordIterator::start(bool atBeginning, bool skipDeleted)
+{
+    m_skipDeleted = skipDeleted;
+    m_pos = atBeginning ? 0 : static_cast<long>(m_ids.size()) - 1;
+    skip(atBeginning);
+}
+
+bool AcDbBlockTableRecordIterator::done() const
+{
+    return m_pos < 0 || m_pos >= static_cast<long>(m_ids.size());
+}
+
+void AcDbBlockTableRecordIterator::skip(bool forward)
+{
+    while (m_skipDeleted && !done() && isErasedId(m_ids[static_cast<std::size_t>(m_pos)]))
+        m_pos += forward ? 1 : -1;
+}
+
+void AcDbBlockTableRecordIterator::step(bool forward, bool skipDeleted)
+{
+    m_skipDeleted = skipDeleted;
+    if (!done())
+        m_pos += forward ? 1 : -1;
+    skip(forward);
+}
+
+Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntityId(AcDbObjectId& id) const
+{
+    if (done())
+        return Acad::eInvalidIndex;
+    id = m_ids[static_cast<std::size_t>(m_pos)];
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntity(AcDbEntity*& entity, AcDb::OpenMode mode,
+                                                          bool openErasedEntity) const
+{
+    entity = nullptr;
+    AcDbObjectId id;
+    if (Acad::ErrorStatus es = getEntityId(id); es != Acad::eOk)
+        return es;
+    return acdbOpenObject(entity, id, mode, openErasedEntity);
+}
+
+// ---- layer records --------------------------------------------------------
+
+Acad::ErrorStatus AcDbLayerTableRecord::setColorIndex(Adesk::UInt16 index)
+{
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    if (index < 1 || index > 255)
+        return Acad::eInvalidInput;
+    m_color = index;
+    return Acad::eOk;
+}
+
+#define ARX_FLAG_SETTER(CLASS, NAME, MEMBER)             \
+    Acad::ErrorStatus CLASS::NAME(bool value)            \
+    {                                                    \
+        if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) \
+            return es;                                   \
+        MEMBER = value;                                  \
+        return Acad::eOk;                                \
+    }
+ARX_FLAG_SETTER(AcDbLayerTableRecord, setIsOff, m_off)
+ARX_FLAG_SETTER(AcDbLayerTableRecord, setIsFrozen, m_frozen)
+ARX_FLAG_SETTER(AcDbLayerTableRecord, setIsLocked, m_locked)
+#undef ARX_FLAG_SETTER
+
+Acad::ErrorStatus AcDbLayerTableRecord::setLinetypeName(const ACHAR* name)
+{
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    if (!name || !*name)
+        return Acad::eInvalidInput;
+    m_linetype = name;
+    return Acad::eOk;
+}
+
+// ---- block records --------------------------------------------------------
+
+AcDbBlockTableRecord::~AcDbBlockTableRecord() = default;
+
+AcDbBlockTableRecord::AcDbBlockTableRecord(const AcDbBlockTableRecord& other)
+    : AcDbSymbolTableRecord(other), m_origin(other.m_origin)
+{
+}
+
+AcDbObject* AcDbBlockTableRecord::copyObject() const
+{
+    return new AcDbBlockTableRecord(*this);
+}
+
+Acad::ErrorStatus AcDbBlockTableRecord::setOrigin(const AcGePoint3d& origin)
+{
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    m_origin = origin;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbEntity* entity)
+{
+    id.setNull();
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    AcDbDatabase* db = database();
+    if (!db)
+        return Acad::eNoDatabase;
+    if (!entity)
+        return Acad::eNullEntityPointer;
+    if (!entity->isNewObject()) {
+        if (entity->database() != db)
+            return Acad::eWrongDatabase;
+        id = entity->objectId();
+        if (AcDbBlockTableRecord* old = arx::peekAs<AcDbBlockTableRecord>(entity->ownerId()))
+            old->detach(id);
+    } else {
+        Acad::ErrorStatus es = db->addAcDbObject(id, entity);
+        if (es != Acad::eOk)
+            return es;
+    }
+    arx::forceOwner(entity, objectId());
+    m_entities.push_back(id);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbEntity* entity)
+{
+    AcDbObjectId id;
+    return appendAcDbEntity(id, entity);
+}
+
+void AcDbBlockTableRecord::detach(AcDbObjectId id)
+{
+    for (auto it = m_entities.begin(); it != m_entities.end(); ++it) {
+        if (*it == id) {
+            m_entities.erase(it);
+            return;
+        }
+    }
+}
+
+Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator*& iterator, bool atBeginning,
+                                                    bool skipDeletedEntities) const
+{
+    iterator = new AcDbBlockTableRecordIterator(m_entities, skipDeletedEntities, atBeginning);
+    return Acad::eOk;
+}
+
+bool AcDbBlockTableRecord::isLayout() const
+{
+    const std::wstring name = getName();
+    auto startsWith = [&](const wchar_t* prefix) {
+        std::wstring p(prefix);
+        return name.size() >= p.size() && arx::sameName(name.substr(0, p.size()), p.c_str());
+    };
+    return arx::sameName(name, ACDB_MODEL_SPACE) || startsWith(ACDB_PAPER_SPACE);
+}
+
+bool AcDbBlockTableRecord::isAnonymous() const
+{
+    const ACHAR* name = getName();
+    return name[0] == L'*' && !isLayout();
+}
+
+// ---- view records ---------------------------------------------------------
+
+#define ARX_VIEW_SETTER(CLASS, NAME, TYPE, MEMBER)       \
+    Acad::ErrorStatus CLASS::NAME(TYPE value)            \
+    {                                                    \
+        if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) \
+            return es;                                   \
+        MEMBER = value;                                  \
+        return Acad::eOk;                                \
+    }
+ARX_VIEW_SETTER(AcDbAbstractViewTableRecord, setCenterPoint, const AcGePoint2d&, m_center)
+ARX_VIEW_SETTER(AcDbAbstractViewTableRecord, setHeight, double, m_height)
+ARX_VIEW_SETTER(AcDbAbstractViewTableRecord, setWidth, double, m_width)
+ARX_VIEW_SETTER(AcDbAbstractViewTableRecord, setTarget, const AcGePoint3d&, m_target)
+ARX_VIEW_SETTER(AcDbAbstractViewTableRecord, setViewDirection, const AcGeVector3d&, m_direction)
+ARX_VIEW_SETTER(AcDbAbstractViewTableRecord, setViewTwist, double, m_twist)
+ARX_VIEW_SETTER(AcDbAbstractViewTableRecord, setLensLength, double, m_lens)
+ARX_VIEW_SETTER(AcDbViewportTableRecord, setLowerLeftCorner, const AcGePoint2d&, m_lowerLeft)
+ARX_VIEW_SETTER(AcDbViewportTableRecord, setUpperRightCorner, const AcGePoint2d&, m_upperRight)
+#undef ARX_VIEW_SETTER
