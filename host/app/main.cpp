@@ -1,0 +1,95 @@
+// arxhost: the CAD editor that loads ObjectARX-style modules.
+//
+//   arxhost --headless [--script FILE] [DRAWING ...]
+// opens the drawings (a new one when none is given), loads the modules
+// registered to load at start-up, then runs the script (standard input when
+// no script is given) and writes the transcript to standard output. The exit
+// status is 1 when any line could not be carried out, 2 for a bad command
+// line. The desktop front end is started without --headless.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "arx/wstr.h"
+#include "editor/editorsys.h"
+#include "frontend/headless/headless.h"
+#include "frontend/headless/verbs.h"
+#include "win/winsys.h"
+
+namespace {
+
+int usage()
+{
+    std::cerr << "usage: arxhost --headless [--script FILE] [DRAWING ...]\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool headless = false;
+    std::string script;
+    std::vector<std::string> drawings;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--headless")
+            headless = true;
+        else if (arg == "--script" && i + 1 < argc)
+            script = argv[++i];
+        else if (arg == "--help" || arg == "-h")
+            return usage(), 0;
+        else if (!arg.empty() && arg[0] == '-' && arg != "-")
+            return usage();
+        else
+            drawings.push_back(arg);
+    }
+    if (!headless) {
+        std::cerr << "arxhost: this build has no desktop front end; run with --headless\n";
+        return 2;
+    }
+
+    std::ifstream file;
+    arx::headless::HeadlessFrontEnd frontEnd(std::cout);
+    if (!script.empty() && script != "-") {
+        file.open(script, std::ios::binary);
+        if (!file) {
+            std::cerr << "arxhost: cannot read the script " << script << "\n";
+            return 2;
+        }
+        const auto folder = std::filesystem::absolute(script).parent_path().lexically_normal();
+        frontEnd.addInput(file, arx::fromUtf8(std::filesystem::path(script).filename().string()),
+                          arx::fromUtf8(folder.string()));
+    } else {
+        frontEnd.addInput(std::cin, L"stdin", arx::fromUtf8(std::filesystem::current_path().string()));
+    }
+
+    arx::setFrontEnd(&frontEnd);
+    arx::headless::registerHostVerbs();
+    arx::editor::start();
+
+    int failures = 0;
+    for (const std::string& d : drawings) {
+        std::wstring why;
+        if (arx::editor::openDrawing(arx::fromUtf8(std::filesystem::absolute(d).string()), why) != Acad::eOk) {
+            frontEnd.reportError(L"cannot open " + arx::fromUtf8(d) + L": " + why);
+            ++failures;
+        }
+    }
+    if (acDocManagerPtr()->documentCount() == 0)
+        arx::editor::newDocument();
+    for (const std::wstring& why : arx::editor::loadStartupModules()) {
+        frontEnd.reportError(L"start-up: " + why);
+        ++failures;
+    }
+
+    int status = frontEnd.run();
+    arx::editor::shutdown();
+    arx::win::pumpMessages();
+    arx::setFrontEnd(nullptr);
+    if (failures > 0 || frontEnd.errorCount() > 0)
+        status = 1;
+    return status;
+}

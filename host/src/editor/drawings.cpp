@@ -1,0 +1,71 @@
+// Opening drawing files as documents and saving documents to files.
+#include "editor/editorsys.h"
+
+#include "arx/database.h"
+#include "arx/wstr.h"
+
+#if ARX_HAVE_DXF
+#include "arx/dxf.h"
+#endif
+
+namespace arx::editor {
+
+#if ARX_HAVE_DXF
+
+Acad::ErrorStatus openDrawing(const std::wstring& path, std::wstring& why)
+{
+    DxfReadResult read = readDxfFile(std::filesystem::path(arx::toUtf8(path)));
+    if (read.database == nullptr) {
+        why = read.errorText.empty() ? std::wstring(acadErrorStatusText(read.status)) : read.errorText;
+        return read.status == Acad::eOk ? Acad::eFileAccessErr : read.status;
+    }
+    for (const std::wstring& w : read.warnings)
+        print(L"\n" + w);
+    AcApDocument* doc = addDocument(std::move(read.database), path);
+    print(std::wstring(L"\nOpened ") + doc->docTitle() + L".\n");
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus saveDrawing(AcApDocument* doc, const std::wstring& path, std::wstring& why)
+{
+    if (doc == nullptr) {
+        why = L"no drawing is open";
+        return Acad::eNoDocument;
+    }
+    const std::wstring target = path.empty() ? std::wstring(doc->fileName()) : path;
+    if (target.empty()) {
+        why = L"the drawing has no file yet; use saveas";
+        return Acad::eInvalidInput;
+    }
+    std::wstring error;
+    const Acad::ErrorStatus es = saveDxfFile(doc->database(), std::filesystem::path(arx::toUtf8(target)), &error);
+    if (es != Acad::eOk) {
+        why = error.empty() ? std::wstring(acadErrorStatusText(es)) : error;
+        return es;
+    }
+    doc->database()->setSaved();
+    setDocumentPath(doc, target);
+    print(std::wstring(L"\nSaved ") + doc->docTitle() + L".\n");
+    return Acad::eOk;
+}
+
+#else
+
+Acad::ErrorStatus openDrawing(const std::wstring& path, std::wstring& why)
+{
+    (void)path;
+    why = L"this build of the host cannot read drawing files";
+    return Acad::eNotImplementedYet;
+}
+
+Acad::ErrorStatus saveDrawing(AcApDocument* doc, const std::wstring& path, std::wstring& why)
+{
+    (void)doc;
+    (void)path;
+    why = L"this build of the host cannot write drawing files";
+    return Acad::eNotImplementedYet;
+}
+
+#endif
+
+} // namespace arx::editor

@@ -1,0 +1,88 @@
+// The editor's host-side interface: starting and stopping the editor,
+// documents, running commands, the command line and the module loader.
+//
+// Module code sees arx/docman.h, arx/editor.h and arx/module.h; the front
+// ends and tests drive the editor through these. Host-internal.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "arx/docman.h"
+#include "arx/editor.h"
+#include "arx/module.h"
+
+namespace arx::editor {
+
+// ----- the editor as a whole -----------------------------------------------
+// Creates the main frame window, the command stack and the write-access check
+// of documents. Safe to call again after shutdown().
+void start();
+// Unloads every module, closes every document, destroys the windows.
+void shutdown();
+bool running();
+
+// ----- documents -----------------------------------------------------------
+// Takes the database as a new document and makes it current. `path` is the
+// drawing's file (empty for a new drawing, which gets the title DrawingN.dwg).
+AcApDocument* addDocument(std::unique_ptr<AcDbDatabase> database, const std::wstring& path);
+// A new empty drawing as the current document.
+AcApDocument* newDocument();
+// Closes the document (and deletes its database); the previous document
+// becomes current. eLockConflict while the document is locked.
+Acad::ErrorStatus closeDocument(AcApDocument* doc);
+std::vector<AcApDocument*> documents();
+void setDocumentPath(AcApDocument* doc, const std::wstring& path);
+// Test hook: every lockDocument call answers `status` until it is set back to
+// eOk (the host's own command locks are not affected).
+void refuseLocks(Acad::ErrorStatus status);
+
+// Opens a drawing file as a new current document; saves the current one to
+// its file or to a new path. eNotImplementedYet when the host was built
+// without drawing files. `why` tells the person what went wrong.
+Acad::ErrorStatus openDrawing(const std::wstring& path, std::wstring& why);
+Acad::ErrorStatus saveDrawing(AcApDocument* doc, const std::wstring& path, std::wstring& why);
+
+// ----- commands ------------------------------------------------------------
+// Runs the command a name typed on the command line names. eKeyNotFound for
+// an unknown name, eNoDocument for an ordinary command with no drawing open,
+// eInvalidContext while another command is running. An exception out of the
+// command is caught here and reported through the front end.
+Acad::ErrorStatus runCommand(const std::wstring& name);
+// The command stack (also under ACRX_COMMAND_DOCK in the system registry).
+AcEdCommandStack* commandStack();
+
+// ----- the command line ----------------------------------------------------
+// Prints on the command line and keeps the text in the history.
+void print(std::wstring_view text);
+const std::wstring& history();
+void clearHistory();
+
+// ----- modules -------------------------------------------------------------
+struct Module {
+    std::wstring path;  // absolute, as loaded
+    HINSTANCE instance = nullptr;
+    void* handle = nullptr; // dlopen's
+    ArxEntryPointFunc entryPoint = nullptr;
+    ArxDllMainFunc dllMain = nullptr;
+    bool unlocked = false;
+    bool mdiAware = false;
+};
+
+enum class LoadResult { kLoaded, kAlreadyLoaded, kFailed };
+// Loads a module file: attach, version check, initialise. Tells the command
+// line how it went; on failure `why` says why.
+LoadResult loadModule(const std::wstring& path, std::wstring& why);
+// Unloads a loaded module: unload message, leftovers cleared, detach, close.
+// False with `why` set when it is not loaded or still locked.
+bool unloadModule(const std::wstring& path, std::wstring& why);
+// Loads the modules registered to load when the host starts; answers the
+// failures as text, one per module.
+std::vector<std::wstring> loadStartupModules();
+const std::vector<std::unique_ptr<Module>>& modules();
+// The registration file: $XDG_CONFIG_HOME/arxhost/applications, else
+// $HOME/.config/arxhost/applications.
+std::wstring registrationFile();
+
+} // namespace arx::editor

@@ -1,0 +1,26 @@
+// What the editor's source files share among themselves.
+#pragma once
+
+#include "editor/editorsys.h"
+
+namespace arx::editor {
+
+// The write-access check installed into the database layer.
+Acad::ErrorStatus writeAccess(AcDbDatabase* database);
+// The host's own lock around an ordinary command (never refused).
+Acad::ErrorStatus lockForCommand(AcApDocument* doc);
+void unlockForCommand(AcApDocument* doc);
+void closeAllDocuments();
+bool commandRunning();
+// Removes the commands whose functions lie in the given loaded module.
+void removeCommandsOf(HINSTANCE instance);
+void resetCommands();
+// The packet handed to a module's acrxEntryPoint, and back.
+Module* moduleOfPacket(void* appId);
+void unloadAllModules();
+// Module files registered to load when the host starts, in file order.
+std::vector<std::wstring> startupRegistrations();
+// The main frame's window object; null before start().
+CWnd* frameWindow();
+
+} // namespace arx::editor

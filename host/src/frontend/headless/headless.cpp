@@ -1,0 +1,300 @@
+// The headless front end's loop, line splitting and transcript.
+#include "frontend/headless/headless.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "arx/winuser.h"
+#include "arx/wstr.h"
+#include "win/winsys.h"
+
+namespace arx::headless {
+
+namespace {
+
+std::wstring lower(std::wstring s)
+{
+    for (auto& c : s)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return s;
+}
+
+std::wstring buttonName(int id)
+{
+    switch (id) {
+    case IDOK: return L"OK";
+    case IDCANCEL: return L"Cancel";
+    case IDABORT: return L"Abort";
+    case IDRETRY: return L"Retry";
+    case IDIGNORE: return L"Ignore";
+    case IDYES: return L"Yes";
+    case IDNO: return L"No";
+    default: return L"(no answer)";
+    }
+}
+
+std::wstring kindName(const std::string& kind) { return arx::fromUtf8(kind); }
+
+} // namespace
+
+std::wstring programFolder()
+{
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return L".";
+    return arx::fromUtf8(std::filesystem::path(std::string(buf, static_cast<std::size_t>(n))).parent_path().string());
+}
+
+HeadlessFrontEnd::HeadlessFrontEnd(std::ostream& out) : m_out(out) {}
+
+HeadlessFrontEnd::~HeadlessFrontEnd()
+{
+    if (!m_atLineStart)
+        write(L"\n");
+    m_out.flush();
+}
+
+void HeadlessFrontEnd::addInput(std::istream& in, std::wstring name, std::wstring folder)
+{
+    m_inputs.push_back({&in, std::move(name), std::move(folder), 0});
+}
+
+int HeadlessFrontEnd::run()
+{
+    while (!m_quit) {
+        arx::win::pumpMessages();
+        if (m_quit || !runNextLine())
+            break;
+    }
+    if (!m_quit)
+        arx::win::pumpMessages();
+    if (!m_atLineStart)
+        write(L"\n");
+    m_out.flush();
+    return m_errors > 0 ? 1 : 0;
+}
+
+bool HeadlessFrontEnd::split(const std::wstring& text, std::vector<std::wstring>& words, std::wstring& why)
+{
+    words.clear();
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        while (i < n && std::iswspace(static_cast<wint_t>(text[i])))
+            ++i;
+        if (i >= n || text[i] == L'#')
+            break;
+        std::wstring word;
+        if (text[i] == L'"') {
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                if (text[i] == L'\\' && i + 1 < n && (text[i + 1] == L'"' || text[i + 1] == L'\\')) {
+                    word += text[i + 1];
+                    i += 2;
+                } else if (text[i] == L'"') {
+                    ++i;
+                    closed = true;
+                    break;
+                } else {
+                    word += text[i++];
+                }
+            }
+            if (!closed) {
+                why = L"a quoted word is not closed";
+                return false;
+            }
+        } else {
+            while (i < n && !std::iswspace(static_cast<wint_t>(text[i])))
+                word += text[i++];
+        }
+        words.push_back(std::move(word));
+    }
+    return true;
+}
+
+bool HeadlessFrontEnd::runNextLine()
+{
+    while (m_current < m_inputs.size()) {
+        Input& input = m_inputs[m_current];
+        std::string bytes;
+        if (!std::getline(*input.in, bytes)) {
+            ++m_current;
+            continue;
+        }
+        ++input.line;
+        if (!bytes.empty() && bytes.back() == '\r')
+            bytes.pop_back();
+        ScriptLine line;
+        line.text = arx::fromUtf8(bytes);
+        line.number = input.line;
+        line.source = input.name;
+        line.folder = input.folder;
+        std::vector<std::wstring> words;
+        std::wstring why;
+        const bool ok = split(line.text, words, why);
+        if (ok && words.empty())
+            continue; // blank or comment
+        transcriptLine(L"> " + line.text);
+        if (!ok) {
+            fail(line, why);
+            return true;
+        }
+        line.verb = lower(words.front());
+        line.args.assign(words.begin() + 1, words.end());
+        dispatch(line);
+        return true;
+    }
+    return false;
+}
+
+void HeadlessFrontEnd::dispatch(const ScriptLine& line)
+{
+    Modal* top = topModal();
+    const std::string here = top ? top->kind() : std::string(kTopLevel);
+    const ScriptVerb* chosen = nullptr;
+    const ScriptVerb* elsewhere = nullptr;
+    for (const ScriptVerb& v : scriptVerbs()) {
+        if (v.verb != line.verb)
+            continue;
+        if (v.when == here) {
+            chosen = &v;
+            break;
+        }
+        if (v.when == kAnyTime)
+            chosen = &v;
+        else
+            elsewhere = &v;
+    }
+    if (chosen == nullptr) {
+        if (elsewhere == nullptr)
+            fail(line, L"unknown line \"" + line.verb + L"\"");
+        else if (top != nullptr)
+            fail(line, L"\"" + line.verb + L"\" cannot be done while a " + kindName(top->kind()) + L" is up");
+        else
+            fail(line, L"\"" + line.verb + L"\" needs a " + kindName(elsewhere->when) + L" to be up");
+        return;
+    }
+    chosen->handler(*this, line);
+}
+
+void HeadlessFrontEnd::write(std::wstring_view text)
+{
+    if (text.empty())
+        return;
+    m_out << arx::toUtf8(text);
+    m_atLineStart = text.back() == L'\n';
+    if (m_atLineStart)
+        m_out.flush();
+}
+
+void HeadlessFrontEnd::transcriptLine(std::wstring_view text)
+{
+    if (!m_atLineStart)
+        write(L"\n");
+    write(text);
+    write(L"\n");
+    m_afterTranscriptLine = true;
+}
+
+void HeadlessFrontEnd::print(std::wstring_view text)
+{
+    if (m_afterTranscriptLine && !text.empty() && text.front() == L'\n')
+        text.remove_prefix(1);
+    if (text.empty())
+        return;
+    m_afterTranscriptLine = false;
+    write(text);
+}
+
+void HeadlessFrontEnd::reportError(std::wstring_view text)
+{
+    ++m_errors;
+    transcriptLine(L"!! " + std::wstring(text));
+    std::cerr << "arxhost: " << arx::toUtf8(text) << "\n";
+}
+
+void HeadlessFrontEnd::fail(const ScriptLine& line, std::wstring_view why)
+{
+    ++m_errors;
+    transcriptLine(L"!! line " + std::to_wstring(line.number) + L": " + std::wstring(why));
+    std::cerr << arx::toUtf8(line.source) << ":" << line.number << ": " << arx::toUtf8(why) << "\n";
+}
+
+void HeadlessFrontEnd::note(std::wstring_view text) { transcriptLine(text); }
+
+std::wstring HeadlessFrontEnd::resolvePath(const ScriptLine& line, const std::wstring& path)
+{
+    std::wstring p = path;
+    auto expand = [&p](const std::wstring& name, const std::wstring& value) {
+        for (std::size_t at; (at = p.find(name)) != std::wstring::npos;)
+            p.replace(at, name.size(), value);
+    };
+    expand(L"${BIN}", programFolder());
+    expand(L"${SCRIPT}", line.folder);
+    std::filesystem::path fs(arx::toUtf8(p));
+    if (fs.is_relative())
+        fs = std::filesystem::path(arx::toUtf8(line.folder)) / fs;
+    return arx::fromUtf8(fs.lexically_normal().string());
+}
+
+void HeadlessFrontEnd::modalBegin(Modal& modal)
+{
+    if (auto* box = dynamic_cast<MessageBoxModal*>(&modal)) {
+        std::wstring head = L"+ message box \"" + box->caption + L"\"";
+        if (!box->iconName().empty())
+            head += L" [" + box->iconName() + L"]";
+        for (int id : box->buttons())
+            head += L" " + buttonName(id);
+        transcriptLine(head);
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t nl = box->text.find(L'\n', start);
+            transcriptLine(L"| " + box->text.substr(start, nl == std::wstring::npos ? nl : nl - start));
+            if (nl == std::wstring::npos)
+                break;
+            start = nl + 1;
+        }
+        return;
+    }
+    if (auto* sel = dynamic_cast<SelectionModal*>(&modal)) {
+        transcriptLine(L"+ selection: " + sel->prompt);
+        return;
+    }
+    if (auto* save = dynamic_cast<SaveFileModal*>(&modal)) {
+        transcriptLine(L"+ save file \"" + save->proposedName + L"\"");
+        return;
+    }
+    transcriptLine(L"+ " + kindName(modal.kind()));
+}
+
+void HeadlessFrontEnd::modalEnd(Modal& modal)
+{
+    if (dynamic_cast<MessageBoxModal*>(&modal)) {
+        transcriptLine(L"+ message box closed: " + buttonName(modal.result()));
+        return;
+    }
+    if (auto* save = dynamic_cast<SaveFileModal*>(&modal)) {
+        transcriptLine(modal.result() == 1 ? L"+ save file chosen: " + save->chosenPath : L"+ save file cancelled");
+        return;
+    }
+    transcriptLine(L"+ " + kindName(modal.kind()) + L" closed");
+}
+
+bool HeadlessFrontEnd::waitForInput()
+{
+    Modal* top = topModal();
+    if (!m_quit && runNextLine())
+        return true;
+    if (top != nullptr && !top->ended()) {
+        ++m_errors;
+        transcriptLine(L"!! " + std::wstring(m_quit ? L"quit" : L"the input ended") + L" while a "
+                       + kindName(top->kind()) + L" was up");
+    }
+    return false;
+}
+
+} // namespace arx::headless
