@@ -57,22 +57,26 @@ int arcStepCount(const AcGePoint3d& start, const AcGePoint3d& end, double bulge)
 void sampleArc(AcGePoint3dArray& points, const AcGePoint3d& start, const AcGePoint3d& end,
                double bulge, int steps)
 {
-    AcDbPolyline arc(2);
-    arc.addVertexAt(0, AcGePoint2d(start.x, start.y), bulge);
-    arc.addVertexAt(1, AcGePoint2d(end.x, end.y), 0.0);
-    double endParam = 0.0;
-    double length = 0.0;
-    arc.getEndParam(endParam);
-    arc.getDistAtParam(endParam, length);
-    const double step = length / steps;
-    for (int i = 0; i < steps; ++i) {
-        AcGePoint3d p;
-        arc.getPointAtDist(i * step, p);
-        points.append(flat(p));
+    // Equal angles about the centre are equal arc lengths. Turning the start
+    // about the centre keeps the samples on one circle to the last bit, and
+    // the first sample is the start itself rather than a point recomputed
+    // from it (a round trip through sine and cosine would move it by 1e-15).
+    const double dx = end.x - start.x;
+    const double dy = end.y - start.y;
+    const double offset = (1.0 - bulge * bulge) / (4.0 * bulge);
+    const double cx = start.x + 0.5 * dx - offset * dy;
+    const double cy = start.y + 0.5 * dy + offset * dx;
+    const double vx = start.x - cx;
+    const double vy = start.y - cy;
+    const double sweep = 4.0 * std::atan(bulge);
+    points.append(AcGePoint3d(start.x, start.y, 0.0));
+    for (int i = 1; i < steps; ++i) {
+        const double angle = sweep * i / steps;
+        const double c = std::cos(angle);
+        const double s = std::sin(angle);
+        points.append(AcGePoint3d(cx + c * vx - s * vy, cy + s * vx + c * vy, 0.0));
     }
-    AcGePoint3d last;
-    arc.getEndPoint(last);
-    points.append(flat(last));
+    points.append(AcGePoint3d(end.x, end.y, 0.0));
 }
 
 int polylineToRing(const AcDbPolyline& polyline, AcGePoint3dArray& points)
