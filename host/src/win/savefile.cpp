@@ -137,12 +137,10 @@ bool saveFileLine(arx::ScriptContext& ctx, const arx::ScriptLine& line)
         return false;
     }
     if (line.args[0] == L"cancel") {
-        ctx.note(L"[save file] cancelled");
         modal->end(0);
         return true;
     }
     modal->chosenPath = ctx.resolvePath(line, line.args[0]);
-    ctx.note(L"[save file] chose " + line.args[0]);
     modal->end(1);
     return true;
 }

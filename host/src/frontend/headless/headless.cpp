@@ -265,7 +265,10 @@ void HeadlessFrontEnd::modalBegin(Modal& modal)
         return;
     }
     if (auto* save = dynamic_cast<SaveFileModal*>(&modal)) {
-        transcriptLine(L"+ save file \"" + save->proposedName + L"\"");
+        std::wstring head = L"+ save file \"" + save->proposedName + L"\"";
+        for (const FileFilter& filter : save->filters)
+            head += L" filter \"" + filter.description + L"\" " + filter.pattern;
+        transcriptLine(head);
         return;
     }
     transcriptLine(L"+ " + kindName(modal.kind()));
