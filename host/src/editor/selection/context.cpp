@@ -2,16 +2,11 @@
 // gives them.
 #include "context.h"
 
-#include "arx/symtab.h"
+#include "arx/docman.h"
 
 namespace arx::selection {
 
-namespace {
-AcDbDatabase* working = nullptr;
-}
-
-AcDbDatabase* workingDatabase() { return working; }
-void setWorkingDatabase(AcDbDatabase* db) { working = db; }
+AcDbDatabase* workingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
 
 AcDbObjectId currentSpace(AcDbDatabase* db) {
     return db->tilemode() ? db->modelSpaceId() : db->paperSpaceId();

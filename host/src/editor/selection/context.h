@@ -8,8 +8,6 @@ namespace arx::selection {
 
 // The working database of the editor; null when no drawing is open.
 AcDbDatabase* workingDatabase();
-// Sets the database the selections work on when no document manager runs.
-void setWorkingDatabase(AcDbDatabase* db);
 
 // The block table record of the database's current space: model space when
 // tile mode is on, else paper space.
