@@ -11,3 +11,10 @@ target_include_directories(vora_selectionset_test PRIVATE ${CMAKE_SOURCE_DIR}/ho
 target_link_libraries(vora_selectionset_test PRIVATE GTest::gtest GTest::gtest_main)
 include(GoogleTest)
 gtest_discover_tests(vora_selectionset_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "vora;selection")
+
+# Recognition over drawings built in code, with the host's selections.
+arx_add_gtest(vora_recognition_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/recognition_test.cpp ${CMAKE_SOURCE_DIR}/tests/editor/selection_drawing.cpp
+  LIBS vora_core arxeditor
+  LABELS vora selection)
+target_include_directories(vora_recognition_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor ${CMAKE_SOURCE_DIR}/host/src)
