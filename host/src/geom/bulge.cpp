@@ -31,16 +31,23 @@ double BulgeSegment::radius() const
     return c * (1.0 + b * b) / (4.0 * b);
 }
 
-AcGePoint2d BulgeSegment::center() const
+namespace {
+// From the start point to the centre of an arc segment.
+AcGeVector2d startToCenter(const BulgeSegment& seg)
 {
-    AcGeVector2d chord = end - start;
+    AcGeVector2d chord = seg.end - seg.start;
     double c = chord.length();
-    AcGePoint2d mid(0.5 * (start.x + end.x), 0.5 * (start.y + end.y));
     AcGeVector2d left(-chord.y / c, chord.x / c);
     // Signed distance from the chord's midpoint to the centre, to the left of
     // the chord: positive bulges (counter-clockwise arcs) bulge to the right.
-    double offset = 0.5 * c * (1.0 - bulge * bulge) / (2.0 * bulge);
-    return mid + left * offset;
+    double offset = 0.5 * c * (1.0 - seg.bulge * seg.bulge) / (2.0 * seg.bulge);
+    return chord * 0.5 + left * offset;
+}
+} // namespace
+
+AcGePoint2d BulgeSegment::center() const
+{
+    return start + startToCenter(*this);
 }
 
 double BulgeSegment::length() const
@@ -56,10 +63,14 @@ AcGePoint2d BulgeSegment::pointAtDist(double d) const
     double t = len > 0.0 ? std::clamp(d / len, 0.0, 1.0) : 0.0;
     if (!isArc())
         return start + (end - start) * t;
-    AcGePoint2d c = center();
-    double r = radius();
-    double a = (start - c).angle() + sweep() * t;
-    return {c.x + r * std::cos(a), c.y + r * std::sin(a)};
+    // Turn the start about the centre by phi, written relative to the start
+    // (p = S + (I - R(phi)) v with v = C - S) so that the huge radius of a
+    // tiny bulge does not swamp the result.
+    AcGeVector2d v = startToCenter(*this);
+    double phi = sweep() * t;
+    double oneMinusCos = 2.0 * std::sin(0.5 * phi) * std::sin(0.5 * phi);
+    double s = std::sin(phi);
+    return {start.x + oneMinusCos * v.x + s * v.y, start.y - s * v.x + oneMinusCos * v.y};
 }
 
 double BulgeSegment::segmentArea() const

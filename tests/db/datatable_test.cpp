@@ -1,0 +1,182 @@
+// Data tables: typed columns, validated rows, and the cells the store keeps.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "helpers.h"
+
+namespace {
+
+AcDbDataCellArray itemRow(AcDbObjectId id, const ACHAR* name, int mode, const ACHAR* type)
+{
+    AcDbDataCellArray row;
+    row.append(AcDbDataCell(AcDbSoftPointerId(id)));
+    row.append(AcDbDataCell(name));
+    row.append(AcDbDataCell(mode));
+    row.append(AcDbDataCell(type));
+    return row;
+}
+
+class DataTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(table.appendColumn(AcDbDataCell::kSoftPtrId, L"objId"), Acad::eOk);
+        ASSERT_EQ(table.appendColumn(AcDbDataCell::kCharPtr, L"name"), Acad::eOk);
+        ASSERT_EQ(table.appendColumn(AcDbDataCell::kInteger, L"mode"), Acad::eOk);
+        ASSERT_EQ(table.appendColumn(AcDbDataCell::kCharPtr, L"type"), Acad::eOk);
+        outline = addToModelSpace(db, new AcDbLine);
+    }
+
+    AcDbDatabase db;
+    AcDbDataTable table;
+    AcDbObjectId outline;
+};
+
+TEST_F(DataTableTest, CellTypesHaveTheirNumbers)
+{
+    EXPECT_EQ(AcDbDataCell::kInteger, 1);
+    EXPECT_EQ(AcDbDataCell::kCharPtr, 3);
+    EXPECT_EQ(AcDbDataCell::kSoftPtrId, 9);
+    EXPECT_EQ(AcDbDataCell::kVector, 11);
+    EXPECT_EQ(AcDbDataCell(7).type(), AcDbDataCell::kInteger);
+    EXPECT_EQ(AcDbDataCell(L"x").type(), AcDbDataCell::kCharPtr);
+    EXPECT_EQ(AcDbDataCell(AcDbSoftPointerId(outline)).type(), AcDbDataCell::kSoftPtrId);
+    EXPECT_EQ(AcDbDataCell(AcDbHardPointerId(outline)).type(), AcDbDataCell::kHardPtrId);
+    EXPECT_EQ(AcDbDataCell(true).type(), AcDbDataCell::kBool);
+}
+
+TEST_F(DataTableTest, RowsReadBackCellByCell)
+{
+    ASSERT_EQ(table.appendRow(itemRow(outline, L"一号楼", 2, L"DXS"), true), Acad::eOk);
+    EXPECT_EQ(table.numRows(), 1u);
+    EXPECT_EQ(table.numColumns(), 4u);
+
+    AcDbDataCellArray row;
+    ASSERT_EQ(table.getRowAt(0, row), Acad::eOk);
+    ASSERT_EQ(row.length(), 4);
+    AcDbObjectId id = row[0];
+    const ACHAR* name = row[1];
+    int mode = row[2];
+    const ACHAR* type = row[3];
+    EXPECT_EQ(id, outline);
+    EXPECT_EQ(std::wstring(name), L"一号楼");
+    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(std::wstring(type), L"DXS");
+    EXPECT_EQ(static_cast<AcDbObjectId&>(static_cast<AcDbSoftPointerId&>(row[0])), outline);
+
+    AcDbDataCell cell;
+    ASSERT_EQ(table.getCellAt(0, 1, cell), Acad::eOk);
+    EXPECT_EQ(std::wstring(static_cast<const ACHAR*>(cell)), L"一号楼");
+    EXPECT_EQ(table.getCellAt(1, 0, cell), Acad::eInvalidIndex);
+    EXPECT_EQ(table.getRowAt(1, row), Acad::eInvalidIndex);
+}
+
+TEST_F(DataTableTest, ValidationRefusesAWrongCell)
+{
+    AcDbDataCellArray wrong = itemRow(outline, L"a", 1, L"JZDT");
+    wrong[2] = AcDbDataCell(L"1");  // a string where the integer goes
+    EXPECT_EQ(table.appendRow(wrong, true), Acad::eInvalidInput);
+    EXPECT_EQ(table.numRows(), 0u);
+    EXPECT_EQ(table.appendRow(wrong, false), Acad::eOk) << "without validation any cell goes";
+
+    AcDbDataCellArray shortRow;
+    shortRow.append(AcDbDataCell(1));
+    EXPECT_EQ(table.appendRow(shortRow, false), Acad::eInvalidInput);
+
+    ASSERT_EQ(table.appendRow(itemRow(outline, L"b", 1, L"JZDT"), true), Acad::eOk);
+    EXPECT_EQ(table.setRowAt(1, wrong, true), Acad::eInvalidInput);
+    AcDbDataCell name;
+    table.getCellAt(1, 1, name);
+    EXPECT_EQ(std::wstring(static_cast<const ACHAR*>(name)), L"b") << "a refused row keeps its cells";
+    EXPECT_EQ(table.setRowAt(5, itemRow(outline, L"c", 1, L""), true), Acad::eInvalidIndex);
+}
+
+TEST_F(DataTableTest, RemovingRowZeroUntilRefusedEmptiesTheTable)
+{
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(table.appendRow(itemRow(outline, L"x", i, L""), true), Acad::eOk);
+    int removed = 0;
+    while (table.removeRowAt(0) == Acad::eOk)
+        ++removed;
+    EXPECT_EQ(removed, 5);
+    EXPECT_EQ(table.numRows(), 0u);
+    EXPECT_EQ(table.removeRowAt(0), Acad::eInvalidIndex);
+}
+
+TEST_F(DataTableTest, ReplacingARowKeepsTheOthers)
+{
+    table.appendRow(itemRow(outline, L"a", 1, L"JZDT"), true);
+    table.appendRow(itemRow(outline, L"b", 1, L"JZDT"), true);
+    AcDbDataCellArray row;
+    table.getRowAt(0, row);
+    row[1] = AcDbDataCell(L"renamed");
+    ASSERT_EQ(table.setRowAt(0, row, true), Acad::eOk);
+    AcDbDataCell cell;
+    table.getCellAt(0, 1, cell);
+    EXPECT_EQ(std::wstring(static_cast<const ACHAR*>(cell)), L"renamed");
+    table.getCellAt(1, 1, cell);
+    EXPECT_EQ(std::wstring(static_cast<const ACHAR*>(cell)), L"b");
+}
+
+TEST_F(DataTableTest, ColumnsAreTypedAndNamedOnce)
+{
+    EXPECT_EQ(table.appendColumn(AcDbDataCell::kInteger, L"MODE"), Acad::eDuplicateKey);
+    EXPECT_EQ(table.appendColumn(AcDbDataCell::kUnknown, L"other"), Acad::eInvalidInput);
+    EXPECT_EQ(table.appendColumn(AcDbDataCell::kInteger, L""), Acad::eInvalidKey);
+    const ACHAR* name = nullptr;
+    AcDbDataCell::CellType type;
+    ASSERT_EQ(table.getColumnNameAt(2, name), Acad::eOk);
+    EXPECT_EQ(std::wstring(name), L"mode");
+    ASSERT_EQ(table.getColumnTypeAt(0, type), Acad::eOk);
+    EXPECT_EQ(type, AcDbDataCell::kSoftPtrId);
+    Adesk::UInt32 index = 0;
+    EXPECT_EQ(table.getColumnIndexAtName(L"type", index), Acad::eOk);
+    EXPECT_EQ(index, 3u);
+
+    // Rows already there get a zero cell of a new column's type.
+    table.appendRow(itemRow(outline, L"a", 1, L""), true);
+    ASSERT_EQ(table.appendColumn(AcDbDataCell::kDouble, L"area"), Acad::eOk);
+    AcDbDataCell cell;
+    ASSERT_EQ(table.getCellAt(0, 4, cell), Acad::eOk);
+    EXPECT_EQ(cell.type(), AcDbDataCell::kDouble);
+}
+
+TEST_F(DataTableTest, CellsOfAnotherTypeAnswerZeros)
+{
+    AcDbDataCell text(L"12");
+    EXPECT_EQ(static_cast<int>(text), 0);
+    AcDbDataCell number(12);
+    EXPECT_EQ(std::wstring(static_cast<const ACHAR*>(number)), L"");
+    EXPECT_TRUE(static_cast<AcDbObjectId&>(number).isNull());
+    AcDbDataCell none(static_cast<const ACHAR*>(nullptr));
+    EXPECT_EQ(none.type(), AcDbDataCell::kCharPtr);
+    EXPECT_EQ(std::wstring(static_cast<const ACHAR*>(none)), L"");
+}
+
+TEST_F(DataTableTest, AResidentTableNeedsAWriteOpen)
+{
+    AcDbDictionary* nod = nullptr;
+    ASSERT_EQ(db.getNamedObjectsDictionary(nod, AcDb::kForWrite), Acad::eOk);
+    auto* t = new AcDbDataTable;
+    AcDbObjectId id;
+    ASSERT_EQ(nod->setAt(L"project", t, id), Acad::eOk);
+    ASSERT_EQ(t->setDescription(L"project"), Acad::eOk);
+    ASSERT_EQ(t->setNumRowsPhysicalSize(1), Acad::eOk);
+    ASSERT_EQ(t->setNumRowsGrowSize(1), Acad::eOk);
+    ASSERT_EQ(t->appendColumn(AcDbDataCell::kCharPtr, L"code"), Acad::eOk);
+    t->close();
+    nod->close();
+
+    ASSERT_EQ(acdbOpenObject(t, id, AcDb::kForRead), Acad::eOk);
+    AcDbDataCellArray row;
+    row.append(AcDbDataCell(L"X1"));
+    EXPECT_EQ(t->appendRow(row, true), Acad::eNotOpenForWrite);
+    EXPECT_EQ(std::wstring(t->description()), L"project");
+    EXPECT_EQ(t->numRowsPhysicalSize(), 1u);
+    EXPECT_EQ(t->numRowsGrowSize(), 1u);
+    t->close();
+    EXPECT_EQ(db.openObjectCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,231 @@
+// The open/close protocol: readers and writers, erased objects, class
+// filters, the open count, the write-access hook and change observers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "helpers.h"
+
+namespace {
+
+class OpenCloseTest : public ::testing::Test {
+protected:
+    void SetUp() override { lineId = addToModelSpace(db, new AcDbLine({0, 0, 0}, {1, 1, 0})); }
+    void TearDown() override { arx::setWriteAccessHook(nullptr); }
+
+    AcDbDatabase db;
+    AcDbObjectId lineId;
+};
+
+TEST_F(OpenCloseTest, NewDrawingLeavesNothingOpen)
+{
+    EXPECT_EQ(db.openObjectCount(), 0);
+    EXPECT_FALSE(lineId.isNull());
+    EXPECT_EQ(lineId.database(), &db);
+}
+
+struct ConflictCase {
+    AcDb::OpenMode first;
+    AcDb::OpenMode second;
+    Acad::ErrorStatus expected;
+};
+
+TEST_F(OpenCloseTest, SeveralReadersOrOneWriter)
+{
+    const ConflictCase cases[] = {
+        {AcDb::kForRead, AcDb::kForRead, Acad::eOk},
+        {AcDb::kForRead, AcDb::kForWrite, Acad::eWasOpenForRead},
+        {AcDb::kForWrite, AcDb::kForRead, Acad::eWasOpenForWrite},
+        {AcDb::kForWrite, AcDb::kForWrite, Acad::eWasOpenForWrite},
+        {AcDb::kForWrite, AcDb::kForNotify, Acad::eOk},
+        {AcDb::kForNotify, AcDb::kForWrite, Acad::eOk},
+    };
+    for (const ConflictCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+        AcDbObject* a = nullptr;
+        AcDbObject* b = nullptr;
+        ASSERT_EQ(acdbOpenObject(a, lineId, c.first), Acad::eOk);
+        EXPECT_EQ(acdbOpenObject(b, lineId, c.second), c.expected);
+        EXPECT_EQ(db.openObjectCount(), c.expected == Acad::eOk ? 2 : 1);
+        if (b) {
+            EXPECT_EQ(b, a);
+            b->close();
+        } else {
+            EXPECT_EQ(b, nullptr);
+        }
+        a->close();
+        EXPECT_EQ(db.openObjectCount(), 0);
+    }
+}
+
+TEST_F(OpenCloseTest, ClassFilterRefusesOtherKinds)
+{
+    AcDbPolyline* pl = nullptr;
+    EXPECT_EQ(acdbOpenObject(pl, lineId, AcDb::kForRead), Acad::eNotThatKindOfClass);
+    EXPECT_EQ(pl, nullptr);
+    AcDbCurve* curve = nullptr;
+    ASSERT_EQ(acdbOpenObject(curve, lineId, AcDb::kForRead), Acad::eOk);
+    EXPECT_TRUE(curve->isKindOf(AcDbLine::desc()));
+    curve->close();
+
+    AcDbObject* obj = nullptr;
+    EXPECT_EQ(acdbOpenObject(obj, lineId, AcDb::kForRead, false, AcDbText::desc()), Acad::eNotThatKindOfClass);
+    EXPECT_EQ(db.openObjectCount(), 0);
+}
+
+TEST_F(OpenCloseTest, ErasedObjectsOpenOnlyWhenAsked)
+{
+    AcDbEntity* e = nullptr;
+    ASSERT_EQ(acdbOpenObject(e, lineId, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(e->erase(), Acad::eNotOpenForWrite);
+    ASSERT_EQ(e->upgradeOpen(), Acad::eOk);
+    ASSERT_EQ(e->erase(), Acad::eOk);
+    EXPECT_EQ(e->erase(), Acad::eWasErased);
+    e->close();
+
+    EXPECT_TRUE(lineId.isErased());
+    EXPECT_EQ(acdbOpenObject(e, lineId, AcDb::kForRead), Acad::eWasErased);
+    ASSERT_EQ(acdbOpenObject(e, lineId, AcDb::kForWrite, true), Acad::eOk);
+    EXPECT_TRUE(e->isErased());
+    ASSERT_EQ(e->erase(false), Acad::eOk);
+    e->close();
+    EXPECT_EQ(acdbOpenObject(e, lineId, AcDb::kForRead), Acad::eOk);
+    e->close();
+    EXPECT_EQ(db.openObjectCount(), 0);
+}
+
+TEST_F(OpenCloseTest, NullAndUnloadedIdsDoNotOpen)
+{
+    AcDbObject* obj = nullptr;
+    EXPECT_EQ(acdbOpenObject(obj, AcDbObjectId(), AcDb::kForRead), Acad::eNullObjectId);
+    AcDbObjectId forward;
+    ASSERT_EQ(db.getAcDbObjectId(forward, true, AcDbHandle(0x7777)), Acad::eOk);
+    EXPECT_FALSE(forward.isValid());
+    EXPECT_EQ(acdbOpenObject(obj, forward, AcDb::kForRead), Acad::eUnknownHandle);
+}
+
+TEST_F(OpenCloseTest, UpgradeNeedsTheOnlyReader)
+{
+    AcDbObject* a = nullptr;
+    AcDbObject* b = nullptr;
+    ASSERT_EQ(acdbOpenObject(a, lineId, AcDb::kForRead), Acad::eOk);
+    ASSERT_EQ(acdbOpenObject(b, lineId, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(a->upgradeOpen(), Acad::eHadMultipleReaders);
+    EXPECT_FALSE(a->isWriteEnabled());
+    b->close();
+    ASSERT_EQ(a->upgradeOpen(), Acad::eOk);
+    EXPECT_TRUE(a->isWriteEnabled());
+    EXPECT_EQ(a->upgradeOpen(), Acad::eWasOpenForWrite);
+    EXPECT_EQ(db.openObjectCount(), 1);
+    a->close();
+    EXPECT_EQ(db.openObjectCount(), 0);
+    EXPECT_EQ(a->close(), Acad::eInvalidOpenState);
+}
+
+TEST_F(OpenCloseTest, WritesNeedAWriteOpen)
+{
+    AcDbLine* line = nullptr;
+    ASSERT_EQ(acdbOpenObject(line, lineId, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(line->setStartPoint({5, 5, 5}), Acad::eNotOpenForWrite);
+    EXPECT_EQ(line->transformBy(AcGeMatrix3d::translation({1, 0, 0})), Acad::eNotOpenForWrite);
+    EXPECT_POINT_NEAR(line->startPoint(), 0, 0, 0, 0);
+    line->close();
+}
+
+TEST_F(OpenCloseTest, WriteHookRefusesWritesAndUpgrades)
+{
+    std::vector<AcDbDatabase*> asked;
+    arx::setWriteAccessHook([&](AcDbDatabase* d) {
+        asked.push_back(d);
+        return Acad::eLockViolation;
+    });
+    AcDbObject* obj = nullptr;
+    EXPECT_EQ(acdbOpenObject(obj, lineId, AcDb::kForWrite), Acad::eLockViolation);
+    EXPECT_EQ(obj, nullptr);
+    ASSERT_EQ(acdbOpenObject(obj, lineId, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(obj->upgradeOpen(), Acad::eLockViolation);
+    EXPECT_TRUE(obj->isReadEnabled());
+    obj->close();
+    EXPECT_EQ(asked, (std::vector<AcDbDatabase*>{&db, &db}));
+    EXPECT_EQ(db.openObjectCount(), 0);
+
+    // New objects of no database are the caller's own: no hook.
+    AcDbLine loose;
+    EXPECT_EQ(loose.setStartPoint({1, 2, 3}), Acad::eOk);
+    EXPECT_EQ(asked.size(), 2u);
+
+    arx::setWriteAccessHook(nullptr);
+    ASSERT_EQ(acdbOpenObject(obj, lineId, AcDb::kForWrite), Acad::eOk);
+    obj->close();
+}
+
+class Recorder : public arx::DatabaseObserver {
+public:
+    void objectAppended(const AcDbDatabase*, const AcDbObject* obj) override { log.push_back(L"append " + name(obj)); }
+    void objectModified(const AcDbDatabase*, const AcDbObject* obj) override { log.push_back(L"modify " + name(obj)); }
+    void objectErased(const AcDbDatabase*, const AcDbObject* obj, bool erased) override
+    {
+        log.push_back((erased ? L"erase " : L"unerase ") + name(obj));
+    }
+    void databaseToBeDestroyed(const AcDbDatabase*) override { log.push_back(L"destroyed"); }
+
+    static std::wstring name(const AcDbObject* obj) { return arx::dxfNameOf(obj); }
+    std::vector<std::wstring> log;
+};
+
+TEST_F(OpenCloseTest, ObserversSeeAppendModifyEraseAndDestruction)
+{
+    Recorder rec;
+    {
+        AcDbDatabase other;
+        other.addObserver(&rec);
+        AcDbObjectId id = addToModelSpace(other, new AcDbCircle({0, 0, 0}, AcGeVector3d::kZAxis, 2));
+        AcDbEntity* e = nullptr;
+        ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForRead), Acad::eOk);
+        e->close();  // a read open changes nothing
+        ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForWrite), Acad::eOk);
+        e->erase();
+        e->close();
+    }
+    const std::vector<std::wstring> expected = {
+        L"append CIRCLE", L"modify CIRCLE",         // appended, closed by its adder
+        L"modify BLOCK_RECORD",                      // model space closed after the append
+        L"erase CIRCLE",  L"modify CIRCLE", L"destroyed",
+    };
+    EXPECT_EQ(rec.log, expected);
+}
+
+TEST_F(OpenCloseTest, ObjectsOfNoDatabaseAreWritableAndCloseHarmlessly)
+{
+    AcDbLine* line = new AcDbLine;
+    EXPECT_TRUE(line->isNewObject());
+    EXPECT_TRUE(line->isWriteEnabled());
+    EXPECT_EQ(line->database(), nullptr);
+    EXPECT_TRUE(line->objectId().isNull());
+    EXPECT_EQ(line->close(), Acad::eOk);
+    EXPECT_EQ(line->erase(), Acad::eNotInDatabase);
+    delete line;
+}
+
+TEST_F(OpenCloseTest, DatabasesAreIndependent)
+{
+    AcDbDatabase other;
+    EXPECT_NE(other.modelSpaceId(), db.modelSpaceId());
+    EXPECT_NE(other.serial(), db.serial());
+    EXPECT_EQ(arx::databaseBySerial(other.serial()), &other);
+    AcDbObject* obj = nullptr;
+    ASSERT_EQ(acdbOpenObject(obj, lineId, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(db.openObjectCount(), 1);
+    EXPECT_EQ(other.openObjectCount(), 0);
+    obj->close();
+
+    std::uint64_t gone = 0;
+    {
+        AcDbDatabase temp;
+        gone = temp.serial();
+    }
+    EXPECT_EQ(arx::databaseBySerial(gone), nullptr);
+}
+
+} // namespace

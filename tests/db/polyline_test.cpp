@@ -1,0 +1,266 @@
+// Lightweight polylines: world points, bulge arcs, lengths and points at
+// distances, area with arcs, extents past the vertices, transforms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "helpers.h"
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+using Pl = std::unique_ptr<AcDbPolyline>;
+
+TEST(Polyline, WorldPointsApplyElevationAndNormal)
+{
+    Pl pl(makePolyline({{3, 4}}));
+    pl->setElevation(2);
+    AcGePoint3d p;
+    ASSERT_EQ(pl->getPointAt(0, p), Acad::eOk);
+    EXPECT_POINT_NEAR(p, 3, 4, 2, 1e-12);
+
+    // Normal -z: the object x axis is world -x (arbitrary-axis rule).
+    ASSERT_EQ(pl->setNormal({0, 0, -1}), Acad::eOk);
+    pl->getPointAt(0, p);
+    EXPECT_POINT_NEAR(p, -3, 4, -2, 1e-12);
+
+    // Normal +x: object x is world y, object y is world z.
+    pl->setNormal({1, 0, 0});
+    pl->getPointAt(0, p);
+    EXPECT_POINT_NEAR(p, 2, 3, 4, 1e-12);
+
+    AcGePoint2d q;
+    pl->getPointAt(0, q);
+    EXPECT_EQ(q.x, 3);
+    EXPECT_EQ(pl->getPointAt(1, p), Acad::eInvalidIndex);
+}
+
+struct ArcCase {
+    const char* name;
+    double bulge;
+    double length;       // of the arc from (0, 0) to (100, 0)
+    AcGePoint3d middle;  // the point at half that length
+};
+
+TEST(Polyline, ArcSegmentsLengthsAndPointsAtDistance)
+{
+    const double t = std::tan(pi / 8);  // a quarter circle
+    const double r4 = 50 / std::sin(pi / 4);
+    const ArcCase cases[] = {
+        {"half circle, counter-clockwise", 1.0, 50 * pi, {50, -50, 0}},
+        {"half circle, clockwise", -1.0, 50 * pi, {50, 50, 0}},
+        {"quarter circle", t, r4 * pi / 2, {50, -(r4 - 50), 0}},
+        {"quarter circle, clockwise", -t, r4 * pi / 2, {50, r4 - 50, 0}},
+        // A tiny bulge: nearly the chord, its sagitta bulge x half chord.
+        {"tiny bulge", 1e-6, 100.0, {50, -50e-6, 0}},
+        {"straight", 0.0, 100.0, {50, 0, 0}},
+    };
+    for (const ArcCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pl pl(makePolyline({{0, 0, c.bulge}, {100, 0}}));
+        double end = 0, len = 0;
+        ASSERT_EQ(pl->getEndParam(end), Acad::eOk);
+        EXPECT_EQ(end, 1.0);
+        ASSERT_EQ(pl->getDistAtParam(end, len), Acad::eOk);
+        EXPECT_NEAR(len, c.length, 1e-9);
+        AcGePoint3d mid, last;
+        ASSERT_EQ(pl->getPointAtDist(len / 2, mid), Acad::eOk);
+        EXPECT_POINT_NEAR(mid, c.middle.x, c.middle.y, 0, 1e-9);
+        ASSERT_EQ(pl->getEndPoint(last), Acad::eOk);
+        EXPECT_POINT_NEAR(last, 100, 0, 0, 0);
+        EXPECT_EQ(pl->getPointAtDist(len * 1.01, mid), Acad::eInvalidInput);
+        EXPECT_EQ(pl->getPointAtDist(-1, mid), Acad::eInvalidInput);
+    }
+}
+
+TEST(Polyline, EqualStepsAlongAnArcStayOnItsCircle)
+{
+    // The half circle of chord 100 centred on (50, 0), stepped like an export.
+    Pl pl(makePolyline({{0, 0, 1}, {100, 0}}));
+    double end = 0, len = 0;
+    pl->getEndParam(end);
+    pl->getDistAtParam(end, len);
+    const int n = 31;
+    AcGePoint3d prev;
+    pl->getStartPoint(prev);
+    for (int i = 1; i <= n; ++i) {
+        AcGePoint3d p;
+        ASSERT_EQ(pl->getPointAtDist(len * i / n, p), Acad::eOk);
+        EXPECT_NEAR(p.distanceTo({50, 0, 0}), 50, 1e-9);
+        EXPECT_LE(p.y, 1e-9) << "a positive bulge turns counter-clockwise, below the chord";
+        EXPECT_NEAR(p.distanceTo(prev), 2 * 50 * std::sin(pi / n / 2), 1e-9);
+        prev = p;
+    }
+}
+
+TEST(Polyline, ParametersRunOverSegments)
+{
+    Pl open(makePolyline({{0, 0}, {10, 0}, {10, 10}}));
+    Pl closed(makePolyline({{0, 0}, {10, 0}, {10, 10}}, true));
+    double end = 0, dist = 0;
+    open->getEndParam(end);
+    EXPECT_EQ(end, 2.0);
+    closed->getEndParam(end);
+    EXPECT_EQ(end, 3.0);
+    closed->getDistAtParam(end, dist);
+    EXPECT_NEAR(dist, 20 + std::sqrt(200.0), 1e-12);
+    closed->getDistAtParam(1.5, dist);
+    EXPECT_NEAR(dist, 15, 1e-12);
+    AcGePoint3d p;
+    closed->getPointAtParam(2.5, p);
+    EXPECT_POINT_NEAR(p, 5, 5, 0, 1e-12);
+    closed->getEndPoint(p);
+    EXPECT_POINT_NEAR(p, 0, 0, 0, 0);
+
+    Pl single(makePolyline({{4, 5}}));
+    single->getEndParam(end);
+    EXPECT_EQ(end, 0.0);
+    single->getEndPoint(p);
+    EXPECT_POINT_NEAR(p, 4, 5, 0, 0);
+    AcDbPolyline empty;
+    EXPECT_EQ(empty.getEndParam(end), Acad::eDegenerateGeometry);
+}
+
+TEST(Polyline, AddVertexAtInsertsBeforeTheIndex)
+{
+    Pl pl(makePolyline({{0, 0}, {2, 0}}));
+    ASSERT_EQ(pl->addVertexAt(1, AcGePoint2d(1, 5), 0.5), Acad::eOk);
+    ASSERT_EQ(pl->numVerts(), 3u);
+    AcGePoint2d p;
+    double b = 0;
+    pl->getPointAt(1, p);
+    pl->getBulgeAt(1, b);
+    EXPECT_EQ(p.y, 5);
+    EXPECT_EQ(b, 0.5);
+    EXPECT_EQ(pl->addVertexAt(9, AcGePoint2d()), Acad::eInvalidIndex);
+}
+
+struct AreaCase {
+    const char* name;
+    AcDbPolyline* pl;
+    double area;
+};
+
+TEST(Polyline, AreaCountsArcSegments)
+{
+    const double half = pi * 25 / 2;  // half circle of radius 5
+    const AreaCase cases[] = {
+        {"square", makePolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true), 100},
+        {"clockwise square", makePolyline({{0, 0}, {0, 10}, {10, 10}, {10, 0}}, true), 100},
+        {"half circle bulging out", makePolyline({{0, 0, 1}, {10, 0}, {10, 10}, {0, 10}}, true), 100 + half},
+        {"half circle bulging in", makePolyline({{0, 0, -1}, {10, 0}, {10, 10}, {0, 10}}, true), 100 - half},
+        {"clockwise, closing arc in", makePolyline({{0, 0}, {0, 10}, {10, 10}, {10, 0, 1}}, true), 100 - half},
+        {"circle of two arcs", makePolyline({{0, 0, 1}, {10, 0, 1}}, true), pi * 25},
+        {"open polyline closes straight", makePolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), 100},
+        {"two vertices", makePolyline({{0, 0}, {10, 0}}, true), 0},
+    };
+    for (const AreaCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pl pl(c.pl);
+        double area = -1;
+        ASSERT_EQ(pl->getArea(area), Acad::eOk);
+        EXPECT_NEAR(area, c.area, 1e-9);
+    }
+}
+
+TEST(Polyline, ExtentsIncludeArcsBulgingPastTheVertices)
+{
+    Pl pl(makePolyline({{0, 0, 1}, {10, 0}, {10, 10, 0.2}, {0, 10}}, true));
+    AcDbExtents ext;
+    ASSERT_EQ(pl->getGeomExtents(ext), Acad::eOk);
+    // Segment 0, a half circle about (5, 0), reaches y = -5; segment 2 from
+    // (10, 10) to (0, 10) with bulge 0.2 reaches its sagitta 0.2 x 5 = 1 above.
+    EXPECT_POINT_NEAR(ext.minPoint(), 0, -5, 0, 1e-12);
+    EXPECT_POINT_NEAR(ext.maxPoint(), 10, 11, 0, 1e-12);
+
+    // An arc that stays between its vertices adds nothing.
+    Pl shallow(makePolyline({{0, 0, 0.1}, {10, 10}}));
+    shallow->getGeomExtents(ext);
+    EXPECT_POINT_NEAR(ext.minPoint(), 0, 0, 0, 1e-12);
+    EXPECT_POINT_NEAR(ext.maxPoint(), 10, 10, 0, 1e-12);
+
+    AcDbPolyline empty;
+    EXPECT_EQ(empty.getGeomExtents(ext), Acad::eInvalidExtents);
+}
+
+TEST(Polyline, ExtentsInATiltedPlane)
+{
+    // A circle of radius 5 about the object origin, in the plane x = 3
+    // (normal +x: object x is world y, object y is world z).
+    Pl pl(makePolyline({{-5, 0, 1}, {5, 0, 1}}, true));
+    pl->setNormal({1, 0, 0});
+    pl->setElevation(3);
+    AcDbExtents ext;
+    ASSERT_EQ(pl->getGeomExtents(ext), Acad::eOk);
+    EXPECT_POINT_NEAR(ext.minPoint(), 3, -5, -5, 1e-12);
+    EXPECT_POINT_NEAR(ext.maxPoint(), 3, 5, 5, 1e-12);
+}
+
+TEST(Polyline, TransformsMoveVerticesAndKeepArcsTurning)
+{
+    Pl pl(makePolyline({{0, 0, 1}, {10, 0}}));
+    ASSERT_EQ(pl->transformBy(AcGeMatrix3d::rotation(pi / 2, AcGeVector3d::kZAxis) *
+                              AcGeMatrix3d::scaling(2.0)),
+              Acad::eOk);
+    AcGePoint3d p;
+    pl->getPointAt(1, p);
+    EXPECT_POINT_NEAR(p, 0, 20, 0, 1e-12);
+    double b = 0;
+    pl->getBulgeAt(0, b);
+    EXPECT_EQ(b, 1.0);
+    double area = 0;
+    pl->getArea(area);
+    EXPECT_NEAR(area, pi * 100 / 2, 1e-9);
+
+    // A mirror turns arcs the other way.
+    Pl mirrored(makePolyline({{0, 0, 0.5}, {10, 0}}));
+    AcGeMatrix3d mirrorX;
+    mirrorX.entry[0][0] = -1;
+    ASSERT_EQ(mirrored->transformBy(mirrorX), Acad::eOk);
+    mirrored->getBulgeAt(0, b);
+    EXPECT_EQ(b, -0.5);
+    AcDbExtents ext;
+    mirrored->getGeomExtents(ext);
+    EXPECT_LT(ext.minPoint().y, -1.0) << "the arc still bulges below the chord";
+
+    // Elevation follows a move along the normal.
+    Pl lifted(makePolyline({{1, 1}}));
+    lifted->transformBy(AcGeMatrix3d::translation({0, 0, 7}));
+    EXPECT_EQ(lifted->elevation(), 7);
+
+    Pl arcs(makePolyline({{0, 0, 1}, {10, 0}}));
+    EXPECT_EQ(arcs->transformBy(AcGeMatrix3d::scaling(AcGeScale3d(1, 2, 1))), Acad::eCannotScaleNonUniformly);
+    Pl lines(makePolyline({{0, 0}, {10, 10}}));
+    ASSERT_EQ(lines->transformBy(AcGeMatrix3d::scaling(AcGeScale3d(1, 2, 1))), Acad::eOk);
+    lines->getPointAt(1, p);
+    EXPECT_POINT_NEAR(p, 10, 20, 0, 1e-12);
+}
+
+TEST(Polyline, CloneIsAnIndependentCopyOfNoDatabase)
+{
+    AcDbDatabase db;
+    AcDbPolyline* src = makePolyline({{0, 0, 0.5}, {10, 0}, {10, 10}}, true);
+    src->setLayer(L"0");
+    AcDbObjectId id = addToModelSpace(db, src);
+    AcDbPolyline* pl = nullptr;
+    ASSERT_EQ(acdbOpenObject(pl, id, AcDb::kForRead), Acad::eOk);
+    Pl copy(AcDbPolyline::cast(pl->clone()));
+    pl->close();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->database(), nullptr);
+    EXPECT_TRUE(copy->objectId().isNull());
+    EXPECT_TRUE(copy->isClosed());
+    EXPECT_EQ(copy->numVerts(), 3u);
+    ASSERT_EQ(copy->transformBy(AcGeMatrix3d::translation({100, 0, 0})), Acad::eOk);
+
+    ASSERT_EQ(acdbOpenObject(pl, id, AcDb::kForRead), Acad::eOk);
+    AcGePoint3d p;
+    pl->getPointAt(0, p);
+    EXPECT_POINT_NEAR(p, 0, 0, 0, 0);
+    pl->close();
+    EXPECT_EQ(db.openObjectCount(), 0);
+}
+
+} // namespace
