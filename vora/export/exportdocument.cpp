@@ -1,0 +1,242 @@
+// The export document's sections, its UTF-8 texts and the writing of the file.
+#include "export/exportdocument.h"
+
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include "arx/fileapi.h"
+#include "arx/wstr.h"
+#include "editor/entityutil.h"
+#include "geometry/pointring.h"
+
+namespace {
+
+const char kCollectionText[] = "{\"type\":\"FeatureCollection\"}";
+
+// A collection {"type":"FeatureCollection","features":[]}, or null when
+// memory runs out.
+cJSON* newCollection()
+{
+    cJSON* collection = cJSON_Parse(kCollectionText);
+    if (collection == nullptr)
+        return nullptr;
+    if (cJSON_AddArrayToObject(collection, "features") == nullptr) {
+        cJSON_Delete(collection);
+        return nullptr;
+    }
+    return collection;
+}
+
+// A feature {"type":"Feature","properties":{},"geometry":{}}; the caller
+// fills the properties. Answers null when memory runs out.
+cJSON* newFeature(cJSON*& properties, cJSON*& geometry)
+{
+    cJSON* feature = cJSON_CreateObject();
+    if (feature == nullptr)
+        return nullptr;
+    if (cJSON_AddStringToObject(feature, "type", "Feature") == nullptr
+        || (properties = cJSON_AddObjectToObject(feature, "properties")) == nullptr
+        || (geometry = cJSON_AddObjectToObject(feature, "geometry")) == nullptr) {
+        cJSON_Delete(feature);
+        return nullptr;
+    }
+    return feature;
+}
+
+enum class Outline { kMissing, kFilled, kDiscarded };
+
+// Opens the outline entity behind `id` and fills `geometry` from it. A
+// polyline or block reference keeps the feature (a block reference without an
+// outline with an empty geometry); another kind of entity discards it.
+Outline fillOutline(AcDbObjectId id, cJSON* geometry)
+{
+    AcDbEntity* entity = nullptr;
+    if (acdbOpenObject(entity, id, AcDb::kForRead, false) != Acad::eOk || entity == nullptr)
+        return Outline::kMissing;
+    Outline result = Outline::kDiscarded;
+    if (AcDbPolyline* polyline = AcDbPolyline::cast(entity)) {
+        fillPolygonGeometry(geometry, *polyline);
+        result = Outline::kFilled;
+    } else if (AcDbBlockReference* reference = AcDbBlockReference::cast(entity)) {
+        fillBlockGeometry(geometry, *reference);
+        result = Outline::kFilled;
+    }
+    entity->close();
+    return result;
+}
+
+bool attachCollection(cJSON* root, const char* key, cJSON* collection)
+{
+    if (!cJSON_AddItemToObject(root, key, collection)) {
+        cJSON_Delete(collection);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool toUtf8Field(cJSON* object, const char* key, const wchar_t* text)
+{
+    std::string utf8;
+    const int units = text != nullptr ? static_cast<int>(std::wcslen(text)) : 0;
+    if (units > 0) {
+        // Sized by asking first, so that no text is ever cut; the platform
+        // conversion writes U+FFFD for a character without a UTF-8 form.
+        const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, units, nullptr, 0, nullptr, nullptr);
+        if (bytes > 0) {
+            utf8.assign(static_cast<size_t>(bytes), '\0');
+            if (WideCharToMultiByte(CP_UTF8, 0, text, units, utf8.data(), bytes, nullptr, nullptr)
+                != bytes)
+                utf8.clear();
+        }
+    }
+    return cJSON_AddStringToObject(object, key, utf8.c_str()) != nullptr;
+}
+
+cJSON* buildPrjInfo(const ProjectInfo& info)
+{
+    cJSON* object = cJSON_Parse("{}");
+    if (object == nullptr)
+        return nullptr;
+    if (!toUtf8Field(object, "reviewnum", info.code.c_str())
+        || !toUtf8Field(object, "CensorPrjName", info.name.c_str())) {
+        cJSON_Delete(object);
+        return nullptr;
+    }
+    return object;
+}
+
+bool buildRedLineInfo(const ProjectInfo& info, cJSON* root)
+{
+    cJSON* collection = newCollection();
+    if (collection == nullptr)
+        return false;
+    cJSON* features = cJSON_GetObjectItemCaseSensitive(collection, "features");
+    for (int i = 0; i < info.boundaries.length(); ++i) {
+        const BoundaryItem& item = info.boundaries[i];
+        cJSON* properties = nullptr;
+        cJSON* geometry = nullptr;
+        cJSON* feature = newFeature(properties, geometry);
+        if (feature == nullptr || !toUtf8Field(properties, "Name", item.name.c_str())) {
+            cJSON_Delete(feature);
+            cJSON_Delete(collection);
+            return false;
+        }
+        // A boundary whose entity is gone still names itself, with no geometry.
+        if (fillOutline(item.objectId, geometry) == Outline::kDiscarded)
+            cJSON_Delete(feature);
+        else
+            cJSON_AddItemToArray(features, feature);
+    }
+    return attachCollection(root, "RedLineInfo", collection);
+}
+
+bool buildSubPrjInfo(AcDbDatabase* database, cJSON* root)
+{
+    BoundaryItemArray items;
+    readBuildingItems(database, items);
+    if (items.isEmpty())
+        return false;
+    cJSON* collection = newCollection();
+    if (collection == nullptr)
+        return false;
+    cJSON* features = cJSON_GetObjectItemCaseSensitive(collection, "features");
+    for (int i = 0; i < items.length(); ++i) {
+        const BoundaryItem& item = items[i];
+        cJSON* properties = nullptr;
+        cJSON* geometry = nullptr;
+        cJSON* feature = newFeature(properties, geometry);
+        if (feature == nullptr || !toUtf8Field(properties, "MonomerName", item.name.c_str())
+            || !toUtf8Field(properties, "MonomerType", item.type.c_str())) {
+            cJSON_Delete(feature);
+            cJSON_Delete(collection);
+            return false;
+        }
+        // Unlike a boundary, a building whose entity is gone is left out.
+        if (fillOutline(item.objectId, geometry) == Outline::kFilled)
+            cJSON_AddItemToArray(features, feature);
+        else
+            cJSON_Delete(feature);
+    }
+    return attachCollection(root, "SubPrjInfo", collection);
+}
+
+bool fillPolygonGeometry(cJSON* geometry, const AcDbPolyline& polyline)
+{
+    AcGePoint3dArray points;
+    const int n = polylineToRing(polyline, points);
+    if (n <= 0)
+        return false;
+    if (cJSON_AddStringToObject(geometry, "type", "Polygon") == nullptr)
+        return false;
+    cJSON* coordinates = cJSON_AddArrayToObject(geometry, "coordinates");
+    cJSON* ring = cJSON_CreateArray();
+    if (coordinates == nullptr || ring == nullptr) {
+        cJSON_Delete(ring);
+        return false;
+    }
+    const bool closed = pointsEqual(points[0], points[n - 1]);
+    auto appendPosition = [ring](const AcGePoint3d& p) {
+        const double xy[2] = {p.x, p.y};
+        cJSON_AddItemToArray(ring, cJSON_CreateDoubleArray(xy, 2));
+    };
+    for (int i = 0; i < n; ++i)
+        appendPosition(points[i]);
+    if (!closed)
+        appendPosition(points[0]);
+    cJSON_AddItemToArray(coordinates, ring);
+    return true;
+}
+
+bool fillBlockGeometry(cJSON* geometry, const AcDbBlockReference& reference)
+{
+    const AcDbObjectId outlineId = blockOutlinePolyline(reference);
+    if (outlineId.isNull())
+        return false;
+    AcDbPolyline* polyline = nullptr;
+    if (acdbOpenObject(polyline, outlineId, AcDb::kForRead, false) != Acad::eOk)
+        return false;
+    AcDbPolyline* copy = AcDbPolyline::cast(polyline->clone());
+    polyline->close();
+    if (copy == nullptr)
+        return false;
+    // A copy that refuses the transform is used as it is.
+    (void)copy->transformBy(reference.blockTransform());
+    fillPolygonGeometry(geometry, *copy);
+    delete copy;
+    return true;
+}
+
+bool writeDocumentFile(const wchar_t* path, const cJSON* root, bool formatted)
+{
+    char* text = formatted ? cJSON_Print(root) : cJSON_PrintUnformatted(root);
+    if (text == nullptr)
+        return false;
+    const bool written = writeBytesToFile(path, text, std::strlen(text));
+    cJSON_free(text);
+    return written;
+}
+
+bool writeBytesToFile(const wchar_t* path, const char* bytes, size_t length)
+{
+    if (path == nullptr || *path == L'\0')
+        return false;
+    // The new text goes into a file beside the chosen one, so that a write
+    // cut short (a full disk, a quota) never leaves a half document where
+    // the user expects the whole one.
+    const std::wstring partial = std::wstring(path) + L".part";
+    std::FILE* file = _wfopen(partial.c_str(), L"wb");
+    if (file == nullptr)
+        return false;
+    bool written = std::fwrite(bytes, 1, length, file) == length;
+    written = std::fflush(file) == 0 && written;
+    written = std::fclose(file) == 0 && written;
+    if (written)
+        written = MoveFileExW(partial.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    if (!written)
+        DeleteFileW(partial.c_str());
+    return written;
+}

@@ -1,0 +1,57 @@
+// The export document: the project's identity and two GeoJSON feature
+// collections (planning boundaries, buildings and basements), built as a cJSON
+// tree and printed compactly as UTF-8.
+//
+// The builders read the store and the outline entities; they never show
+// anything. The export action decides when the document is built, where it is
+// written and what the user is told.
+#pragma once
+
+#include <cjson/cJSON.h>
+
+#include "arx/dbents.h"
+#include "store/projectstore.h"
+
+class AcDbDatabase;
+
+// A new "PrjInfo" object {"reviewnum": code, "CensorPrjName": name}; the
+// caller attaches or frees it. Null only when memory runs out.
+cJSON* buildPrjInfo(const ProjectInfo& info);
+
+// Attaches "RedLineInfo" to `root`: one feature per boundary, in list order.
+// A boundary whose object no longer opens keeps its feature with an empty
+// geometry; one of another kind than polyline or block reference is left out.
+// Answers false (and attaches nothing) only when memory runs out.
+bool buildRedLineInfo(const ProjectInfo& info, cJSON* root);
+
+// Attaches "SubPrjInfo" to `root` from the store's building table: one feature
+// per building that still opens, in row order (erased ones are left out).
+// An empty building list attaches nothing and answers false.
+bool buildSubPrjInfo(AcDbDatabase* database, cJSON* root);
+
+// Fills an empty geometry object with "type":"Polygon" and one ring made from
+// the polyline's point ring, closed with the first position when the ring
+// does not already end on it. A polyline without a ring (fewer than two
+// vertex entries) leaves the geometry empty and answers false.
+bool fillPolygonGeometry(cJSON* geometry, const AcDbPolyline& polyline);
+
+// Fills the geometry from the outline polyline of the block reference's
+// definition, moved by the reference's block transform. Answers false and
+// leaves the geometry empty when the definition holds no outline.
+bool fillBlockGeometry(cJSON* geometry, const AcDbBlockReference& reference);
+
+// Adds `text` as a UTF-8 string member `key` to `object`. The whole text is
+// converted, however long; characters that have no UTF-8 form (such as lone
+// surrogate code points) come out as U+FFFD, so the member is always valid
+// UTF-8. Answers false when memory runs out.
+bool toUtf8Field(cJSON* object, const char* key, const wchar_t* text);
+
+// Prints `root` (compact unless `formatted`) and writes it to `path`.
+bool writeDocumentFile(const wchar_t* path, const cJSON* root, bool formatted);
+
+// Writes `length` bytes to `path`. The bytes go to a new file beside the
+// target, which replaces the target only once every byte has been written
+// and the file closed without error; on any failure the target keeps what it
+// held (or stays absent) and the new file is removed. Answers true only when
+// the target holds exactly the bytes.
+bool writeBytesToFile(const wchar_t* path, const char* bytes, size_t length);
