@@ -1,0 +1,298 @@
+// The project store: the "VORA_DATATABLES" dictionary and its three tables.
+#include "store/projectstore.h"
+
+#include "arx/database.h"
+#include "arx/datatable.h"
+#include "arx/dictionary.h"
+#include "arx/editor.h"
+#include "support/messages.h"
+
+namespace {
+
+const ACHAR kStoreKey[] = L"VORA_DATATABLES";
+const ACHAR kProjectTable[] = L"project";
+const ACHAR kBoundaryTable[] = L"boundary";
+const ACHAR kBuildingTable[] = L"building";
+
+struct ColumnSpec {
+    AcDbDataCell::CellType type;
+    const ACHAR* name;
+};
+
+const ColumnSpec kProjectColumns[] = {
+    {AcDbDataCell::kCharPtr, L"code"},
+    {AcDbDataCell::kCharPtr, L"name"},
+    {AcDbDataCell::kInteger, L"city"},
+    {AcDbDataCell::kInteger, L"district"},
+};
+
+const ColumnSpec kItemColumns[] = {
+    {AcDbDataCell::kSoftPtrId, L"objId"},
+    {AcDbDataCell::kCharPtr, L"name"},
+    {AcDbDataCell::kInteger, L"mode"},
+    {AcDbDataCell::kCharPtr, L"type"},
+};
+
+// Column positions shared by the boundary and building tables.
+enum ItemColumn : Adesk::UInt32 { kColObjId = 0, kColName = 1, kColMode = 2, kColType = 3 };
+
+// The store dictionary opened for read, or null (silently for a missing or
+// foreign entry; a named-object dictionary that does not open is printed).
+AcDbDictionary* openStoreForRead(AcDbDatabase* database)
+{
+    AcDbDictionary* named = nullptr;
+    Acad::ErrorStatus es = database->getNamedObjectsDictionary(named, AcDb::kForRead);
+    if (es != Acad::eOk) {
+        printStatus(es);
+        return nullptr;
+    }
+    AcDbObject* object = nullptr;
+    AcDbDictionary* store = nullptr;
+    if (named->getAt(kStoreKey, object, AcDb::kForRead) == Acad::eOk) {
+        store = AcDbDictionary::cast(object);
+        if (store == nullptr)
+            object->close();
+    }
+    named->close();
+    return store;
+}
+
+// The store dictionary opened for write, made and added when missing.
+AcDbDictionary* openStoreForWriteCreating(AcDbDatabase* database)
+{
+    AcDbDictionary* named = nullptr;
+    Acad::ErrorStatus es = database->getNamedObjectsDictionary(named, AcDb::kForWrite);
+    if (es != Acad::eOk) {
+        printStatus(es);
+        return nullptr;
+    }
+    AcDbDictionary* store = nullptr;
+    AcDbObjectId id;
+    es = named->getAt(kStoreKey, id);
+    if (es == Acad::eOk) {
+        AcDbObject* object = nullptr;
+        es = acdbOpenObject(object, id, AcDb::kForWrite);
+        if (es == Acad::eOk) {
+            store = AcDbDictionary::cast(object);
+            if (store == nullptr)
+                object->close();
+        } else {
+            printStatus(es);
+        }
+    } else if (es == Acad::eKeyNotFound) {
+        AcDbDictionary* fresh = new AcDbDictionary;
+        es = named->setAt(kStoreKey, fresh, id);
+        if (es == Acad::eOk) {
+            store = fresh;
+        } else {
+            acutPrintf(L"\nERROR: could not create dictionary \"%s\" (%s)", kStoreKey,
+                       acadErrorStatusText(es));
+            delete fresh;
+        }
+    } else {
+        printStatus(es);
+    }
+    named->close();
+    return store;
+}
+
+Acad::ErrorStatus openDataTable(AcDbDictionary* store, const ACHAR* key, AcDb::OpenMode mode,
+                                AcDbDataTable*& table)
+{
+    table = nullptr;
+    AcDbObjectId id;
+    Acad::ErrorStatus es = store->getAt(key, id);
+    if (es != Acad::eOk)
+        return es;
+    return acdbOpenObject(table, id, mode);
+}
+
+template <size_t N>
+bool createDataTable(AcDbDictionary* store, const ACHAR* key, const ColumnSpec (&columns)[N],
+                     Adesk::UInt32 rowSize)
+{
+    AcDbDataTable* table = new AcDbDataTable;
+    table->setDescription(key);
+    table->setNumRowsPhysicalSize(rowSize);
+    table->setNumRowsGrowSize(rowSize);
+    for (const ColumnSpec& column : columns) {
+        if (table->appendColumn(column.type, column.name) != Acad::eOk)
+            break;
+    }
+    AcDbObjectId id;
+    if (store->setAt(key, table, id) != Acad::eOk) {
+        delete table;
+        return false;
+    }
+    table->close();
+    return true;
+}
+
+void readItemTable(AcDbDictionary* store, const ACHAR* key, BoundaryItemArray& items)
+{
+    items.removeAll();
+    AcDbDataTable* table = nullptr;
+    if (openDataTable(store, key, AcDb::kForRead, table) != Acad::eOk)
+        return;
+    AcDbDataCellArray row;
+    const Adesk::UInt32 rows = table->numRows();
+    for (Adesk::UInt32 r = 0; r < rows; ++r) {
+        if (table->getRowAt(r, row) != Acad::eOk || row.length() <= static_cast<int>(kColType))
+            continue;
+        BoundaryItem item;
+        item.objectId = static_cast<AcDbSoftPointerId&>(row[kColObjId]);
+        item.name = static_cast<const ACHAR*>(row[kColName]);
+        item.mode = static_cast<int>(row[kColMode]);
+        item.type = static_cast<const ACHAR*>(row[kColType]);
+        items.append(item);
+    }
+    table->close();
+}
+
+Acad::ErrorStatus writeItemTable(AcDbDictionary* store, const ACHAR* key, const BoundaryItemArray& items)
+{
+    AcDbDataTable* table = nullptr;
+    Acad::ErrorStatus es = openDataTable(store, key, AcDb::kForWrite, table);
+    if (es != Acad::eOk)
+        return es;
+    while (table->removeRowAt(0) == Acad::eOk) {
+    }
+    AcDbDataCellArray row;
+    for (int i = 0; i < items.length(); ++i) {
+        const BoundaryItem& item = items[i];
+        row.removeAll();
+        row.append(AcDbDataCell(AcDbSoftPointerId(item.objectId)));
+        row.append(AcDbDataCell(item.name.c_str()));
+        row.append(AcDbDataCell(item.mode));
+        row.append(AcDbDataCell(item.type.c_str()));
+        // A row the table refuses is left out; the others still go in.
+        (void)table->appendRow(row, true);
+    }
+    return table->close();
+}
+
+} // namespace
+
+bool storeExists(AcDbDatabase* database)
+{
+    AcDbDictionary* named = nullptr;
+    Acad::ErrorStatus es = database->getNamedObjectsDictionary(named, AcDb::kForRead);
+    if (es != Acad::eOk) {
+        printStatus(es);
+        return false;
+    }
+    AcDbObjectId storeId;
+    AcDbObject* object = nullptr;
+    if (named->getAt(kStoreKey, object, AcDb::kForRead) == Acad::eOk) {
+        if (AcDbDictionary::cast(object) != nullptr)
+            storeId = object->objectId();
+        object->close();
+    }
+    named->close();
+    return !storeId.isNull();
+}
+
+bool createStore(AcDbDatabase* database)
+{
+    AcDbDictionary* store = openStoreForWriteCreating(database);
+    if (store == nullptr)
+        return false;
+    const bool created = createDataTable(store, kProjectTable, kProjectColumns, 1)
+                      && createDataTable(store, kBoundaryTable, kItemColumns, 8)
+                      && createDataTable(store, kBuildingTable, kItemColumns, 8);
+    store->close();
+    return created;
+}
+
+bool removeStore(AcDbDatabase* database)
+{
+    AcDbDictionary* named = nullptr;
+    Acad::ErrorStatus es = database->getNamedObjectsDictionary(named, AcDb::kForWrite);
+    if (es != Acad::eOk) {
+        printStatus(es);
+        return false;
+    }
+    es = named->remove(kStoreKey);
+    named->close();
+    return es == Acad::eOk;
+}
+
+bool readProjectInfo(AcDbDatabase* database, ProjectInfo& info)
+{
+    AcDbDictionary* store = openStoreForRead(database);
+    if (store == nullptr)
+        return false;
+    AcDbDataTable* table = nullptr;
+    if (openDataTable(store, kProjectTable, AcDb::kForRead, table) != Acad::eOk) {
+        store->close();
+        return false;
+    }
+    bool read = false;
+    if (table->numRows() == 1) {
+        AcDbDataCell code;
+        AcDbDataCell name;
+        if (table->getCellAt(0, 0, code) == Acad::eOk && table->getCellAt(0, 1, name) == Acad::eOk) {
+            info.code = static_cast<const ACHAR*>(code);
+            info.name = static_cast<const ACHAR*>(name);
+            read = true;
+        }
+    }
+    table->close();
+    readItemTable(store, kBoundaryTable, info.boundaries);
+    store->close();
+    return read;
+}
+
+Acad::ErrorStatus writeProjectInfo(AcDbDatabase* database, const ProjectInfo& info)
+{
+    AcDbDictionary* store = openStoreForRead(database);
+    if (store == nullptr)
+        return Acad::eOk;
+    AcDbDataTable* table = nullptr;
+    Acad::ErrorStatus es = openDataTable(store, kProjectTable, AcDb::kForWrite, table);
+    if (es != Acad::eOk) {
+        store->close();
+        return es;
+    }
+    const AcDbDataCell code(info.code.c_str());
+    const AcDbDataCell name(info.name.c_str());
+    const AcDbDataCell zero(0);
+    AcDbDataCellArray row;
+    if (table->numRows() > 0) {
+        // "city" and "district" keep whatever the row holds.
+        if (table->getRowAt(0, row) == Acad::eOk && row.length() >= 2) {
+            row[0] = code;
+            row[1] = name;
+            (void)table->setRowAt(0, row, true);
+        }
+    } else {
+        row.append(code);
+        row.append(name);
+        row.append(zero);
+        row.append(zero);
+        (void)table->appendRow(row, true);
+    }
+    es = table->close();
+    (void)writeItemTable(store, kBoundaryTable, info.boundaries);
+    store->close();
+    return es;
+}
+
+void readBuildingItems(AcDbDatabase* database, BoundaryItemArray& items)
+{
+    AcDbDictionary* store = openStoreForRead(database);
+    if (store == nullptr)
+        return;
+    readItemTable(store, kBuildingTable, items);
+    store->close();
+}
+
+Acad::ErrorStatus writeBuildingItems(AcDbDatabase* database, const BoundaryItemArray& items)
+{
+    AcDbDictionary* store = openStoreForRead(database);
+    if (store == nullptr)
+        return Acad::eOk;
+    const Acad::ErrorStatus es = writeItemTable(store, kBuildingTable, items);
+    store->close();
+    return es;
+}
