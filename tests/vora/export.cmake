@@ -4,6 +4,8 @@ if(TARGET vora_core)
   arx_add_gtest(vora_export_test
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/export/pointring_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/export/projectstore_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/export/exportdocument_test.cpp
     LIBS vora_core
     LABELS vora export)
   target_include_directories(vora_export_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/export)

@@ -1,0 +1,297 @@
+// The export document of small drawings, compared as whole exact strings.
+#include "export/exportdocument.h"
+
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "arx/wstr.h"
+#include "store/projectstore.h"
+
+namespace fs = std::filesystem;
+using namespace fixture;
+
+namespace {
+
+BoundaryItem item(AcDbObjectId id, const wchar_t* name, const wchar_t* type = L"", int mode = kItemModeAuto)
+{
+    BoundaryItem i;
+    i.objectId = id;
+    i.name = name;
+    i.type = type;
+    i.mode = mode;
+    return i;
+}
+
+// A drawing with a store, the project record and the building list.
+struct Project {
+    AcDbDatabase db;
+    ProjectInfo info;
+    BoundaryItemArray buildings;
+
+    Project()
+    {
+        info.code = L"2101-330106-04-01-123456";
+        info.name = L"西溪花园";
+    }
+    void save()
+    {
+        ASSERT_TRUE(createStore(&db));
+        ASSERT_EQ(writeProjectInfo(&db, info), Acad::eOk);
+        ASSERT_EQ(writeBuildingItems(&db, buildings), Acad::eOk);
+    }
+    // The document as the export action builds it, read back from the store.
+    std::string document()
+    {
+        ProjectInfo stored;
+        EXPECT_TRUE(readProjectInfo(&db, stored));
+        cJSON* root = cJSON_Parse("{}");
+        cJSON_AddItemToObject(root, "PrjInfo", buildPrjInfo(stored));
+        EXPECT_TRUE(buildRedLineInfo(stored, root));
+        buildSubPrjInfo(&db, root);
+        char* text = cJSON_PrintUnformatted(root);
+        std::string result = text;
+        cJSON_free(text);
+        cJSON_Delete(root);
+        EXPECT_EQ(db.openObjectCount(), 0);
+        return result;
+    }
+};
+
+const char kPrjInfo[] =
+    "{\"PrjInfo\":{\"reviewnum\":\"2101-330106-04-01-123456\",\"CensorPrjName\":\"西溪花园\"},";
+
+TEST(ExportDocument, RectanglesAtIntegralCoordinatesPrintAsIntegers)
+{
+    Project p;
+    p.info.boundaries.append(
+        item(addPolyline(p.db, {{0, 0}, {200, 0}, {200, 100}, {0, 100}}, true), L"红线一"));
+    p.buildings.append(item(addPolyline(p.db, {{10, 10}, {50, 10}, {50, 40}, {10, 40}}, true),
+                            L"1号楼", L"JZDT"));
+    p.buildings.append(item(addPolyline(p.db, {{-5, -5}, {-1, -5}, {-1, -2}}, true), L"地下室",
+                            L"DXS", kItemModeManual));
+    p.save();
+    EXPECT_EQ(p.document(),
+              std::string(kPrjInfo)
+                  + "\"RedLineInfo\":{\"type\":\"FeatureCollection\",\"features\":["
+                    "{\"type\":\"Feature\",\"properties\":{\"Name\":\"红线一\"},\"geometry\":{\"type\":\"Polygon\","
+                    "\"coordinates\":[[[0,0],[200,0],[200,100],[0,100],[0,0]]]}}]},"
+                    "\"SubPrjInfo\":{\"type\":\"FeatureCollection\",\"features\":["
+                    "{\"type\":\"Feature\",\"properties\":{\"MonomerName\":\"1号楼\",\"MonomerType\":\"JZDT\"},"
+                    "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[[10,10],[50,10],[50,40],[10,40],[10,10]]]}},"
+                    "{\"type\":\"Feature\",\"properties\":{\"MonomerName\":\"地下室\",\"MonomerType\":\"DXS\"},"
+                    "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[[-5,-5],[-1,-5],[-1,-2],[-5,-5]]]}}]}}");
+}
+
+TEST(ExportDocument, OpenOutlineIsClosedWithItsFirstPosition)
+{
+    Project p;
+    p.info.boundaries.append(item(addPolyline(p.db, {{0, 0}, {30, 0}, {30, 20}}, false), L"A"));
+    p.buildings.append(item(addPolyline(p.db, {{1, 1}, {2, 1}, {2, 2}, {1, 1}}, false), L"B", L"JZDT"));
+    p.save();
+    EXPECT_EQ(p.document(),
+              std::string(kPrjInfo)
+                  + "\"RedLineInfo\":{\"type\":\"FeatureCollection\",\"features\":["
+                    "{\"type\":\"Feature\",\"properties\":{\"Name\":\"A\"},\"geometry\":{\"type\":\"Polygon\","
+                    "\"coordinates\":[[[0,0],[30,0],[30,20],[0,0]]]}}]},"
+                    "\"SubPrjInfo\":{\"type\":\"FeatureCollection\",\"features\":["
+                    "{\"type\":\"Feature\",\"properties\":{\"MonomerName\":\"B\",\"MonomerType\":\"JZDT\"},"
+                    "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[[1,1],[2,1],[2,2],[1,1]]]}}]}}");
+}
+
+TEST(ExportDocument, NumbersNeedingFifteenAndSeventeenDigits)
+{
+    Project p;
+    // 0.1 reads back from 15 digits; 1/3 and 2/3 need 17; 3e9 is integral but
+    // past 32 bits, so it goes through %g; 1e-7 prints in exponent form.
+    p.info.boundaries.append(item(
+        addPolyline(p.db, {{0.1, 123456.789}, {1.0 / 3.0, 2.0 / 3.0}, {3e9, 1e-7}}, true), L"数"));
+    p.buildings.append(item(addPolyline(p.db, {{0, 0}, {1, 0}, {0, 1}}, true), L"楼", L"JZDT"));
+    p.save();
+    const std::string doc = p.document();
+    EXPECT_NE(doc.find("\"coordinates\":[[[0.1,123456.789],[0.33333333333333331,0.66666666666666663],"
+                       "[3000000000,1e-07],[0.1,123456.789]]]"),
+              std::string::npos)
+        << doc;
+}
+
+TEST(ExportDocument, MissingAndForeignOutlines)
+{
+    Project p;
+    const AcDbObjectId erasedBoundary = addPolyline(p.db, {{0, 0}, {1, 0}, {1, 1}}, true);
+    auto* circle = new AcDbCircle(AcGePoint3d(5, 5, 0), AcGeVector3d::kZAxis, 2.0);
+    const AcDbObjectId circleId = append(p.db, circle);
+    const AcDbObjectId erasedBuilding = addPolyline(p.db, {{0, 0}, {2, 0}, {2, 2}}, true);
+    const AcDbObjectId kept = addPolyline(p.db, {{0, 0}, {3, 0}, {3, 3}}, true);
+    auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(9, 9, 0));
+    const AcDbObjectId lineId = append(p.db, line);
+    p.info.boundaries.append(item(erasedBoundary, L"已删除"));
+    p.info.boundaries.append(item(circleId, L"圆"));
+    p.buildings.append(item(erasedBuilding, L"已删除楼", L"JZDT"));
+    p.buildings.append(item(lineId, L"线", L"JZDT"));
+    p.buildings.append(item(kept, L"留下", L"DXS"));
+    p.save();
+    erase(erasedBoundary);
+    erase(erasedBuilding);
+    EXPECT_EQ(p.document(),
+              std::string(kPrjInfo)
+                  + "\"RedLineInfo\":{\"type\":\"FeatureCollection\",\"features\":["
+                    "{\"type\":\"Feature\",\"properties\":{\"Name\":\"已删除\"},\"geometry\":{}}]},"
+                    "\"SubPrjInfo\":{\"type\":\"FeatureCollection\",\"features\":["
+                    "{\"type\":\"Feature\",\"properties\":{\"MonomerName\":\"留下\",\"MonomerType\":\"DXS\"},"
+                    "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[[0,0],[3,0],[3,3],[0,0]]]}}]}}");
+}
+
+TEST(ExportDocument, BlockReferenceExportsItsLaterOutlineMovedTurnedAndScaled)
+{
+    Project p;
+    const AcDbObjectId block = addBlock(p.db, L"楼块");
+    addPolyline(p.db, {{0, 0}, {1, 0}}, false, block);                   // open: not an outline
+    addPolyline(p.db, {{0, 0}, {9, 0}, {9, 9}, {0, 9}}, true, block);    // earlier outline
+    addPolyline(p.db, {{0, 0}, {4, 0}, {4, 2}, {0, 2}}, true, block);    // the later one wins
+    addPolyline(p.db, {{0, 0}, {5, 0}, {0, 0}}, true, block);            // closed, area 0
+    // Moved to (100, 50), turned by a half turn, scaled by 2.
+    const AcDbObjectId ref = addBlockReference(p.db, block, AcGePoint3d(100, 50, 0), M_PI, 2.0);
+    const AcDbObjectId emptyBlock = addBlock(p.db, L"空块");
+    const AcDbObjectId emptyRef = addBlockReference(p.db, emptyBlock, AcGePoint3d(0, 0, 0));
+    p.info.boundaries.append(item(ref, L"块"));
+    p.info.boundaries.append(item(emptyRef, L"空"));
+    p.buildings.append(item(ref, L"块楼", L"JZDT"));
+    p.buildings.append(item(emptyRef, L"空楼", L"JZDT"));
+    p.save();
+    const std::string doc = p.document();
+    // A half turn leaves sin(pi) = 1.2e-16 in the products; the positions
+    // still read 100-8 and 50-4 once rounded to the 15 digits cJSON tries.
+    EXPECT_EQ(doc,
+              std::string(kPrjInfo)
+                  + "\"RedLineInfo\":{\"type\":\"FeatureCollection\",\"features\":["
+                    "{\"type\":\"Feature\",\"properties\":{\"Name\":\"块\"},\"geometry\":{\"type\":\"Polygon\","
+                    "\"coordinates\":[[[100,50],[92,50],[92,46],[100,46],[100,50]]]}},"
+                    "{\"type\":\"Feature\",\"properties\":{\"Name\":\"空\"},\"geometry\":{}}]},"
+                    "\"SubPrjInfo\":{\"type\":\"FeatureCollection\",\"features\":["
+                    "{\"type\":\"Feature\",\"properties\":{\"MonomerName\":\"块楼\",\"MonomerType\":\"JZDT\"},"
+                    "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[[100,50],[92,50],[92,46],[100,46],[100,50]]]}},"
+                    "{\"type\":\"Feature\",\"properties\":{\"MonomerName\":\"空楼\",\"MonomerType\":\"JZDT\"},"
+                    "\"geometry\":{}}]}}");
+}
+
+TEST(ExportDocument, EmptyBuildingListAttachesNoSubPrjInfo)
+{
+    Project p;
+    p.save();
+    cJSON* root = cJSON_Parse("{}");
+    EXPECT_FALSE(buildSubPrjInfo(&p.db, root));
+    char* text = cJSON_PrintUnformatted(root);
+    EXPECT_STREQ(text, "{}");
+    cJSON_free(text);
+    cJSON_Delete(root);
+}
+
+TEST(ExportDocument, TextsAreWholeValidUtf8WithOnlyJsonEscapes)
+{
+    struct Case {
+        std::wstring text;
+        std::string json;
+    };
+    const std::wstring longName(400, L'楼'); // 1200 bytes: past the platform's 1024-byte buffer
+    std::string longUtf8;
+    for (int i = 0; i < 400; ++i)
+        longUtf8 += "楼";
+    const Case cases[] = {
+        {L"", "\"\""},
+        {L"幢 \"A\"\\B", "\"幢 \\\"A\\\"\\\\B\""},
+        {L"tab\there\n", "\"tab\\there\\n\""},
+        {longName, "\"" + longUtf8 + "\""},
+        {L"\U0001F3E0", "\"\xF0\x9F\x8F\xA0\""},
+        {std::wstring(1, static_cast<wchar_t>(0xD800)) + L"x", "\"\xEF\xBF\xBDx\""}, // lone surrogate
+    };
+    for (const Case& c : cases) {
+        cJSON* object = cJSON_CreateObject();
+        ASSERT_TRUE(toUtf8Field(object, "k", c.text.c_str()));
+        char* text = cJSON_PrintUnformatted(object);
+        EXPECT_EQ(text, "{\"k\":" + c.json + "}");
+        cJSON_free(text);
+        cJSON_Delete(object);
+    }
+}
+
+// ---- writing the file -----------------------------------------------------
+
+class DocumentFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path()
+               / ("vora-export-" + std::to_string(::getpid()) + "-"
+                  + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    static std::string read(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> result;
+        for (const auto& entry : fs::directory_iterator(folder))
+            result.push_back(entry.path().filename().string());
+        std::sort(result.begin(), result.end());
+        return result;
+    }
+
+    // The wide path the module is given (std::filesystem would convert by the
+    // C locale, which knows no Chinese here).
+    static std::wstring wide(const fs::path& path) { return arx::fromUtf8(path.string()); }
+
+    fs::path folder;
+};
+
+TEST_F(DocumentFile, CompactTextWithoutTerminatorOrNewline)
+{
+    cJSON* root = cJSON_Parse("{\"PrjInfo\":{\"reviewnum\":\"1\",\"CensorPrjName\":\"名\"}}");
+    const fs::path path = folder / fs::path(u8"项目_名.json");
+    ASSERT_TRUE(writeDocumentFile(wide(path).c_str(), root, false));
+    EXPECT_EQ(read(path), "{\"PrjInfo\":{\"reviewnum\":\"1\",\"CensorPrjName\":\"名\"}}");
+    ASSERT_TRUE(writeDocumentFile(wide(path).c_str(), root, true));
+    EXPECT_EQ(read(path), "{\n\t\"PrjInfo\":\t{\n\t\t\"reviewnum\":\t\"1\",\n\t\t\"CensorPrjName\":\t\"名\"\n\t}\n}");
+    cJSON_Delete(root);
+    EXPECT_EQ(names(), std::vector<std::string>{"项目_名.json"});
+}
+
+TEST_F(DocumentFile, ReplacesAnExistingFileWhole)
+{
+    const fs::path path = folder / "a.json";
+    std::ofstream(path) << std::string(5000, 'x');
+    ASSERT_TRUE(writeBytesToFile(wide(path).c_str(), "{}", 2));
+    EXPECT_EQ(read(path), "{}");
+    EXPECT_EQ(names(), std::vector<std::string>{"a.json"});
+}
+
+TEST_F(DocumentFile, FolderThatDoesNotExistFails)
+{
+    const fs::path path = folder / "missing" / "a.json";
+    EXPECT_FALSE(writeBytesToFile(wide(path).c_str(), "{}", 2));
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(DocumentFile, TargetThatIsAFolderFailsAndStays)
+{
+    const fs::path path = folder / "a.json";
+    fs::create_directory(path);
+    EXPECT_FALSE(writeBytesToFile(wide(path).c_str(), "{}", 2));
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_EQ(names(), std::vector<std::string>{"a.json"});
+}
+
+} // namespace

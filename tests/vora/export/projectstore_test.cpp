@@ -1,0 +1,285 @@
+// The project store in a drawing: layout, reads, writes and their edge cases.
+#include "store/projectstore.h"
+
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+
+using namespace fixture;
+
+namespace {
+
+BoundaryItem item(AcDbObjectId id, const wchar_t* name, const wchar_t* type, int mode)
+{
+    BoundaryItem i;
+    i.objectId = id;
+    i.name = name;
+    i.type = type;
+    i.mode = mode;
+    return i;
+}
+
+class Store : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_EQ(db.openObjectCount(), 0) << "an operation left an object open"; }
+
+    // Opens a store table for read or write; the caller closes it.
+    AcDbDataTable* table(const wchar_t* key, AcDb::OpenMode mode = AcDb::kForRead)
+    {
+        AcDbDictionary* named = nullptr;
+        EXPECT_EQ(db.getNamedObjectsDictionary(named, AcDb::kForRead), Acad::eOk);
+        AcDbObjectId storeId;
+        named->getAt(L"VORA_DATATABLES", storeId);
+        named->close();
+        AcDbDictionary* store = nullptr;
+        if (acdbOpenObject(store, storeId, AcDb::kForRead) != Acad::eOk)
+            return nullptr;
+        AcDbObjectId id;
+        store->getAt(key, id);
+        store->close();
+        AcDbDataTable* t = nullptr;
+        acdbOpenObject(t, id, mode);
+        return t;
+    }
+
+    // "code,name,city,district" for each project row, "; "-separated.
+    std::wstring projectRows()
+    {
+        AcDbDataTable* t = table(L"project");
+        std::wstring text;
+        for (Adesk::UInt32 r = 0; r < t->numRows(); ++r) {
+            AcDbDataCellArray row;
+            t->getRowAt(r, row);
+            if (r)
+                text += L"; ";
+            text += std::wstring(static_cast<const ACHAR*>(row[0])) + L"," + static_cast<const ACHAR*>(row[1])
+                  + L"," + std::to_wstring(static_cast<int>(row[2])) + L","
+                  + std::to_wstring(static_cast<int>(row[3]));
+        }
+        t->close();
+        return text;
+    }
+
+    void appendProjectRow(const wchar_t* code, const wchar_t* name, int city)
+    {
+        AcDbDataTable* t = table(L"project", AcDb::kForWrite);
+        AcDbDataCellArray row;
+        row.append(AcDbDataCell(code));
+        row.append(AcDbDataCell(name));
+        row.append(AcDbDataCell(city));
+        row.append(AcDbDataCell(city));
+        EXPECT_EQ(t->appendRow(row, true), Acad::eOk);
+        t->close();
+    }
+
+    BoundaryItemArray items(int count)
+    {
+        BoundaryItemArray list;
+        for (int i = 0; i < count; ++i) {
+            const AcDbObjectId id = addPolyline(db, {{0, 0}, {1.0 + i, 0}, {0, 1}}, true);
+            list.append(item(id, (L"楼" + std::to_wstring(i)).c_str(), L"JZDT", kItemModeAuto));
+        }
+        return list;
+    }
+
+    AcDbDatabase db;
+};
+
+TEST_F(Store, CreatedWithItsThreeTables)
+{
+    EXPECT_FALSE(storeExists(&db));
+    ASSERT_TRUE(createStore(&db));
+    EXPECT_TRUE(storeExists(&db));
+
+    struct Expected {
+        const wchar_t* key;
+        Adesk::UInt32 rowSize;
+        const wchar_t* columns;
+    };
+    const Expected tables[] = {
+        {L"project", 1, L"code:3 name:3 city:1 district:1"},
+        {L"boundary", 8, L"objId:9 name:3 mode:1 type:3"},
+        {L"building", 8, L"objId:9 name:3 mode:1 type:3"},
+    };
+    for (const Expected& e : tables) {
+        AcDbDataTable* t = table(e.key);
+        ASSERT_NE(t, nullptr) << e.key;
+        EXPECT_STREQ(t->description(), e.key);
+        EXPECT_EQ(t->numRowsPhysicalSize(), e.rowSize) << e.key;
+        EXPECT_EQ(t->numRowsGrowSize(), e.rowSize) << e.key;
+        EXPECT_EQ(t->numRows(), 0u) << e.key;
+        std::wstring columns;
+        for (Adesk::UInt32 c = 0; c < t->numColumns(); ++c) {
+            const ACHAR* name = nullptr;
+            AcDbDataCell::CellType type{};
+            t->getColumnNameAt(c, name);
+            t->getColumnTypeAt(c, type);
+            columns += (c ? L" " : L"") + std::wstring(name) + L":" + std::to_wstring(type);
+        }
+        EXPECT_EQ(columns, e.columns);
+        t->close();
+    }
+}
+
+TEST_F(Store, WithoutAStoreReadsFailAndWritesChangeNothing)
+{
+    ProjectInfo info;
+    info.code = L"C";
+    info.boundaries = items(1);
+    EXPECT_FALSE(readProjectInfo(&db, info));
+    EXPECT_EQ(info.code, L"C");
+    EXPECT_EQ(info.boundaries.length(), 1);
+
+    BoundaryItemArray list = items(2);
+    readBuildingItems(&db, list);
+    EXPECT_EQ(list.length(), 2) << "a drawing without a store leaves the list as it was";
+
+    EXPECT_EQ(writeProjectInfo(&db, info), Acad::eOk);
+    EXPECT_EQ(writeBuildingItems(&db, list), Acad::eOk);
+    EXPECT_FALSE(storeExists(&db));
+    EXPECT_FALSE(removeStore(&db));
+}
+
+TEST_F(Store, ProjectRowIsAppendedOnceThenOnlyCodeAndNameChange)
+{
+    ASSERT_TRUE(createStore(&db));
+    ProjectInfo info;
+    info.code = L"2101-330106";
+    info.name = L"西溪";
+    ASSERT_EQ(writeProjectInfo(&db, info), Acad::eOk);
+    EXPECT_EQ(projectRows(), L"2101-330106,西溪,0,0");
+
+    // Foreign values in "city" and "district" survive an update.
+    {
+        AcDbDataTable* t = table(L"project", AcDb::kForWrite);
+        t->setCellAt(0, 2, AcDbDataCell(31));
+        t->setCellAt(0, 3, AcDbDataCell(7));
+        t->close();
+    }
+    info.code = L"X";
+    info.name = L"新名";
+    ASSERT_EQ(writeProjectInfo(&db, info), Acad::eOk);
+    EXPECT_EQ(projectRows(), L"X,新名,31,7");
+
+    ProjectInfo read;
+    ASSERT_TRUE(readProjectInfo(&db, read));
+    EXPECT_EQ(read.code, L"X");
+    EXPECT_EQ(read.name, L"新名");
+}
+
+TEST_F(Store, ProjectTableWithoutExactlyOneRowReadsFalse)
+{
+    ASSERT_TRUE(createStore(&db));
+    BoundaryItemArray boundaries = items(2);
+    {
+        ProjectInfo info;
+        info.boundaries = boundaries;
+        // Writing to the empty project table appends the row; take it out
+        // again to leave the boundaries alone in the store.
+        ASSERT_EQ(writeProjectInfo(&db, info), Acad::eOk);
+        AcDbDataTable* t = table(L"project", AcDb::kForWrite);
+        ASSERT_EQ(t->removeRowAt(0), Acad::eOk);
+        t->close();
+    }
+
+    ProjectInfo read;
+    read.code = L"untouched";
+    EXPECT_FALSE(readProjectInfo(&db, read));
+    EXPECT_EQ(read.code, L"untouched");
+    EXPECT_EQ(read.boundaries, boundaries) << "the boundary list is read even without a project row";
+
+    appendProjectRow(L"A", L"一", 1);
+    appendProjectRow(L"B", L"二", 2);
+    EXPECT_FALSE(readProjectInfo(&db, read));
+    EXPECT_EQ(read.code, L"untouched");
+
+    ProjectInfo update;
+    update.code = L"C";
+    update.name = L"三";
+    ASSERT_EQ(writeProjectInfo(&db, update), Acad::eOk);
+    EXPECT_EQ(projectRows(), L"C,三,1,1; B,二,2,2");
+}
+
+TEST_F(Store, ItemTablesAreReplacedInListOrder)
+{
+    ASSERT_TRUE(createStore(&db));
+    BoundaryItemArray five = items(5);
+    ASSERT_EQ(writeBuildingItems(&db, five), Acad::eOk);
+
+    BoundaryItemArray three;
+    three.append(five[4]);
+    three.append(five[0]);
+    three.append(item(five[2].objectId, L"地下室", L"DXS", kItemModeManual));
+    ASSERT_EQ(writeBuildingItems(&db, three), Acad::eOk);
+    BoundaryItemArray read;
+    readBuildingItems(&db, read);
+    EXPECT_EQ(read, three);
+
+    ASSERT_EQ(writeBuildingItems(&db, BoundaryItemArray()), Acad::eOk);
+    read = five;
+    readBuildingItems(&db, read);
+    EXPECT_TRUE(read.isEmpty());
+}
+
+TEST_F(Store, BoundariesTravelWithTheProjectAndStayApartFromBuildings)
+{
+    ASSERT_TRUE(createStore(&db));
+    ProjectInfo info;
+    info.code = L"C";
+    info.name = L"N";
+    info.boundaries = items(2);
+    ASSERT_EQ(writeProjectInfo(&db, info), Acad::eOk);
+    BoundaryItemArray buildings = items(1);
+    ASSERT_EQ(writeBuildingItems(&db, buildings), Acad::eOk);
+
+    ProjectInfo read;
+    ASSERT_TRUE(readProjectInfo(&db, read));
+    EXPECT_EQ(read.boundaries, info.boundaries);
+    BoundaryItemArray readBuildings;
+    readBuildingItems(&db, readBuildings);
+    EXPECT_EQ(readBuildings, buildings);
+}
+
+TEST_F(Store, ErasedOutlineKeepsItsRow)
+{
+    ASSERT_TRUE(createStore(&db));
+    BoundaryItemArray list = items(2);
+    ASSERT_EQ(writeBuildingItems(&db, list), Acad::eOk);
+    erase(list[0].objectId);
+    BoundaryItemArray read;
+    readBuildingItems(&db, read);
+    ASSERT_EQ(read, list);
+    AcDbEntity* entity = nullptr;
+    EXPECT_EQ(acdbOpenObject(entity, read[0].objectId, AcDb::kForRead), Acad::eWasErased);
+}
+
+TEST_F(Store, RemovedStoreIsDetachedAndMadeAfreshNextTime)
+{
+    ASSERT_TRUE(createStore(&db));
+    ASSERT_EQ(writeBuildingItems(&db, items(3)), Acad::eOk);
+    EXPECT_TRUE(removeStore(&db));
+    EXPECT_FALSE(storeExists(&db));
+    EXPECT_FALSE(removeStore(&db));
+    ASSERT_TRUE(createStore(&db));
+    BoundaryItemArray read = items(1);
+    readBuildingItems(&db, read);
+    EXPECT_TRUE(read.isEmpty());
+}
+
+TEST_F(Store, ForeignObjectUnderTheKeyIsNoStore)
+{
+    AcDbDictionary* named = nullptr;
+    ASSERT_EQ(db.getNamedObjectsDictionary(named, AcDb::kForWrite), Acad::eOk);
+    auto* foreign = new AcDbDataTable;
+    AcDbObjectId id;
+    ASSERT_EQ(named->setAt(L"VORA_DATATABLES", foreign, id), Acad::eOk);
+    foreign->close();
+    named->close();
+
+    EXPECT_FALSE(storeExists(&db));
+    EXPECT_FALSE(createStore(&db));
+    ProjectInfo info;
+    EXPECT_FALSE(readProjectInfo(&db, info));
+}
+
+} // namespace
