@@ -14,3 +14,8 @@ arx_add_gtest(selection_ssget_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/selection_ssget_test.cpp ${CMAKE_CURRENT_LIST_DIR}/selection_drawing.cpp
   LIBS arxeditor
   LABELS editor selection)
+
+arx_add_gtest(selection_interactive_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/selection_interactive_test.cpp ${CMAKE_CURRENT_LIST_DIR}/selection_drawing.cpp
+  LIBS arxfrontend arxeditor
+  LABELS editor selection)

@@ -99,13 +99,7 @@ private:
         wchar_t text[64];
         std::swprintf(text, 64, L"\n%d found, %d total", found, static_cast<int>(picked_.size()));
         frontEnd().print(text);
-        if (request_.mode.single && found > 0) {
-            finish();
-        } else if (removing_) {
-            frontEnd().print(request_.removePrompt);
-        } else {
-            frontEnd().print(prompt);
-        }
+        if (request_.mode.single && found > 0) finish();
     }
 
     Catalog& catalog_;
@@ -197,8 +191,8 @@ const bool kVerbsRegistered = (registerSelectionVerbs(), true);
 int selectInteractively(Catalog& catalog, AcDbObjectId space, const Filter& filter, const InteractiveRequest& request,
                         std::vector<std::uint64_t>& handles) {
     registerSelectionVerbs();
+    // The front end shows the modal's prompt when the modal begins.
     PickModal modal(catalog, space, filter, request);
-    frontEnd().print(modal.prompt);
     // Abandoned for want of input, the modal ends with 0 as when cancelled.
     if (arx::win::runModal(modal) == 0) return RTCAN;
     handles = modal.picked();

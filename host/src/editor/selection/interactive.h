@@ -21,7 +21,7 @@ namespace arx::selection {
 
 struct InteractiveRequest {
     Mode mode;
-    std::wstring selectPrompt = L"\nSelect objects: ";
+    std::wstring selectPrompt = L"Select objects: ";
     std::wstring removePrompt = L"\nRemove objects: ";
     std::wstring keywords;
 };

@@ -1,0 +1,139 @@
+// Interactive selection driven by headless script lines: picks by handle and
+// by layer, removal, Enter, Escape, and what the transcript shows.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "arx/entname.h"
+#include "arx/ssget.h"
+#include "arx/wstr.h"
+#include "frontend/headless/headless.h"
+#include "selection_drawing.h"
+
+using selectiontest::Drawing;
+using selectiontest::Space;
+
+namespace {
+
+std::string hex(AcDbObjectId id) {
+    ACHAR text[17];
+    id.handle().getIntoAsciiBuffer(text);
+    return arx::toUtf8(text);
+}
+
+// Runs one interactive acedSSGet while the headless front end reads the
+// script; keeps the transcript and the selected ids.
+struct Outcome {
+    int result = 0;
+    std::vector<AcDbObjectId> ids;
+    std::string transcript;
+};
+
+Outcome runSelection(const std::string& script, const wchar_t* mode, const wchar_t* const* prompts = nullptr,
+                 const resbuf* filter = nullptr) {
+    std::ostringstream out;
+    std::istringstream in(script);
+    arx::headless::HeadlessFrontEnd frontEnd(out);
+    frontEnd.addInput(in, L"test", L".");
+    arx::setFrontEnd(&frontEnd);
+    Outcome run;
+    ads_name set = {0, 0};
+    run.result = acedSSGet(mode, prompts, nullptr, filter, set);
+    arx::setFrontEnd(nullptr);
+    if (run.result == RTNORM) {
+        std::int32_t n = 0;
+        acedSSLength(set, &n);
+        for (std::int32_t i = 0; i < n; ++i) {
+            ads_name e;
+            acedSSName(set, i, e);
+            AcDbObjectId id;
+            acdbGetObjectId(id, e);
+            run.ids.push_back(id);
+        }
+        acedSSFree(set);
+    }
+    run.transcript = out.str();
+    return run;
+}
+
+using Ids = std::vector<AcDbObjectId>;
+
+TEST(SelectionInteractive, PicksWithPromptsAndFilterAsTheTranscriptShows) {
+    Drawing d;
+    AcDbObjectId outline = d.rectangle(L"MNMRLINE", 0, 0, 10, 10);
+    AcDbObjectId circle = d.circle(L"MNMRLINE", 3, 3, 1);
+    AcDbObjectId second = d.rectangle(L"MNMRLINE", 20, 0, 30, 10);
+    d.rectangle(L"MNMRLINE", 0, 0, 5, 5, true, Space::Paper);
+    AcDbObjectId ref = d.insert(L"0", 40, 0);
+
+    resbuf* filter = acutBuildList(-4, L"<or", RTDXF0, L"INSERT", RTDXF0, L"LWPOLYLINE", -4, L"or>", 0);
+    const wchar_t* prompts[] = {L"添加", L"移除"};
+    std::string script = "pick " + hex(second) + " " + hex(circle) + "\n" + //
+                         "picklayer mnmrline\n" +                            //
+                         "unpick " + hex(second) + "\n" +                    //
+                         "pick " + hex(ref) + "\n" +                         //
+                         "enter\n";
+    Outcome run = runSelection(script, L"_:$", prompts, filter);
+    acutRelRb(filter);
+
+    EXPECT_EQ(run.result, RTNORM);
+    EXPECT_EQ(run.ids, (Ids{outline, ref}));
+    EXPECT_EQ(run.transcript, "+ selection: 添加\n"
+                              "> pick " + hex(second) + " " + hex(circle) + "\n"
+                              "1 found, 1 total\n"
+                              "> picklayer mnmrline\n"
+                              "1 found, 2 total\n"
+                              "> unpick " + hex(second) + "\n"
+                              "移除\n"
+                              "1 removed, 1 total\n"
+                              "> pick " + hex(ref) + "\n"
+                              "1 found, 2 total\n"
+                              "> enter\n"
+                              "+ selection closed\n");
+}
+
+TEST(SelectionInteractive, HowASelectionEnds) {
+    Drawing d;
+    AcDbObjectId a = d.rectangle(L"0", 0, 0, 10, 10);
+    AcDbObjectId b = d.rectangle(L"0", 20, 0, 30, 10);
+    struct Case {
+        std::string name;
+        std::string script;
+        const wchar_t* mode;
+        int result;
+        Ids ids;
+        std::string inTranscript;
+    } cases[] = {
+        {"Escape cancels", "pick " + hex(a) + "\nescape\n", L"_", RTCAN, {}, "+ selection closed"},
+        {"Enter with nothing picked", "enter\n", L"_", RTERROR, {}, "+ selection: Select objects: "},
+        {"the script ends first", "pick " + hex(a) + "\n", L"_", RTCAN, {}, "!! the input ended while a selection"},
+        {"a bad handle is refused and the selection waits", "pick ZZ\npick " + hex(b) + "\nenter\n", L"_", RTNORM,
+         {b}, "!! line 1: not a handle: ZZ"},
+        {"a handle picked twice counts once", "pick " + hex(a) + " " + hex(a) + "\nenter\n", L"_", RTNORM, {a},
+         "1 found, 1 total"},
+        {"single selection ends at the first find", "pick 7FFF\npick " + hex(b) + "\n", L"_:S", RTNORM, {b},
+         "0 found, 0 total"},
+    };
+    for (const Case& c : cases) {
+        Outcome run = runSelection(c.script, c.mode);
+        EXPECT_EQ(run.result, c.result) << c.name << "\n" << run.transcript;
+        EXPECT_EQ(run.ids, c.ids) << c.name;
+        EXPECT_NE(run.transcript.find(c.inTranscript), std::string::npos) << c.name << "\n" << run.transcript;
+    }
+}
+
+TEST(SelectionInteractive, PickLinesNeedAWaitingSelection) {
+    std::ostringstream out;
+    std::istringstream in("pick 2A\nenter\n");
+    arx::headless::HeadlessFrontEnd frontEnd(out);
+    frontEnd.addInput(in, L"test", L".");
+    arx::setFrontEnd(&frontEnd);
+    int status = frontEnd.run();
+    arx::setFrontEnd(nullptr);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.str().find("\"pick\" needs a selection to be up"), std::string::npos) << out.str();
+}
+
+} // namespace
