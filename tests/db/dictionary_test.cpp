@@ -157,4 +157,21 @@ TEST_F(DictionaryTest, NestedDictionariesHoldOtherObjects)
     EXPECT_EQ(db.openObjectCount(), 0);
 }
 
+
+TEST_F(DictionaryTest, MovingAnEntryToAnotherKeyLeavesOneKey)
+{
+    AcDbObjectId id = addEntry(L"OLD");
+    AcDbDictionary* nod = nullptr;
+    ASSERT_EQ(db.getNamedObjectsDictionary(nod, AcDb::kForWrite), Acad::eOk);
+    AcDbObject* obj = nullptr;
+    ASSERT_EQ(acdbOpenObject(obj, id, AcDb::kForRead), Acad::eOk);
+    AcDbObjectId again;
+    ASSERT_EQ(nod->setAt(L"NEW", obj, again), Acad::eOk);
+    obj->close();
+    nod->close();
+    EXPECT_EQ(again, id);
+    EXPECT_FALSE(id.isErased());
+    EXPECT_EQ(keys(), std::vector<std::wstring>{L"NEW"});
+}
+
 } // namespace

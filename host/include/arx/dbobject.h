@@ -139,7 +139,13 @@ Acad::ErrorStatus acdbOpenObject(T*& obj, AcDbObjectId id, AcDb::OpenMode mode, 
     return es;
 }
 
-// Host internal: the class of every database object.
+// The same, accepting any object / only entities (eNotAnEntity otherwise).
+class AcDbEntity;
+Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode,
+                                     bool openErased = false);
+Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& entity, AcDbObjectId id, AcDb::OpenMode mode,
+                                     bool openErased = false);
+
 namespace arx {
 // The DXF name the object is written with: its class's, or for generic
 // objects and entities the name they were read with.

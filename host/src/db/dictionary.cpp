@@ -117,6 +117,13 @@ Acad::ErrorStatus AcDbDictionary::setAt(const ACHAR* key, AcDbObject* newValue, 
     }
     arx::forceOwner(newValue, objectId());
 
+    // An object is named by one key only: drop any other entry naming it.
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->second == id && !arx::sameName(it->first, key))
+            it = m_entries.erase(it);
+        else
+            ++it;
+    }
     int i = indexOf(key);
     if (i >= 0) {
         auto& entry = m_entries[static_cast<std::size_t>(i)];
@@ -126,13 +133,6 @@ Acad::ErrorStatus AcDbDictionary::setAt(const ACHAR* key, AcDbObject* newValue, 
             entry.second = id;
         }
     } else {
-        // A key may only appear once: drop any other entry naming this object.
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (it->second == id) {
-                m_entries.erase(it);
-                break;
-            }
-        }
         m_entries.emplace_back(key, id);
     }
     retId = id;

@@ -204,6 +204,22 @@ Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMo
     return Acad::eOk;
 }
 
+Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased)
+{
+    return acdbOpenObject(obj, id, mode, openErased, nullptr);
+}
+
+Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& entity, AcDbObjectId id, AcDb::OpenMode mode, bool openErased)
+{
+    entity = nullptr;
+    AcDbObject* obj = nullptr;
+    Acad::ErrorStatus es = acdbOpenObject(obj, id, mode, openErased, AcDbEntity::desc());
+    if (es == Acad::eNotThatKindOfClass)
+        return Acad::eNotAnEntity;
+    entity = static_cast<AcDbEntity*>(obj);
+    return es;
+}
+
 namespace arx {
 
 void forceErase(AcDbObject* obj, bool erasing)
