@@ -6,6 +6,7 @@
 #include "app/openers.h"
 #include "arx/editor.h"
 #include "arx/module.h"
+#include "store/projectstore.h"
 
 #ifndef VORA_VERSION
 #define VORA_VERSION "0.0.0"
@@ -85,6 +86,9 @@ void voraAbout()
 
 void voraCleanup()
 {
-    // The module keeps nothing in the drawing in this build, so there is
-    // nothing to remove.
+    AcDbDatabase* database = acdbHostApplicationServices()->workingDatabase();
+    if (database != nullptr && removeStore(database))
+        acutPrintf(L"清理成功.\n");
+    else
+        acutPrintf(L"清理失败.\n");
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "app/openers.h"
+#include "export/exportaction.h"
+#include "support/messages.h"
 #include "arx/editor.h"
 #include "arx/winuser.h"
 
@@ -44,7 +46,9 @@ void confirmExport()
                                    MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES)
         return;
-    // The export action is not part of this build of the module.
+    AcDbDatabase* database = acdbHostApplicationServices()->workingDatabase();
+    if (database != nullptr && exportProject(database, adsw_acadMainWnd()))
+        showWarning(L"导出成功");
 }
 
 } // namespace
