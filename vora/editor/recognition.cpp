@@ -74,6 +74,9 @@ bool collectLayerEntities(const wchar_t* layerName, AcDbObjectIdArray& ids) {
 
     std::int32_t length = 0;
     if (acedSSLength(set, &length) == RTNORM) {
+        // The array grows by a fixed step; room for all at once keeps a
+        // large layer from being copied over and over.
+        ids.setPhysicalLength(ids.length() + length);
         for (std::int32_t i = 0; i < length; ++i) {
             ads_name entity = {0, 0};
             AcDbObjectId id;
@@ -88,6 +91,7 @@ bool collectLayerEntities(const wchar_t* layerName, AcDbObjectIdArray& ids) {
 void recognizeOutlines(const wchar_t* layerName, const wchar_t* typeCode, BoundaryItemArray& items) {
     AcDbObjectIdArray ids;
     if (!collectLayerEntities(layerName, ids)) return;
+    items.setPhysicalLength(items.length() + ids.length());
     for (int i = 0; i < ids.length(); ++i) {
         AcDbPolyline* polyline = nullptr;
         if (acdbOpenObject(polyline, ids[i], AcDb::kForRead) != Acad::eOk) continue;

@@ -129,6 +129,7 @@ void arxSelectionSet::toObjectIds(AcDbObjectIdArray& ids) const {
         acutPrintf(L"\n无效选择集.");
         return;
     }
+    ids.setPhysicalLength(ids.length() + length);
     for (std::int32_t i = 0; i < length; ++i) {
         ads_name entity = {0, 0};
         if (acedSSName(m_setName, i, entity) != RTNORM) continue;

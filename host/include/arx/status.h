@@ -9,7 +9,7 @@ using ACHAR = wchar_t;
 
 namespace Acad {
 
-enum ErrorStatus {
+enum ErrorStatus : int {
     eOk = 0,
     eNotImplementedYet,
     eNotApplicable,

@@ -8,6 +8,7 @@
 #include "arx/dbents.h"
 #include "arx/symtab.h"
 #include "arx/wstr.h"
+#include "wildcard.h"
 
 namespace arx::selection {
 
@@ -35,7 +36,11 @@ Catalog& Catalog::of(AcDbDatabase* db) {
     return *it->second;
 }
 
-std::size_t Catalog::liveCatalogs() { return registry().live.size(); }
+Catalog* Catalog::existing(const AcDbDatabase* db) {
+    auto& live = registry().live;
+    auto it = live.find(db);
+    return it == live.end() ? nullptr : it->second.get();
+}
 
 Catalog::Catalog(AcDbDatabase* db) : db_(db) {
     db_->addObserver(this);
@@ -48,7 +53,9 @@ Catalog::~Catalog() {
 
 void Catalog::build() {
     std::unordered_map<AcDbObjectId, std::vector<SpatialIndex::Value>> boxes;
-    for (const AcDbObjectId& id : db_->objectIds(false)) {
+    std::vector<AcDbObjectId> ids = db_->objectIds(false);
+    records_.reserve(ids.size());
+    for (const AcDbObjectId& id : ids) {
         AcDbEntity* entity = nullptr;
         if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk) continue;
         EntityRecord record;
@@ -57,7 +64,8 @@ void Catalog::build() {
         entity->close();
         if (!live) continue;
         if (record.hasBox && !record.owner.isNull()) boxes[record.owner].emplace_back(record.box, handle);
-        records_.emplace_hint(records_.end(), handle, std::move(record));
+        byLayer_[foldCase(record.layer)].insert(handle);
+        records_.emplace(handle, std::move(record));
     }
     for (auto& [owner, values] : boxes) trees_.emplace(owner, SpatialIndex(values));
 }
@@ -65,6 +73,19 @@ void Catalog::build() {
 const EntityRecord* Catalog::find(std::uint64_t handle) const {
     auto it = records_.find(handle);
     return it == records_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::uint64_t> Catalog::handlesInOrder() const {
+    std::vector<std::uint64_t> handles;
+    handles.reserve(records_.size());
+    for (const auto& entry : records_) handles.push_back(entry.first);
+    std::sort(handles.begin(), handles.end());
+    return handles;
+}
+
+const std::set<std::uint64_t>* Catalog::handlesOnLayer(const std::wstring& foldedLayer) const {
+    auto it = byLayer_.find(foldedLayer);
+    return it == byLayer_.end() || it->second.empty() ? nullptr : &it->second;
 }
 
 bool shapeOf(const AcDbEntity* entity, Box2& box, std::array<Point2, 4>& corners, bool& rotated) {
@@ -97,6 +118,7 @@ bool shapeOf(const AcDbEntity* entity, Box2& box, std::array<Point2, 4>& corners
 bool Catalog::describe(const AcDbEntity* entity, EntityRecord& record) {
     if (entity->isErased()) return false;
     const ACHAR* dxf = dxfNameOf(entity);
+    record.id = entity->objectId();
     record.dxfName = dxf != nullptr ? dxf : L"";
     record.layer = entity->layer();
     record.owner = entity->ownerId();
@@ -110,6 +132,7 @@ void Catalog::put(const AcDbEntity* entity) {
     EntityRecord record;
     if (!describe(entity, record)) return;
     if (record.hasBox && !record.owner.isNull()) trees_[record.owner].insert(record.box, handle);
+    byLayer_[foldCase(record.layer)].insert(handle);
     records_.emplace(handle, std::move(record));
 }
 
@@ -121,6 +144,8 @@ void Catalog::drop(std::uint64_t handle) {
         auto tree = trees_.find(record.owner);
         if (tree != trees_.end()) tree->second.remove(record.box, handle);
     }
+    auto layer = byLayer_.find(foldCase(record.layer));
+    if (layer != byLayer_.end()) layer->second.erase(handle);
     records_.erase(it);
 }
 
@@ -164,6 +189,7 @@ void Catalog::databaseToBeDestroyed(const AcDbDatabase* db) {
     auto it = r.live.find(db);
     db_ = nullptr;
     records_.clear();
+    byLayer_.clear();
     trees_.clear();
     spaces_.clear();
     if (it != r.live.end()) {

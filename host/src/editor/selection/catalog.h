@@ -16,7 +16,7 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -32,6 +32,7 @@ namespace arx::selection {
 enum class SpaceKind { Model, Paper, Block };
 
 struct EntityRecord {
+    AcDbObjectId id;
     std::wstring dxfName;
     std::wstring layer;
     AcDbObjectId owner;
@@ -45,8 +46,8 @@ class Catalog final : public arx::DatabaseObserver {
 public:
     // The catalog of the database, built on first use.
     static Catalog& of(AcDbDatabase* db);
-    // Catalogs built so far (for tests of the bookkeeping).
-    static std::size_t liveCatalogs();
+    // The catalog of the database if one has been built, else null.
+    static Catalog* existing(const AcDbDatabase* db);
 
     explicit Catalog(AcDbDatabase* db);
     ~Catalog() override;
@@ -55,9 +56,14 @@ public:
 
     AcDbDatabase* database() const { return db_; }
 
-    // Every record in handle order.
-    const std::map<std::uint64_t, EntityRecord>& records() const { return records_; }
+    // Every record, by handle, in no order.
+    const std::unordered_map<std::uint64_t, EntityRecord>& records() const { return records_; }
     const EntityRecord* find(std::uint64_t handle) const;
+    // Every handle, in handle order.
+    std::vector<std::uint64_t> handlesInOrder() const;
+    // The handles of the entities on a layer, in handle order; the name is
+    // compared folded (see foldCase). Null when none is on it.
+    const std::set<std::uint64_t>* handlesOnLayer(const std::wstring& foldedLayer) const;
 
     // What kind of block record the owner is; answered from a cache that the
     // first question about an owner fills by opening the record.
@@ -90,7 +96,8 @@ private:
     void drop(std::uint64_t handle);
 
     AcDbDatabase* db_;
-    std::map<std::uint64_t, EntityRecord> records_;
+    std::unordered_map<std::uint64_t, EntityRecord> records_;
+    std::unordered_map<std::wstring, std::set<std::uint64_t>> byLayer_;
     std::unordered_map<AcDbObjectId, SpatialIndex> trees_;
     std::unordered_map<AcDbObjectId, SpaceKind> spaces_;
 };

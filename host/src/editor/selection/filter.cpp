@@ -105,6 +105,23 @@ bool Filter::eval(const Node& node, const EntityFacts& facts) {
     return false;
 }
 
+const Filter::Node* Filter::findRequiredLayer(const Node& node) {
+    if (node.op == Op::Layer) return node.pattern.isLiteral() ? &node : nullptr;
+    if (node.op != Op::And) return nullptr;
+    for (const auto& child : node.children) {
+        if (const Node* found = findRequiredLayer(*child)) return found;
+    }
+    return nullptr;
+}
+
+bool Filter::requiredLayer(std::wstring& layer) const {
+    if (root_ == nullptr) return false;
+    const Node* node = findRequiredLayer(*root_);
+    if (node == nullptr) return false;
+    layer = node->pattern.literalText();
+    return true;
+}
+
 bool Filter::accepts(const EntityFacts& facts) const {
     return root_ == nullptr || eval(*root_, facts);
 }

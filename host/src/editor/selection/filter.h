@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,11 @@ public:
     // True when the list was null or empty.
     bool acceptsAll() const { return root_ == nullptr; }
 
+    // When every accepted entity must lie on one layer named without
+    // wildcards (a group 8 of one plain name at the top level or inside
+    // AND groups there), that name folded (see foldCase) into `layer`.
+    bool requiredLayer(std::wstring& layer) const;
+
 private:
     enum class Op { And, Or, Not, Xor, Type, Layer, Never };
     struct Node {
@@ -44,6 +50,7 @@ private:
         std::vector<std::unique_ptr<Node>> children;
     };
     static bool eval(const Node& node, const EntityFacts& facts);
+    static const Node* findRequiredLayer(const Node& node);
 
     std::unique_ptr<Node> root_;
 };

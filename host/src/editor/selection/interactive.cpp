@@ -32,8 +32,9 @@ public:
         (void)error;
         WildcardPattern pattern(layer, true);
         int found = 0;
-        for (const auto& [handle, record] : catalog_.records()) {
-            if (record.owner == space_ && pattern.matches(record.layer) && accepts(handle) && add(handle)) ++found;
+        for (std::uint64_t handle : catalog_.handlesInOrder()) {
+            const EntityRecord* record = catalog_.find(handle);
+            if (pattern.matches(record->layer) && accepts(handle) && add(handle)) ++found;
         }
         report(found);
         return true;

@@ -63,19 +63,30 @@ std::vector<std::uint64_t> inPolygon(Catalog& catalog, AcDbObjectId space, const
 
 std::vector<std::uint64_t> everything(Catalog& catalog, const Filter& filter) {
     std::vector<std::uint64_t> found;
-    for (const auto& [handle, record] : catalog.records()) {
-        if (record.owner.isNull() || !filter.accepts(factsOf(record))) continue;
-        if (catalog.spaceOf(record.owner) == SpaceKind::Block) continue;
+    auto consider = [&](std::uint64_t handle) {
+        const EntityRecord* record = catalog.find(handle);
+        if (record == nullptr || record->owner.isNull() || !filter.accepts(factsOf(*record))) return;
+        if (catalog.spaceOf(record->owner) == SpaceKind::Block) return;
         found.push_back(handle);
+    };
+    // A filter that names one layer is answered from that layer's entities.
+    std::wstring layer;
+    if (filter.requiredLayer(layer)) {
+        if (const auto* handles = catalog.handlesOnLayer(layer)) {
+            for (std::uint64_t h : *handles) consider(h);
+        }
+    } else {
+        for (std::uint64_t h : catalog.handlesInOrder()) consider(h);
     }
     return found;
 }
 
 std::vector<std::uint64_t> last(Catalog& catalog, AcDbObjectId space, const Filter& filter) {
-    const auto& records = catalog.records();
-    for (auto it = records.rbegin(); it != records.rend(); ++it) {
-        if (it->second.owner == space) {
-            if (filter.accepts(factsOf(it->second))) return {it->first};
+    std::vector<std::uint64_t> handles = catalog.handlesInOrder();
+    for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
+        const EntityRecord* record = catalog.find(*it);
+        if (record->owner == space) {
+            if (filter.accepts(factsOf(*record))) return {*it};
             break;
         }
     }

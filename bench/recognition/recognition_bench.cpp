@@ -1,0 +1,162 @@
+// Recognition on large drawings: both building layers of a drawing with n
+// closed outlines (half on each layer) and 2n texts inside them, against the
+// time it takes to load the same drawing from DXF.
+//
+// The drawing is a grid of 10 x 10 squares, two texts in each; one square in
+// ten also holds a text of another layer and an open polyline, so that the
+// filters have something to refuse. Each recognition run starts from a
+// freshly loaded drawing, so it includes building the selection index.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "arx/database.h"
+#include "arx/dbents.h"
+#include "arx/docman.h"
+#include "arx/dxf.h"
+#include "arx/symtab.h"
+#include "editor/recognition.h"
+
+namespace {
+
+const wchar_t* const kBuildings = L"MNMRLINE";
+const wchar_t* const kBasements = L"UNDERGROUNGOUTDOORCOMTOURLINE";
+
+void addLayer(AcDbDatabase* db, const wchar_t* name) {
+    AcDbLayerTable* table = nullptr;
+    if (db->getSymbolTable(table, AcDb::kForWrite) != Acad::eOk) return;
+    if (!table->has(name)) {
+        auto* record = new AcDbLayerTableRecord;
+        record->setName(name);
+        if (table->add(record) == Acad::eOk) record->close(); else delete record;
+    }
+    table->close();
+}
+
+void append(AcDbBlockTableRecord* space, AcDbEntity* entity, const wchar_t* layer) {
+    entity->setLayer(layer);
+    if (space->appendAcDbEntity(entity) == Acad::eOk) entity->close(); else delete entity;
+}
+
+AcDbPolyline* square(double x, double y, double size, bool closed) {
+    auto* pline = new AcDbPolyline(4);
+    pline->addVertexAt(0, AcGePoint2d(x, y));
+    pline->addVertexAt(1, AcGePoint2d(x + size, y));
+    pline->addVertexAt(2, AcGePoint2d(x + size, y + size));
+    pline->addVertexAt(3, AcGePoint2d(x, y + size));
+    pline->setClosed(closed);
+    return pline;
+}
+
+// The DXF bytes of a drawing with n outlines; made once per size.
+const std::string& drawingBytes(int n) {
+    static std::map<int, std::string> made;
+    auto it = made.find(n);
+    if (it != made.end()) return it->second;
+    AcDbDatabase db(true, true);
+    addLayer(&db, kBuildings);
+    addLayer(&db, kBasements);
+    addLayer(&db, L"ANNOTATION");
+    AcDbBlockTableRecord* space = nullptr;
+    acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite);
+    int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    for (int i = 0; i < n; ++i) {
+        double x = (i % columns) * 12.0, y = (i / columns) * 12.0;
+        const wchar_t* layer = (i % 2 == 0) ? kBuildings : kBasements;
+        append(space, square(x, y, 10.0, true), layer);
+        std::wstring name = L"B" + std::to_wstring(i);
+        append(space, new AcDbText(AcGePoint3d(x + 1, y + 6, 0), name.c_str(), AcDbObjectId::kNull, 1.0), layer);
+        append(space, new AcDbText(AcGePoint3d(x + 1, y + 2, 0), L"栋", AcDbObjectId::kNull, 1.0), layer);
+        if (i % 10 == 0) {
+            append(space, new AcDbText(AcGePoint3d(x + 1, y + 4, 0), L"NOTE", AcDbObjectId::kNull, 1.0),
+                   L"ANNOTATION");
+            append(space, square(x + 0.5, y + 0.5, 2.0, false), layer);
+        }
+    }
+    space->close();
+    std::string bytes;
+    (void)arx::writeDxfBytes(&db, bytes);
+    return made.emplace(n, std::move(bytes)).first->second;
+}
+
+void BM_LoadDrawing(benchmark::State& state) {
+    const std::string& bytes = drawingBytes(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        arx::DxfReadResult result = arx::readDxfBytes(bytes);
+        benchmark::DoNotOptimize(result.database.get());
+    }
+    state.counters["outlines"] = static_cast<double>(state.range(0));
+    state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+
+void BM_RecognizeBothLayers(benchmark::State& state) {
+    const std::string& bytes = drawingBytes(static_cast<int>(state.range(0)));
+    std::size_t found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        arx::DxfReadResult result = arx::readDxfBytes(bytes);
+        acdbHostApplicationServices()->setWorkingDatabase(result.database.get());
+        state.ResumeTiming();
+
+        BoundaryItemArray items;
+        recognizeOutlines(kBuildings, L"JZDT", items);
+        recognizeOutlines(kBasements, L"DXS", items);
+        found = static_cast<std::size_t>(items.length());
+
+        state.PauseTiming();
+        acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+        result.database.reset();
+        state.ResumeTiming();
+    }
+    if (found != static_cast<std::size_t>(state.range(0))) state.SkipWithError("wrong number of outlines");
+    state.counters["outlines"] = static_cast<double>(found);
+    state.SetComplexityN(state.range(0));
+}
+
+// The first selection on a freshly loaded drawing: it builds the selection
+// index, the part of a recognition that does not repeat.
+void BM_FirstSelection(benchmark::State& state) {
+    const std::string& bytes = drawingBytes(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        arx::DxfReadResult result = arx::readDxfBytes(bytes);
+        acdbHostApplicationServices()->setWorkingDatabase(result.database.get());
+        state.ResumeTiming();
+
+        AcDbObjectIdArray ids;
+        collectLayerEntities(L"NO SUCH LAYER", ids);
+
+        state.PauseTiming();
+        acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+        result.database.reset();
+        state.ResumeTiming();
+    }
+}
+
+// Recognition again on a drawing whose index is built.
+void BM_RecognizeAgain(benchmark::State& state) {
+    const std::string& bytes = drawingBytes(static_cast<int>(state.range(0)));
+    arx::DxfReadResult result = arx::readDxfBytes(bytes);
+    acdbHostApplicationServices()->setWorkingDatabase(result.database.get());
+    AcDbObjectIdArray warm;
+    collectLayerEntities(L"NO SUCH LAYER", warm);
+    for (auto _ : state) {
+        BoundaryItemArray items;
+        recognizeOutlines(kBuildings, L"JZDT", items);
+        recognizeOutlines(kBasements, L"DXS", items);
+        benchmark::DoNotOptimize(items.length());
+    }
+    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}
+
+BENCHMARK(BM_LoadDrawing)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecognizeBothLayers)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_FirstSelection)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecognizeAgain)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
