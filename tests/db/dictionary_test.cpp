@@ -86,7 +86,8 @@ TEST_F(DictionaryTest, SetAtNeedsAWriteOpenAndAnObjectOfThisDatabase)
     delete d;
 
     AcDbDictionary loose;
-    EXPECT_EQ(loose.setAt(L"X", new AcDbDictionary, id), Acad::eNoDatabase) ;
+    AcDbDictionary entry;
+    EXPECT_EQ(loose.setAt(L"X", &entry, id), Acad::eNoDatabase);
 }
 
 TEST_F(DictionaryTest, RemoveDetachesWithoutErasing)
