@@ -1,0 +1,53 @@
+// The module loader: loading once, refusing what it must, and unloading.
+#include "runtimefixture.h"
+
+namespace {
+
+using arx::editor::LoadResult;
+
+class LoaderTest : public arx::test::RuntimeTest {};
+
+TEST_F(LoaderTest, LoadingALoadedModuleSaysSoAndChangesNothing)
+{
+    const std::wstring path = arx::test::binPath("vora2018.arx");
+    std::wstring why;
+    ASSERT_EQ(arx::editor::loadModule(path, why), LoadResult::kLoaded) << arx::toUtf8(why);
+    const auto windows = arx::win::windows();
+    frontEnd.printed.clear();
+    EXPECT_EQ(arx::editor::loadModule(path, why), LoadResult::kAlreadyLoaded);
+    EXPECT_EQ(frontEnd.printed, L"\nvora2018.arx is already loaded.\n");
+    EXPECT_EQ(arx::editor::modules().size(), 1u);
+    EXPECT_EQ(arx::win::windows(), windows);
+}
+
+TEST_F(LoaderTest, ALockedModuleRefusesToUnload)
+{
+    const std::wstring path = arx::test::binPath("testmodule_locked.arx");
+    std::wstring why;
+    ASSERT_EQ(arx::editor::loadModule(path, why), LoadResult::kLoaded) << arx::toUtf8(why);
+    EXPECT_TRUE(acrxApplicationIsLocked(L"testmodule_locked.arx"));
+    EXPECT_FALSE(arx::editor::unloadModule(path, why));
+    EXPECT_NE(why.find(L"locked"), std::wstring::npos);
+    EXPECT_EQ(frontEnd.printed.find(L"unloading"), std::wstring::npos);
+    EXPECT_EQ(arx::editor::modules().size(), 1u);
+}
+
+TEST_F(LoaderTest, AModuleOfAnotherInterfaceIsNotInitialised)
+{
+    std::wstring why;
+    EXPECT_EQ(arx::editor::loadModule(arx::test::binPath("testmodule_oldversion.arx"), why), LoadResult::kFailed);
+    EXPECT_NE(why.find(L"0x00150000"), std::wstring::npos) << arx::toUtf8(why);
+    EXPECT_EQ(frontEnd.printed.find(L"initialised"), std::wstring::npos);
+    EXPECT_TRUE(arx::editor::modules().empty());
+}
+
+TEST_F(LoaderTest, MissingFilesAndModulesNotLoaded)
+{
+    std::wstring why;
+    EXPECT_EQ(arx::editor::loadModule(L"/nonexistent/x.arx", why), LoadResult::kFailed);
+    EXPECT_NE(why.find(L"no such file"), std::wstring::npos);
+    EXPECT_FALSE(arx::editor::unloadModule(arx::test::binPath("vora2018.arx"), why));
+    EXPECT_NE(why.find(L"not loaded"), std::wstring::npos);
+}
+
+} // namespace
