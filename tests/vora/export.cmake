@@ -11,6 +11,16 @@ if(TARGET vora_core)
   target_include_directories(vora_export_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/export)
 endif()
 
+# The export action through the host program, compared with transcripts.
+if(TARGET vora_core AND TARGET arxdxf AND TARGET arxhost AND TARGET vora2018)
+  arx_add_gtest(vora_export_e2e_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/export/exportaction_test.cpp
+    LIBS vora_core arxdxf
+    LABELS vora export e2e)
+  target_include_directories(vora_export_e2e_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/export)
+  add_dependencies(vora_export_e2e_test arxhost vora2018)
+endif()
+
 if(TARGET arxwin)
   arx_add_gtest(host_savefile_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/export/savefile_test.cpp

@@ -1,0 +1,183 @@
+// The export action end to end: arxhost runs a script on a small drawing and
+// its transcript (and the exported file) must match the case file.
+//
+// A case file in transcripts/ holds, separated by lines "----": the script
+// (with "# drawing: NAME" naming the drawing built below, "# existing: FILE"
+// for a file already in the way, "# file: FILE" for the file the export must
+// leave), the expected transcript, and the expected file's bytes. The work
+// folder prints as ${WORK}.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "arx/dxf.h"
+#include "arx/wstr.h"
+#include "fixtures.h"
+#include "store/projectstore.h"
+
+namespace fs = std::filesystem;
+using namespace fixture;
+
+namespace {
+
+BoundaryItem item(AcDbObjectId id, const wchar_t* name, const wchar_t* type)
+{
+    BoundaryItem i;
+    i.objectId = id;
+    i.name = name;
+    i.type = type;
+    i.mode = kItemModeAuto;
+    return i;
+}
+
+// The drawings the cases name, each with its store as the dialogs would
+// leave it.
+bool buildDrawing(const std::string& name, AcDbDatabase& db)
+{
+    if (name == "no-store")
+        return true;
+    if (!createStore(&db))
+        return false;
+    ProjectInfo project;
+    BoundaryItemArray buildings;
+    const AcDbObjectId site = addPolyline(db, {{0, 0}, {100, 0}, {100, 60}, {0, 60}}, true);
+    const AcDbObjectId one = addPolyline(db, {{10, 10}, {40, 10}, {40, 30}, {10, 30}}, true);
+    const AcDbObjectId two = addPolyline(db, {{50, 10}, {90, 10}, {90, 50}, {50, 50}}, true);
+    if (name == "empty-code") {
+        project.name = L"B";
+        buildings.append(item(one, L"1号楼", L"JZDT"));
+    } else if (name == "no-boundary") {
+        project.code = L"A";
+        project.name = L"B";
+        buildings.append(item(one, L"1号楼", L"JZDT"));
+    } else if (name == "no-buildings") {
+        project.code = L"A";
+        project.name = L"B";
+        project.boundaries.append(item(site, L"红线", L""));
+    } else if (name == "unnamed-building") {
+        project.code = L"A";
+        project.name = L"B";
+        project.boundaries.append(item(site, L"红线", L""));
+        buildings.append(item(one, L"1号楼", L"JZDT"));
+        buildings.append(item(two, L"未命名", L"DXS"));
+    } else if (name == "complete") {
+        project.code = L"A";
+        project.name = L"B";
+        project.boundaries.append(item(site, L"红线", L""));
+        buildings.append(item(one, L"1号楼", L"JZDT"));
+        buildings.append(item(two, L"地下室", L"DXS"));
+    } else {
+        return false;
+    }
+    return writeProjectInfo(&db, project) == Acad::eOk && writeBuildingItems(&db, buildings) == Acad::eOk;
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+struct Case {
+    std::string script;
+    std::string transcript;
+    std::string file;
+    std::map<std::string, std::string> directives;
+};
+
+Case parseCase(const std::string& text)
+{
+    Case c;
+    std::string* part = &c.script;
+    int parts = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line == "----") {
+            part = ++parts == 1 ? &c.transcript : &c.file;
+            continue;
+        }
+        if (parts == 0 && line.rfind("# ", 0) == 0) {
+            const size_t colon = line.find(": ");
+            if (colon != std::string::npos)
+                c.directives[line.substr(2, colon - 2)] = line.substr(colon + 2);
+        }
+        *part += line + "\n";
+    }
+    if (!c.file.empty())
+        c.file.pop_back(); // the file has no line break of its own
+    return c;
+}
+
+std::string runHost(const fs::path& work, const fs::path& script)
+{
+    const std::string command = "cd '" + work.string() + "' && XDG_CONFIG_HOME='" + (work / "config").string()
+                              + "' '" ARX_BIN_DIR "/arxhost' --headless --script '" + script.string() + "' 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+class ExportTranscript : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ExportTranscript, MatchesTheCase)
+{
+    const fs::path source = fs::path(ARX_SOURCE_DIR) / "tests/vora/export/transcripts" / (GetParam() + ".txt");
+    const Case c = parseCase(readFile(source));
+    const fs::path work = fs::temp_directory_path() / ("vora-export-e2e-" + std::to_string(::getpid()) + "-" + GetParam());
+    fs::remove_all(work);
+    fs::create_directories(work / "config");
+
+    AcDbDatabase db;
+    ASSERT_TRUE(buildDrawing(c.directives.at("drawing"), db)) << c.directives.at("drawing");
+    ASSERT_EQ(arx::saveDxfFile(&db, work / "drawing.dxf"), Acad::eOk);
+    if (c.directives.count("existing"))
+        std::ofstream(work / c.directives.at("existing")) << "an older file, longer than the export will be ...";
+    std::ofstream(work / "case.script") << c.script;
+
+    const std::string transcript = replaceAll(runHost(work, work / "case.script"), work.string(), "${WORK}");
+    EXPECT_EQ(transcript, c.transcript);
+    if (c.directives.count("file")) {
+        EXPECT_EQ(readFile(work / c.directives.at("file")), c.file);
+    }
+    // Nothing but what the case names is left behind: no partial files.
+    for (const auto& entry : fs::directory_iterator(work)) {
+        const std::string name = entry.path().filename().string();
+        const bool expected = name == "config" || name == "drawing.dxf" || name == "case.script"
+                           || (c.directives.count("file") && name == c.directives.at("file"));
+        EXPECT_TRUE(expected) << "left behind: " << name;
+    }
+    fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportTranscript,
+                         ::testing::Values("no-store", "answered-no", "empty-code", "no-boundary", "no-buildings",
+                                           "unnamed-building", "cancel", "write-fails", "exported"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& ch : name)
+                                 if (ch == '-')
+                                     ch = '_';
+                             return name;
+                         });
+
+} // namespace
