@@ -1,0 +1,128 @@
+// State shared by the kinds while one drawing is read or written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "arx/db.h"
+#include "arx/dxf/structure.h"
+#include "kept.h"
+#include "schema.h"
+
+namespace arx::dxf {
+
+std::wstring wide(std::string_view utf8);
+std::string narrow(const std::wstring& text);
+inline std::string narrow(const ACHAR* text) { return narrow(std::wstring(text ? text : L"")); }
+
+class LoadContext {
+ public:
+  LoadContext(AcDbDatabase* db, KeptDocument* doc, TagReader& tags) : db(db), doc(doc), tags(tags) {}
+
+  AcDbDatabase* db;
+  KeptDocument* doc;
+  TagReader& tags;
+  bool r12 = false;
+  std::vector<std::wstring> warnings;
+  ReadRecord rr;
+
+  AcDbObjectId currentTable;       // TABLES: the table being read
+  AcDbObjectId currentBlock;       // BLOCKS: the block being read
+  bool inBlocks = false;
+  struct PendingInsert {
+    AcDbObjectId insert;
+    std::wstring block;
+    std::uint64_t where;
+  };
+  std::vector<PendingInsert> inserts;
+  std::unordered_map<std::wstring, AcDbObjectId> blocksByName;  // upper-case names
+  std::vector<std::pair<AcDbObjectId, std::uint64_t>> ownersToCheck;
+
+  void warn(std::uint64_t where, const std::string& message);
+  void read(const Schema& schema, const Record& record, const CustomTag& onCustom = {}) {
+    readAgainst(schema, record, rr, onCustom);
+    lastSchema = &schema;
+    reals.clear();
+  }
+  // An angle read in degrees that the radians the database holds would not
+  // give back exactly; kept in KeptTags::reals[slot] by add().
+  void noteDegrees(std::size_t slot, double degrees);
+  std::vector<double> reals;
+  const Schema* lastSchema = nullptr;
+  const Value& val(int field) const { return rr.values[static_cast<std::size_t>(field)]; }
+  bool has(int field) const { return rr.values[static_cast<std::size_t>(field)].present; }
+  // The id for a handle's text, made if not yet loaded; null for "0", empty
+  // or text that is no handle.
+  AcDbObjectId idFor(std::string_view hex);
+  // Adds the object under the record's handle (field `handleField` of rr) to
+  // the database, with kept tags from rr, and closes it. Missing, invalid
+  // and duplicate handles get a fresh one (noted). Null on failure (the
+  // object is deleted).
+  AcDbObjectId add(AcDbObject* obj, int handleField, AcDbObjectId owner, const Record& record,
+                   std::shared_ptr<KeptTags> kept = nullptr);
+  std::shared_ptr<KeptTags> keptFromRecord();
+  // Reserves a handle kept outside any object (BLOCK, ENDBLK, SEQEND, ATTRIB);
+  // answers the handle, fresh when the text is none.
+  std::uint64_t reserve(std::string_view hex, std::uint64_t where, std::string_view type);
+  std::uint64_t freshHandle();
+
+ private:
+  std::uint64_t fresh_ = 0;
+};
+
+class SaveContext {
+ public:
+  SaveContext(AcDbDatabase* db, TagWriter& w) : db(db), w(w) {}
+  AcDbDatabase* db;
+  TagWriter& w;
+  bool r12 = false;
+  std::string version;
+  std::vector<Value> values;
+  // Writes the 0 tag and fills the object head: handle, owner, and for
+  // entities layer and colour.
+  std::vector<Value>& begin(std::string_view type, const Schema& schema, const AcDbObject* obj);
+  void end(const Schema& schema, const AcDbObject* obj, const CustomWrite& onCustom = {});
+  void endWith(const Schema& schema, const KeptTags* kept, const CustomWrite& onCustom = {});
+  std::string handleOf(AcDbObjectId id) const;
+  void raw(const RawRecord& r);
+  // Degrees to write for an angle: as read while the object is unmodified
+  // and still at that angle, else the shortest text that reads back.
+  static double degreesOut(const AcDbObject* obj, std::size_t slot, double radians);
+  void keptRecord(const KeptRecord& r, const Schema& schema, const std::vector<Value>& values);
+};
+
+// ---- the kinds ------------------------------------------------------------
+
+// Entities: builds the entity of the record (a generic one for kinds the host
+// does not model) and adds it under `owner`.
+AcDbObjectId loadEntity(LoadContext& c, const Record& record, AcDbObjectId owner);
+void saveEntity(SaveContext& c, const AcDbEntity* entity);
+
+// Symbol tables: the TABLE head and the records of the nine known tables.
+AcDbObjectId loadTableHead(LoadContext& c, const std::string& table, const Record& record);
+AcDbObjectId loadTableRecord(LoadContext& c, const std::string& table, const Record& record);
+void saveTables(SaveContext& c);
+// BLOCK and ENDBLK around a block's entities.
+AcDbObjectId loadBlockBegin(LoadContext& c, const Record& record);
+void loadBlockEnd(LoadContext& c, const Record& record);
+void saveBlocks(SaveContext& c);
+
+// Objects: dictionaries, data tables, everything else kept.
+AcDbObjectId loadObject(LoadContext& c, const Record& record);
+void saveObject(SaveContext& c, const AcDbObject* obj);
+
+// Header variables.
+void loadHeaderVariable(LoadContext& c, const Record& record);
+void saveHeader(SaveContext& c);
+
+inline constexpr int kHandle = 0;
+inline constexpr int kOwner = 1;
+inline constexpr int kLayer = 3;
+inline constexpr int kColor = 4;
+std::vector<Field> entityHead();
+std::vector<Field> objectHead(int handleCode = 5);
+
+}  // namespace arx::dxf

@@ -1,0 +1,117 @@
+// One table of group codes per subclass drives both reading and writing of a
+// kind: the fields in the order they are written, each with its code, type,
+// default and whether it may be left out. Tags a record holds beyond its
+// schema are kept, anchored to the field they stood before.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "arx/dxf/structure.h"
+#include "kept.h"
+
+namespace arx::dxf {
+
+enum class FieldType : std::uint8_t {
+  Handle,  // 5 (105 for DIMSTYLE), only before the first subclass marker
+  Owner,   // 330 before the first subclass marker; not written in R12
+  Marker,  // 100 subclass marker; not written in R12
+  String,
+  Real,
+  Int,
+  Point2,  // code, code + 10
+  Point3,  // code, code + 10, code + 20 (z may be missing on read)
+  Custom,  // repeated groups the kind handles itself; `codes` lists them
+};
+
+struct Field {
+  int code = 0;
+  FieldType type = FieldType::String;
+  bool optional = false;
+  const char* text = nullptr;  // Marker: the subclass name; String: the default
+  std::array<double, 3> def{0.0, 0.0, 0.0};
+  std::vector<int> codes;      // Custom
+};
+
+// Field builders, so that tables read like the reference.
+Field handleField(int code = 5);
+Field ownerField();
+Field marker(const char* name);
+Field str(int code, const char* def = nullptr, bool optional = false);
+Field real(int code, double def = 0.0, bool optional = false);
+Field integer(int code, std::int64_t def = 0, bool optional = false);
+Field point2(int code, bool optional = false);
+Field point3(int code, std::array<double, 3> def = {0, 0, 0}, bool optional = false);
+Field custom(std::initializer_list<int> codes);
+
+class Schema {
+ public:
+  Schema(std::initializer_list<std::vector<Field>> parts);
+  const std::vector<Field>& fields() const { return fields_; }
+  std::size_t size() const { return fields_.size(); }
+  const Field& operator[](std::size_t i) const { return fields_[i]; }
+  // First field with the code (or -1), then the next with the same code.
+  int first(int code) const { return code >= 0 && code < 1072 ? first_[static_cast<std::size_t>(code)] : -1; }
+  int nextSame(int field) const { return next_[static_cast<std::size_t>(field)]; }
+  int find(FieldType type, int code = -1) const;
+
+ private:
+  std::vector<Field> fields_;
+  std::vector<std::int16_t> first_;
+  std::vector<std::int16_t> next_;
+};
+
+struct Value {
+  std::array<double, 3> v{0.0, 0.0, 0.0};
+  std::int64_t i = 0;
+  std::string s;
+  bool present = false;
+};
+
+// Bit of ReadRecord::present / KeptTags::present: the record had no owner.
+inline constexpr std::uint64_t kOwnerAbsent = 1ull << 63;
+
+// The result of reading one record against a schema.
+struct ReadRecord {
+  std::vector<Value> values;
+  std::vector<KeptTag> kept;
+  std::uint64_t present = 0;  // bit i: field i was read (i < 48)
+  std::uint64_t flat = 0;     // bit i: point field i was read without its z
+  std::uint64_t where = 0;
+  void reset(std::size_t n);
+};
+
+// Called for each tag of a Custom field: the field's index, the tags and the
+// tag's index (which the callee may advance past tags it consumes).
+using CustomTag = std::function<void(int field, const std::vector<Tag>& tags, std::size_t& i)>;
+
+// Reads the record's tags against the schema. Tags after an embedded object
+// (101) or extended data (1001) are kept after the last field.
+void readAgainst(const Schema& schema, const Record& record, ReadRecord& out, const CustomTag& onCustom = {});
+
+// Writing: called at each Custom field.
+using CustomWrite = std::function<void(int field)>;
+
+struct WriteFlavour {
+  bool r12 = false;        // no markers, no owners
+  std::uint64_t flat = 0;  // point fields read without z (ReadRecord::flat)
+};
+
+// Optional fields are written when they were read (kept->present) or differ
+// from their default; the rest always.
+void settlePresence(const Schema& schema, std::vector<Value>& values, const KeptTags* kept);
+void writeAgainst(TagWriter& w, const Schema& schema, const std::vector<Value>& values,
+                  const std::vector<KeptTag>* kept, WriteFlavour flavour, const CustomWrite& onCustom = {});
+
+// Tags of a record as kept tags, all anchored at `anchor`.
+void keepAll(const Record& record, std::vector<KeptTag>& out, std::uint32_t anchor);
+// Degrees for an angle in radians such that reading them back gives the
+// same radians: the shortest text that does.
+double degreesFor(double radians);
+inline double radiansOf(double degrees) { return degrees * 3.14159265358979323846 / 180.0; }
+
+}  // namespace arx::dxf
