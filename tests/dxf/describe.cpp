@@ -98,8 +98,16 @@ std::map<std::string, std::string> recordsByHandle(std::string_view dxf) {
     auto one = [&](const Record& rec) {
       std::vector<std::string> items;
       std::string handle;
-      bool inSubclass = false, inGroup = false;
+      bool inSubclass = false, inGroup = false, inMText = false;
+      // MTEXT's text is compared whole: where a writer cuts it into its 3
+      // and 1 chunks is its own choice, and a cut may split an escape.
+      std::string mtext;
       for (const Tag& t : rec.tags) {
+        if (t.code == 100 || t.code == 1001) inMText = rec.type == "MTEXT" && t.code == 100 && t.text == "AcDbMText";
+        if (inMText && (t.code == 3 || t.code == 1)) {
+          mtext.append(t.text);
+          continue;
+        }
         // Owners outside OBJECTS are their containers, which the entity
         // comparison checks. LibreCAD gives its paper space BLOCK the owner
         // 1B, which is no block record, table records the owner 2 whatever
@@ -114,6 +122,11 @@ std::map<std::string, std::string> recordsByHandle(std::string_view dxf) {
         items.push_back(std::to_string(t.code) + "=" + v);
       }
       if (handle.empty()) return;
+      if (rec.type == "MTEXT") {
+        std::string decoded;
+        if (decodeEscapes(mtext, decoded)) mtext.swap(decoded);
+        items.push_back("text=" + mtext);
+      }
       std::sort(items.begin(), items.end());
       std::string all(rec.type);
       for (auto& i : items) all += " " + i;

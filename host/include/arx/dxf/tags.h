@@ -114,6 +114,13 @@ class TextCodec {
 // Answers false (out untouched) when the text holds no escape.
 bool decodeEscapes(std::string_view utf8, std::string& out);
 
+// Cuts UTF-8 text into pieces whose written form holds at most `limit`
+// characters each (MTEXT's 250-character chunks): a character of the code
+// page counts one, one it lacks counts as its \U+XXXX escape. No piece
+// splits a character or an escape, so a reader decoding each piece alone
+// reads the same text. One piece (maybe empty) when the text fits.
+std::vector<std::string_view> splitForChunks(const TextCodec& codec, std::string_view utf8, std::size_t limit = 250);
+
 // Appends the UTF-8 form of a code point.
 void appendUtf8(std::string& out, char32_t cp);
 bool isValidUtf8(std::string_view s) noexcept;
@@ -201,6 +208,8 @@ class TagWriter {
   // codes, as R12 binary files have them.
   TagWriter(std::string& out, bool binary, const TextCodec* codec, bool shortCodes = false);
   bool binary() const { return binary_; }
+  // The codec strings are encoded with; null: UTF-8 copied as given.
+  const TextCodec* codec() const { return codec_; }
 
   void string(int code, std::string_view utf8);
   void real(int code, double value);

@@ -495,16 +495,13 @@ void saveOldPolyline(SaveContext& c, const Poly* p, bool is3d) {
   saveSeqend(c, p, p->seqendHandle(), kept);
 }
 
-// MTEXT contents in chunks of at most 250 bytes, cut between characters.
+// MTEXT contents in chunks of at most 250 characters as written: 3 for
+// each full chunk, 1 for the rest, cut between characters and escapes.
 void writeMTextContents(SaveContext& c, const std::string& text) {
-  std::size_t pos = 0;
-  while (text.size() - pos > 250) {
-    std::size_t n = 250;
-    while (n > 0 && (static_cast<unsigned char>(text[pos + n]) & 0xC0) == 0x80) --n;
-    c.w.string(3, std::string_view(text).substr(pos, n));
-    pos += n;
-  }
-  c.w.string(1, std::string_view(text).substr(pos));
+  static const TextCodec utf8;
+  const auto pieces = splitForChunks(c.w.codec() ? *c.w.codec() : utf8, text, 250);
+  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) c.w.string(3, pieces[i]);
+  c.w.string(1, pieces.back());
 }
 
 }  // namespace

@@ -141,6 +141,21 @@ StructureReader::Event StructureReader::next() {
         inTable_ = false;
         return Event::TableEnd;
       }
+      if (section_ == "HEADER") {
+        // dxflib (LibreCAD's writer) ends the header after $HANDSEED and
+        // goes on with the other variables before the next SECTION. They
+        // are still the header's.
+        Tag peek;
+        if (tags_.next(peek)) {
+          tags_.unread(peek);
+          if (peek.code == 9) {
+            warn("header variables follow the header's ENDSEC; read as part of the header", t.where);
+            continue;
+          }
+        } else if (tags_.error()) {
+          return fail("", 0);
+        }
+      }
       inSection_ = false;
       return Event::SectionEnd;
     }

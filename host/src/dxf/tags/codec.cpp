@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -271,6 +272,50 @@ void TextCodec::encode(std::string_view utf8, std::string& out) const {
       iconv(cv_->fromUtf8, nullptr, nullptr, nullptr, nullptr);
     }
   }
+}
+
+std::vector<std::string_view> splitForChunks(const TextCodec& codec, std::string_view utf8, std::size_t limit) {
+  std::vector<std::string_view> pieces;
+  if (limit == 0) limit = 1;
+  std::string probe;
+  codec.encode(utf8, probe);
+  if (probe.size() <= limit) {
+    pieces.push_back(utf8);
+    return pieces;
+  }
+  std::size_t start = 0, used = 0, pos = 0;
+  while (pos < utf8.size()) {
+    char32_t cp = 0;
+    std::size_t n = utf8At(utf8.substr(pos), cp);
+    std::size_t cost = 1;
+    auto hexRun = [&](std::size_t from, std::size_t count) {
+      if (from + count > utf8.size()) return false;
+      for (std::size_t k = from; k < from + count; ++k)
+        if (!std::isxdigit(static_cast<unsigned char>(utf8[k]))) return false;
+      return true;
+    };
+    if (n == 0) {
+      n = 1;
+    } else if (cp == '\\' && pos + 2 < utf8.size() && utf8[pos + 2] == '+' &&
+               ((utf8[pos + 1] == 'U' && hexRun(pos + 3, 4)) || (utf8[pos + 1] == 'M' && hexRun(pos + 3, 5)))) {
+      // An escape already in the text stays whole too.
+      n = utf8[pos + 1] == 'U' ? 7 : 8;
+      cost = n;
+    } else if (!codec.isUtf8() && cp >= 0x80) {
+      probe.clear();
+      codec.encode(utf8.substr(pos, n), probe);
+      if (probe.size() > 2 && probe[0] == '\\' && probe[1] == 'U' && probe[2] == '+') cost = probe.size();
+    }
+    if (used + cost > limit && pos > start) {
+      pieces.push_back(utf8.substr(start, pos - start));
+      start = pos;
+      used = 0;
+    }
+    used += cost;
+    pos += n;
+  }
+  pieces.push_back(utf8.substr(start));
+  return pieces;
 }
 
 bool decodeEscapes(std::string_view s, std::string& out) {
