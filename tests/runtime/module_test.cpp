@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "arx/database.h"
+#include "arx/dictionary.h"
 #include "arx/editor.h"
 #include "arx/module.h"
 #include "arx/winuser.h"
@@ -15,16 +17,18 @@ using arx::editor::LoadResult;
 
 class ModuleTest : public arx::test::RuntimeTest {
 protected:
-    void load()
+    void load(const std::wstring& path)
     {
         std::wstring why;
-        ASSERT_EQ(arx::editor::loadModule(modulePath, why), LoadResult::kLoaded) << arx::toUtf8(why);
+        ASSERT_EQ(arx::editor::loadModule(path, why), LoadResult::kLoaded) << arx::toUtf8(why);
     }
-    void unload()
+    void load() { load(modulePath); }
+    void unload(const std::wstring& path)
     {
         std::wstring why;
-        ASSERT_TRUE(arx::editor::unloadModule(modulePath, why)) << arx::toUtf8(why);
+        ASSERT_TRUE(arx::editor::unloadModule(path, why)) << arx::toUtf8(why);
     }
+    void unload() { unload(modulePath); }
     void post(WPARAM code)
     {
         HWND wnd = arx::win::findWindowOfClass(L"voraWnd");
@@ -164,6 +168,27 @@ TEST_F(ModuleTest, AnUnreadableRegistrationIsLeftAlone)
     EXPECT_EQ(registration(), text);
 }
 
+TEST_F(ModuleTest, APathTooLongForTheModulesBufferIsNeverRegistered)
+{
+    // The module reads its path into 260 units; this copy's path is longer,
+    // and the cut path would name no file.
+    const std::filesystem::path folder = config / std::string(120, 'd') / std::string(120, 'e');
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(moduleUtf8, folder / "vora2018.arx");
+    const std::wstring longPath = arx::fromUtf8((folder / "vora2018.arx").string());
+    ASSERT_GT(longPath.size(), std::size_t(MAX_PATH));
+
+    load(longPath);
+    EXPECT_FALSE(std::filesystem::exists(config / "arxhost" / "applications"));
+    EXPECT_NE(stack()->lookupCmd(L"voraAbout"), nullptr);
+    unload(longPath);
+
+    const std::string text = "[vora]\nmodule = /old/place/vora2018.arx\nloadreason = 2\n";
+    writeRegistration(text);
+    load(longPath);
+    EXPECT_EQ(registration(), text);
+}
+
 TEST_F(ModuleTest, AModuleRegisteredForStartUpLoadsWhenTheHostStarts)
 {
     writeRegistration("[vora]\nmodule = " + moduleUtf8 + "\nloadreason = 2\n[manual]\nmodule = /nowhere.arx\nloadreason = 8\n");
@@ -178,6 +203,53 @@ TEST_F(ModuleTest, AModuleRegisteredForStartUpLoadsWhenTheHostStarts)
     EXPECT_EQ(::pclose(p), 0) << out;
     EXPECT_NE(out.find("vora2018.arx successfully loaded."), std::string::npos) << out;
     EXPECT_NE(out.find("voraCleanup"), std::string::npos) << out;
+}
+
+// ----- locks: the application context and document commands ------------
+
+bool workingDrawingHasStore()
+{
+    AcDbDictionary* named = nullptr;
+    if (acdbHostApplicationServices()->workingDatabase()->getNamedObjectsDictionary(named, AcDb::kForRead)
+        != Acad::eOk)
+        return false;
+    const bool has = named->has(L"VORA_DATATABLES");
+    named->close();
+    return has;
+}
+
+TEST_F(ModuleTest, ActionsLockTheDocumentThemselvesCleanupRunsUnderTheCommandsLock)
+{
+    load();
+    AcApDocument* doc = acDocManagerPtr()->curDocument();
+    // An action runs in the application context: with lock requests refused
+    // the store cannot be made, and the person is told both things.
+    arx::editor::refuseLocks(Acad::eLockConflict);
+    frontEnd.answer(IDOK);
+    frontEnd.answer(IDOK);
+    post(0);
+    arx::win::pumpMessages();
+    arx::editor::refuseLocks(Acad::eOk);
+    ASSERT_EQ(frontEnd.boxes.size(), 2u);
+    EXPECT_EQ(frontEnd.boxes[0].text, std::wstring(L"ARX 错误: ") + acadErrorStatusText(Acad::eLockConflict));
+    EXPECT_EQ(frontEnd.boxes[1].text, L"空间数据初始化失败");
+    EXPECT_FALSE(workingDrawingHasStore());
+
+    // Granted, the lock is taken for the creation and given back after it.
+    post(0);
+    arx::win::pumpMessages();
+    EXPECT_TRUE(workingDrawingHasStore());
+    EXPECT_EQ(doc->lockMode(), AcAp::kNotLocked);
+
+    // voraCleanup is a document command: it writes under the lock the host
+    // takes for it, so refusing lock requests does not stop it.
+    arx::editor::refuseLocks(Acad::eLockConflict);
+    frontEnd.printed.clear();
+    ASSERT_EQ(arx::editor::runCommand(L"voraCleanup"), Acad::eOk);
+    arx::editor::refuseLocks(Acad::eOk);
+    EXPECT_EQ(frontEnd.printed, L"清理成功.\n");
+    EXPECT_FALSE(workingDrawingHasStore());
+    EXPECT_EQ(doc->lockMode(), AcAp::kNotLocked);
 }
 
 } // namespace

@@ -36,8 +36,12 @@ int arxApplication::initApplication(void* packet)
 
     wchar_t path[MAX_PATH];
     std::wmemset(path, 0, MAX_PATH);
-    GetModuleFileNameW(m_instance, path, MAX_PATH);
-    checkRegistration(path);
+    const DWORD length = GetModuleFileNameW(m_instance, path, MAX_PATH);
+    // A path cut short by the buffer (or none at all) names no file: written
+    // into the registration it would send the host's start-up loading to
+    // nothing, so the registration is left as it is.
+    if (length > 0 && length < MAX_PATH)
+        checkRegistration(path);
 
     registerCommands();
     createMessageWindow();
