@@ -3,7 +3,9 @@
 // A plain value array indexed by int. The physical length is the capacity;
 // when an append needs more room the capacity grows by the grow length (at
 // least one element). Indexes out of range are the caller's fault: at() and
-// operator[] do not check them; the functions answering bool do.
+// operator[] do not check them; the functions answering bool do. A value
+// passed in may be an element of the same array (a.append(a.first()),
+// a.append(a)): it is copied before the array grows.
 #pragma once
 
 #include <algorithm>
@@ -62,12 +64,17 @@ public:
     // Appends and answers the new element's index.
     int append(const T& value)
     {
+        T copy(value);
         growForOne();
-        m_data.push_back(value);
+        m_data.push_back(std::move(copy));
         return length() - 1;
     }
     AcArray& append(const AcArray& other)
     {
+        if (&other == this) {
+            const AcArray copy(*this);
+            return append(copy);
+        }
         for (const T& v : other.m_data)
             append(v);
         return *this;
@@ -77,8 +84,9 @@ public:
     {
         if (index < 0 || index > length())
             return false;
+        T copy(value);
         growForOne();
-        m_data.insert(m_data.begin() + index, value);
+        m_data.insert(m_data.begin() + index, std::move(copy));
         return true;
     }
     AcArray& setAt(int index, const T& value)
