@@ -28,8 +28,9 @@ struct BulgeSegment {
     // The point at distance d from the start along the segment, d clamped
     // into [0, length()].
     AcGePoint2d pointAtDist(double d) const;
-    // Signed area between the chord and the arc (positive when the arc lies
-    // to the left of the chord, i.e. bulge > 0); 0 for a straight segment.
+    // Signed area between the chord and the arc: positive for bulge > 0,
+    // whose arc lies to the right of the chord from start to end (outside a
+    // counter-clockwise ring, which it enlarges); 0 for a straight segment.
     double segmentArea() const;
     // Bounding box of the segment, including where the arc bulges past its
     // end points.
