@@ -1,0 +1,181 @@
+"""Drawings written by ezdxf, each with a JSON file of what it holds.
+
+Usage: /usr/bin/python3 make_drawings.py OUTDIR
+
+Writes, for every case below, OUTDIR/<case>.dxf and OUTDIR/<case>.json. The
+JSON is read back from the saved file by ezdxf itself, so that it names the
+handles ezdxf gave out and the values exactly as written: version, code page,
+layers, blocks (name, base point), and every entity of model space and of the
+blocks with its handle, owner block, layer and geometry (angles in degrees,
+as DXF stores them).
+
+The cases: R12 (POLYLINE with bulges; a text outside the code page, which
+R12 must escape as \\U+XXXX), R2000, R2000 in code page ANSI_936 with Chinese
+texts and layer names, R2007 and R2018 (UTF-8). Each holds layers, LINE,
+CIRCLE, ARC, TEXT, MTEXT (R2000 on), closed polylines with arc segments, a
+block and an INSERT that moves, turns and scales it.
+"""
+import json
+import os
+import re
+import sys
+
+import ezdxf
+from ezdxf.tools.codepage import toencoding
+
+CASES = [
+    # name, dxf version, code page, whether the names are Chinese
+    ("r12", "R12", "ANSI_1252", False),
+    ("r2000", "R2000", "ANSI_1252", False),
+    ("r2000_gbk", "R2000", "ANSI_936", True),
+    ("r2007", "R2007", None, True),
+    ("r2018", "R2018", None, True),
+]
+
+
+def names(chinese):
+    if chinese:
+        return {
+            "wall": "墙体",
+            "site": "规划用地",
+            "text": "文字",
+            "block": "塔楼",
+            "title": "西溪花园",
+            "note": "西溪花园二期 1号楼",
+            "mtext": "西溪花园\\P二期{\\H2.0x;地下车库}",
+        }
+    return {
+        "wall": "Walls",
+        "site": "Site_Boundary",
+        "text": "Annotation",
+        "block": "TOWER",
+        "title": "Sample Park",
+        # Latin-1 letters: one byte each in ANSI_1252.
+        "note": "Caf\u00e9 \u00c4rger \u00b0 \u00b1",
+        "mtext": "First line\\PSecond {\\H2.0x;line}",
+    }
+
+
+def build(version, codepage, chinese):
+    doc = ezdxf.new(version)
+    if codepage:
+        # ezdxf writes $DWGCODEPAGE from its own encoding on saving.
+        doc.encoding = toencoding(codepage)
+    n = names(chinese)
+    doc.layers.add(n["wall"], color=1)
+    doc.layers.add(n["site"], color=3)
+    doc.layers.add(n["text"], color=5)
+    msp = doc.modelspace()
+
+    msp.add_line((0.1, 0.2, 0), (1234.5678901234567, -98.76543210987654, 0), dxfattribs={"layer": n["wall"]})
+    msp.add_line((-5, -5, 1.5), (5, 5, 2.5), dxfattribs={"layer": "0"})
+    msp.add_circle((10.25, 20.125), 3.3333333333333335, dxfattribs={"layer": n["wall"]})
+    msp.add_arc((-40, 15), 7.5, 30, 300, dxfattribs={"layer": n["site"]})
+
+    # Closed outlines with arc segments of both senses.
+    ring = [(0, 0, 0.0), (100, 0, 0.4142135623730951), (100, 60, 0.0), (40, 80, -0.25), (0, 60, 0.0)]
+    tilted = [(200.5, 10.25, 0.1), (260.75, 12.5, 0.0), (255.0, 70.0, -1.0), (205.0, 65.0, 0.0)]
+    if version == "R12":
+        for pts in (ring, tilted):
+            pl = msp.add_polyline2d([(x, y) for x, y, _ in pts], dxfattribs={"layer": n["site"]})
+            pl.close(True)
+            for v, (_, _, b) in zip(pl.vertices, pts):
+                v.dxf.bulge = b
+    else:
+        msp.add_lwpolyline(ring, format="xyb", close=True, dxfattribs={"layer": n["site"]})
+        msp.add_lwpolyline(tilted, format="xyb", close=True, dxfattribs={"layer": n["wall"], "elevation": 3.5})
+        # An open one as well.
+        msp.add_lwpolyline([(0, -10), (50, -10), (50, -20)], format="xy", dxfattribs={"layer": n["wall"]})
+
+    msp.add_text(n["title"], dxfattribs={"layer": n["text"], "height": 5.0, "insert": (30, 40), "rotation": 15})
+    msp.add_text(n["note"], dxfattribs={"layer": n["text"], "height": 2.5, "insert": (30, 30)})
+    if not chinese:
+        # A text the code page cannot hold: R12 and R2000 escape it.
+        msp.add_text("西溪花园", dxfattribs={"layer": n["text"], "height": 2.0, "insert": (30, 20)})
+    if version != "R12":
+        msp.add_mtext(n["mtext"], dxfattribs={"layer": n["text"], "char_height": 2.5, "insert": (120, 40), "width": 40})
+
+    blk = doc.blocks.new(name=n["block"], base_point=(5, 5))
+    if version == "R12":
+        pl = blk.add_polyline2d([(-7, -7), (17, -7), (17, 17), (-7, 17)], dxfattribs={"layer": "0"})
+        pl.close(True)
+    else:
+        blk.add_lwpolyline([(-7, -7), (17, -7, 0.5), (17, 17), (-7, 17)], format="xyb", close=True)
+    blk.add_circle((5, 5), 4)
+    msp.add_blockref(n["block"], (300, 150, 0), dxfattribs={
+        "layer": n["wall"], "rotation": 30, "xscale": 2.0, "yscale": 1.5, "zscale": 1.0})
+    return doc
+
+
+def unescape(text):
+    """Text with its \\U+XXXX escapes decoded (ezdxf keeps them as read)."""
+    return re.sub(r"\\U\+([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), text)
+
+
+def vec(v, n=3):
+    return [float(c) for c in tuple(v)[:n]]
+
+
+def describe(e):
+    d = {"handle": e.dxf.handle, "type": e.dxftype(), "layer": unescape(e.dxf.layer)}
+    t = e.dxftype()
+    if t == "LINE":
+        d.update(start=vec(e.dxf.start), end=vec(e.dxf.end))
+    elif t == "CIRCLE":
+        d.update(center=vec(e.dxf.center), radius=e.dxf.radius)
+    elif t == "ARC":
+        d.update(center=vec(e.dxf.center), radius=e.dxf.radius,
+                 start_angle=e.dxf.start_angle, end_angle=e.dxf.end_angle)
+    elif t == "LWPOLYLINE":
+        d.update(closed=e.closed, elevation=e.dxf.elevation,
+                 points=[[x, y, b] for x, y, b in e.get_points("xyb")])
+    elif t == "POLYLINE":
+        d.update(closed=e.is_closed,
+                 points=[[v.dxf.location[0], v.dxf.location[1], v.dxf.bulge] for v in e.vertices],
+                 vertex_handles=[v.dxf.handle for v in e.vertices])
+    elif t == "TEXT":
+        d.update(text=unescape(e.dxf.text), insert=vec(e.dxf.insert), height=e.dxf.height, rotation=e.dxf.rotation)
+    elif t == "MTEXT":
+        d.update(text=e.text, insert=vec(e.dxf.insert), height=e.dxf.char_height, width=e.dxf.width)
+    elif t == "INSERT":
+        d.update(name=e.dxf.name, insert=vec(e.dxf.insert), rotation=e.dxf.rotation,
+                 scale=[e.dxf.xscale, e.dxf.yscale, e.dxf.zscale])
+    return d
+
+
+def expected(path):
+    doc = ezdxf.readfile(path)
+    out = {
+        "version": doc.dxfversion,
+        "codepage": doc.header.get("$DWGCODEPAGE", ""),
+        "layers": [unescape(layer.dxf.name) for layer in doc.layers],
+        "blocks": [],
+        "entities": [],
+    }
+    for e in doc.modelspace():
+        d = describe(e)
+        d["block"] = "*Model_Space"
+        out["entities"].append(d)
+    for blk in doc.blocks:
+        if blk.name.startswith("*"):
+            continue
+        out["blocks"].append({"name": blk.name, "base": vec(blk.block.dxf.base_point)})
+        for e in blk:
+            d = describe(e)
+            d["block"] = blk.name
+            out["entities"].append(d)
+    return out
+
+
+def main():
+    outdir = sys.argv[1]
+    os.makedirs(outdir, exist_ok=True)
+    for name, version, codepage, chinese in CASES:
+        path = os.path.join(outdir, name + ".dxf")
+        build(version, codepage, chinese).saveas(path)
+        with open(os.path.join(outdir, name + ".json"), "w", encoding="utf-8") as f:
+            json.dump(expected(path), f, ensure_ascii=False, indent=1)
+
+
+if __name__ == "__main__":
+    main()
