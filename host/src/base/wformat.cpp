@@ -189,7 +189,10 @@ void format(std::wstring& out, const wchar_t* f, std::va_list& args)
             ++f;
             spec.precision = 0;
             if (*f == L'*') {
+                // A negative precision argument counts as none given.
                 spec.precision = va_arg(args, int);
+                if (spec.precision < 0)
+                    spec.precision = -1;
                 ++f;
             } else {
                 while (*f >= L'0' && *f <= L'9')
