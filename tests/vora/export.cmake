@@ -11,6 +11,19 @@ if(TARGET vora_core)
   target_include_directories(vora_export_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/export)
 endif()
 
+# The entity helpers, the document lock, the openers' store preamble and the
+# cleanup command in an editor with open documents.
+if(TARGET vora_core AND TARGET arxeditor)
+  arx_add_gtest(vora_editor_export_test
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/export/entityutil_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/export/storelock_test.cpp
+    LIBS vora_core arxeditor
+    LABELS vora export)
+  target_include_directories(vora_editor_export_test PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/export ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/host/src)
+endif()
+
 # The export action through the host program, compared with transcripts.
 if(TARGET vora_core AND TARGET arxdxf AND TARGET arxhost AND TARGET vora2018)
   arx_add_gtest(vora_export_e2e_test
