@@ -238,6 +238,69 @@ TEST(Polyline, TransformsMoveVerticesAndKeepArcsTurning)
     EXPECT_POINT_NEAR(p, 10, 20, 0, 1e-12);
 }
 
+TEST(Polyline, ArcsTurnAboutTheNormal)
+{
+    // Normal -z: object x is world -x, and a positive bulge turns
+    // counter-clockwise about -z, which is clockwise seen from above.
+    Pl pl(makePolyline({{0, 0, 1}, {10, 0}}));
+    ASSERT_EQ(pl->setNormal({0, 0, -1}), Acad::eOk);
+    double end = 0, len = 0;
+    pl->getEndParam(end);
+    pl->getDistAtParam(end, len);
+    EXPECT_NEAR(len, 5 * pi, 1e-12);
+    AcGePoint3d mid;
+    ASSERT_EQ(pl->getPointAtDist(len / 2, mid), Acad::eOk);
+    EXPECT_POINT_NEAR(mid, -5, -5, 0, 1e-12);
+    AcDbExtents ext;
+    pl->getGeomExtents(ext);
+    EXPECT_POINT_NEAR(ext.minPoint(), -10, -5, 0, 1e-12);
+    EXPECT_POINT_NEAR(ext.maxPoint(), 0, 0, 0, 1e-12);
+}
+
+// Every point of the curve, not only the vertices, must follow a transform:
+// arcs keep their turning sense through mirrors and out-of-plane turns, and
+// the elevation follows the plane.
+TEST(Polyline, TransformMovesEveryPointOfTheCurve)
+{
+    AcGeMatrix3d mirrorY;
+    mirrorY.entry[1][1] = -1;
+    struct Case {
+        const char* name;
+        AcGeMatrix3d xform;
+    };
+    const Case cases[] = {
+        {"turn about a skew axis, scaled", AcGeMatrix3d::rotation(0.7, {1, 2, 3}, {4, 5, 6}) * AcGeMatrix3d::scaling(2.5)},
+        {"a quarter turn about x", AcGeMatrix3d::rotation(pi / 2, AcGeVector3d::kXAxis)},
+        {"mirror after a turn", mirrorY * AcGeMatrix3d::rotation(1.3, {0, 1, 1}, {1, 0, 0})},
+        {"mirror then move", AcGeMatrix3d::translation({3, -4, 7}) * mirrorY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pl pl(makePolyline({{0, 0, 0.5}, {10, 0, -1}, {10, 10}, {0, 10, 0.3}}, true));
+        pl->setNormal({0.2, -0.3, 0.9});
+        pl->setElevation(3);
+        Pl before(AcDbPolyline::cast(pl->clone()));
+        ASSERT_EQ(pl->transformBy(c.xform), Acad::eOk);
+        const double scale = c.xform.scale();
+        double end = 0, len0 = 0, len1 = 0;
+        before->getEndParam(end);
+        before->getDistAtParam(end, len0);
+        pl->getDistAtParam(end, len1);
+        EXPECT_NEAR(len1, len0 * scale, 1e-9);
+        for (int i = 0; i <= 40; ++i) {
+            AcGePoint3d want, got;
+            before->getPointAtDist(len0 * i / 40, want);
+            pl->getPointAtDist(len1 * i / 40, got);
+            want.transformBy(c.xform);
+            ASSERT_LT(want.distanceTo(got), 1e-9) << "at step " << i;
+        }
+        double area0 = 0, area1 = 0;
+        before->getArea(area0);
+        pl->getArea(area1);
+        EXPECT_NEAR(area1, area0 * scale * scale, 1e-8);
+    }
+}
+
 TEST(Polyline, CloneIsAnIndependentCopyOfNoDatabase)
 {
     AcDbDatabase db;
