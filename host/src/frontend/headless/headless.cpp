@@ -292,11 +292,9 @@ bool HeadlessFrontEnd::waitForInput()
     Modal* top = topModal();
     if (!m_quit && runNextLine())
         return true;
-    if (top != nullptr && !top->ended()) {
-        ++m_errors;
-        transcriptLine(L"!! " + std::wstring(m_quit ? L"quit" : L"the input ended") + L" while a "
-                       + kindName(top->kind()) + L" was up");
-    }
+    if (top != nullptr && !top->ended())
+        reportError(std::wstring(m_quit ? L"quit" : L"the input ended") + L" while a " + kindName(top->kind())
+                    + L" was up");
     return false;
 }
 

@@ -71,7 +71,9 @@ private:
     std::vector<Input> m_inputs;
     std::size_t m_current = 0;
     bool m_atLineStart = true;
-    bool m_afterTranscriptLine = false;
+    // True also before anything is written: the transcript starts on a line
+    // of its own, as the command line does.
+    bool m_afterTranscriptLine = true;
     bool m_quit = false;
     bool m_ended = false;
     int m_errors = 0;
