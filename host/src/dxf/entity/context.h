@@ -105,6 +105,11 @@ void saveEntity(SaveContext& c, const AcDbEntity* entity);
 AcDbObjectId loadTableHead(LoadContext& c, const std::string& table, const Record& record);
 AcDbObjectId loadTableRecord(LoadContext& c, const std::string& table, const Record& record);
 void saveTables(SaveContext& c);
+// The tables, layer "0" and the two spaces that entities need, for a file
+// without them before its BLOCKS or ENTITIES (R12 may leave TABLES out).
+// Unlike the database's addMissingDefaults it makes no named-object
+// dictionary: the file's OBJECTS, read later, may bring its own.
+void addMissingSpaces(LoadContext& c);
 // BLOCK and ENDBLK around a block's entities.
 AcDbObjectId loadBlockBegin(LoadContext& c, const Record& record);
 void loadBlockEnd(LoadContext& c, const Record& record);

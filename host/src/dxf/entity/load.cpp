@@ -42,23 +42,11 @@ Acad::ErrorStatus statusFor(const std::string& message) {
   return Acad::eBadDxfSequence;
 }
 
-// The model and paper space (and everything else a drawing needs) before
-// entities arrive, for files that have no block records (R12).
+// The model and paper space before entities arrive, for files that have
+// no block records (R12).
 void ensureSpaces(LoadContext& c) {
-  if (c.db->modelSpaceId().isNull() || c.db->blockTableId().isNull()) {
-    c.db->addMissingDefaults();
-    AcDbBlockTable* bt = nullptr;
-    if (c.db->getSymbolTable(bt, AcDb::kForRead) == Acad::eOk) {
-      for (AcDbObjectId id : bt->recordIds()) {
-        AcDbBlockTableRecord* r = nullptr;
-        if (acdbOpenObject(r, id, AcDb::kForRead) == Acad::eOk) {
-          c.blocksByName[upperName(r->getName())] = id;
-          r->close();
-        }
-      }
-      bt->close();
-    }
-  }
+  if (c.db->modelSpaceId().isNull() || c.db->paperSpaceId().isNull() || c.db->layerZero().isNull())
+    addMissingSpaces(c);
 }
 
 bool isBlockRecord(AcDbObjectId id) {

@@ -152,6 +152,25 @@ AcDbObjectId loadGeneric(LoadContext& c, const Record& r) {
   return c.add(o, kHandle, c.idFor(c.val(kOwner).s), r, kept ? kept : std::make_shared<KeptTags>());
 }
 
+// What AutoCAD writes for an object the drawing did not have when read: an
+// object under a dictionary names it among its persistent reactors too, and
+// a dictionary carries the duplicate record cloning flag 1 (keep existing).
+// Null for an object that was read: its own tags say what it had.
+std::shared_ptr<KeptTags> newObjectTags(const AcDbObject* obj, const Schema& s, bool dictionary) {
+  if (obj->keptTags()) return nullptr;
+  auto k = std::make_shared<KeptTags>();
+  const AcDbObjectId owner = obj->ownerId();
+  AcRxClass* cls = owner.isNull() ? nullptr : owner.objectClass();
+  if (cls && cls->isDerivedFrom(AcDbDictionary::desc())) {
+    const std::string h = formatHandle(owner.handle().value());
+    k->tags.push_back({static_cast<std::uint32_t>(kOwner), 102, "{ACAD_REACTORS"});
+    k->tags.push_back({static_cast<std::uint32_t>(kOwner), 330, h});
+    k->tags.push_back({static_cast<std::uint32_t>(kOwner), 102, "}"});
+  }
+  if (dictionary) k->tags.push_back({static_cast<std::uint32_t>(s.find(FieldType::Custom)), 281, "1"});
+  return k;
+}
+
 }  // namespace
 
 AcDbObjectId loadObject(LoadContext& c, const Record& r) {
@@ -250,7 +269,8 @@ void saveObject(SaveContext& c, const AcDbObject* obj) {
     auto& v = c.begin("DICTIONARY", s, obj);
     v[static_cast<std::size_t>(s.first(280))].i = d->isTreatElementsAsHard() ? 1 : 0;
     const int code = (d->isTreatElementsAsHard() || (kept && (kept->present & kHardEntriesRead))) ? 360 : 350;
-    c.end(s, obj, [&](int) {
+    const auto fresh = newObjectTags(obj, s, true);
+    c.endWith(s, fresh ? fresh.get() : kept, [&](int) {
       for (const auto& [key, id] : d->entries()) {
         if (id.isNull() || id.isErased() || !id.isValid()) continue;
         c.w.string(3, narrow(key));
@@ -263,7 +283,8 @@ void saveObject(SaveContext& c, const AcDbObject* obj) {
     const Schema& s = sc.datatable;
     const KeptTags* kept = obj->keptTags().get();
     c.begin("DATATABLE", s, obj);
-    c.end(s, obj, [&](int) {
+    const auto fresh = newObjectTags(obj, s, false);
+    c.endWith(s, fresh ? fresh.get() : kept, [&](int) {
       const Adesk::UInt32 cols = t->numColumns(), rows = t->numRows();
       c.w.integer(70, kept && kept->name == "version" ? kept->bits : 2);
       c.w.integer(90, cols);

@@ -510,3 +510,38 @@ void saveBlocks(SaveContext& c) {
 }
 
 }  // namespace arx::dxf
+
+namespace arx::dxf {
+
+void addMissingSpaces(LoadContext& c) {
+  for (Table kind : {Table::Vport, Table::Ltype, Table::Layer, Table::Style, Table::View, Table::Ucs, Table::Appid,
+                     Table::Dimstyle, Table::BlockRecord}) {
+    if (!tableId(c.db, kind).isNull()) continue;
+    AcDbObject* t = newTable(kind);
+    AcDbObjectId id;
+    if (c.db->addObjectWithHandle(t, AcDbHandle(c.freshHandle()), AcDbObjectId::kNull, id) == Acad::eOk) t->close();
+    else delete t;
+  }
+  auto record = [&](AcDbObjectId table, AcDbSymbolTableRecord* r, const ACHAR* name) {
+    AcDbSymbolTable* t = nullptr;
+    bool has = true;
+    if (acdbOpenObject(t, table, AcDb::kForRead) == Acad::eOk) {
+      has = t->has(name);
+      t->close();
+    }
+    AcDbObjectId id;
+    if (has || r->setName(name) != Acad::eOk ||
+        c.db->addObjectWithHandle(r, AcDbHandle(c.freshHandle()), table, id) != Acad::eOk) {
+      delete r;
+      return;
+    }
+    const bool block = AcDbBlockTableRecord::cast(r) != nullptr;
+    r->close();
+    if (block) c.blocksByName[upper(name)] = id;
+  };
+  record(c.db->blockTableId(), new AcDbBlockTableRecord(), ACDB_MODEL_SPACE);
+  record(c.db->blockTableId(), new AcDbBlockTableRecord(), ACDB_PAPER_SPACE);
+  record(c.db->layerTableId(), new AcDbLayerTableRecord(), L"0");
+}
+
+}  // namespace arx::dxf
