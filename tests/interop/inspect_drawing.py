@@ -26,10 +26,12 @@ import ezdxf
 
 from make_drawings import describe, unescape
 
-# Group codes of the cell values of a DATATABLE column, by cell type.
+# Group codes of the cell values of a DATATABLE column, by cell type. The
+# DXF reference lists a "2D point" (10) and a "3D point" (11) without tying
+# them to the point (4) and vector (11) cell types, so either is taken.
 VALUE_CODES = {
-    1: (93,), 2: (40,), 3: (3,), 4: (10,), 5: (330, 331), 6: (360,), 7: (350,),
-    8: (340,), 9: (330, 331), 10: (71,), 11: (11,),
+    1: (93,), 2: (40,), 3: (3,), 4: (10, 11), 5: (331, 330), 6: (360,), 7: (350,),
+    8: (340,), 9: (330,), 10: (71,), 11: (10, 11),
 }
 
 
@@ -56,7 +58,7 @@ def datatable(obj):
         head[tags[pos].code] = tags[pos].value
         pos += 1
     rows = int(head.get(91, 0))
-    table = {"version": int(head.get(70, 0)), "name": head.get(1, ""), "rows": rows, "columns": []}
+    table = {"version": int(head.get(70, 0)), "name": unescape(str(head.get(1, ""))), "rows": rows, "columns": []}
     for _ in range(int(head.get(90, 0))):
         if pos + 1 >= len(tags) or tags[pos].code != 92 or tags[pos + 1].code != 2:
             table["error"] = "column header expected at tag %d" % pos
@@ -99,7 +101,7 @@ def main():
     for blk in doc.blocks:
         for e in blk:
             d = describe(e)
-            d["block"] = blk.name
+            d["block"] = unescape(blk.name)
             d["attribs"] = attribs(e)
             out["entities"][e.dxf.handle] = d
     root = doc.rootdict

@@ -50,6 +50,33 @@ std::vector<std::string> strs(const cJSON* array);
 // to run is a JSON object with "open_error").
 Json inspect(const std::filesystem::path& dxf);
 
+// Runs make_drawings.py once per test program; the folder holding its
+// drawings and JSON files, or empty when ezdxf is missing or the script
+// failed (printed to standard error).
+std::filesystem::path ezdxfDrawings();
+// The drawing cases make_drawings.py writes ("r12", "r2000", ...).
+const std::vector<const char*>& ezdxfCases();
+
+// Checks (with gtest expectations) an entity of the database against the
+// description of the same entity by make_drawings.py's describe(): kind,
+// layer, owner block and geometry, numbers as the same doubles and angles
+// (degrees there) within 1e-12 rad. With vertexHandles, a POLYLINE's
+// vertices must also have the handles of its VERTEX records (the host gives
+// vertices it made no handle of their own).
+void checkEntity(const AcDbEntity* entity, const cJSON* description, bool vertexHandles = true);
+
+// Adds the project store to a drawing as the module does (createStore,
+// writeProjectInfo, writeBuildingItems): a Chinese project code and name,
+// the boundaries and the buildings with Chinese names, modes 1 and 2 and
+// types "JZDT" / "DXS". False when any step fails.
+bool addStore(AcDbDatabase* db, const std::vector<AcDbObjectId>& boundaries,
+              const std::vector<AcDbObjectId>& buildings);
+// Checks every data table of the database's "VORA_DATATABLES" dictionary
+// against ezdxf's reading of the saved file (inspect's "datatables"): the
+// same keys, names, row counts, column names, types and cell values
+// (pointers as the handles they name). Answers how many tables it compared.
+int checkStore(AcDbDatabase* db, const cJSON* datatables);
+
 // The entities of every block of a database by handle ("2A").
 std::map<std::string, AcDbObjectId> entitiesByHandle(AcDbDatabase* db);
 std::string handleText(const AcDbHandle& handle);

@@ -136,9 +136,9 @@ def describe(e):
     elif t == "TEXT":
         d.update(text=unescape(e.dxf.text), insert=vec(e.dxf.insert), height=e.dxf.height, rotation=e.dxf.rotation)
     elif t == "MTEXT":
-        d.update(text=e.text, insert=vec(e.dxf.insert), height=e.dxf.char_height, width=e.dxf.width)
+        d.update(text=unescape(e.text), insert=vec(e.dxf.insert), height=e.dxf.char_height, width=e.dxf.width)
     elif t == "INSERT":
-        d.update(name=e.dxf.name, insert=vec(e.dxf.insert), rotation=e.dxf.rotation,
+        d.update(name=unescape(e.dxf.name), insert=vec(e.dxf.insert), rotation=e.dxf.rotation,
                  scale=[e.dxf.xscale, e.dxf.yscale, e.dxf.zscale])
     return d
 
@@ -159,10 +159,10 @@ def expected(path):
     for blk in doc.blocks:
         if blk.name.startswith("*"):
             continue
-        out["blocks"].append({"name": blk.name, "base": vec(blk.block.dxf.base_point)})
+        out["blocks"].append({"name": unescape(blk.name), "base": vec(blk.block.dxf.base_point)})
         for e in blk:
             d = describe(e)
-            d["block"] = blk.name
+            d["block"] = unescape(blk.name)
             out["entities"].append(d)
     return out
 
