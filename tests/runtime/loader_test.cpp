@@ -20,6 +20,31 @@ TEST_F(LoaderTest, LoadingALoadedModuleSaysSoAndChangesNothing)
     EXPECT_EQ(arx::win::windows(), windows);
 }
 
+TEST_F(LoaderTest, EachModuleHasAnInstanceOfItsOwnKeptAcrossReloads)
+{
+    const std::wstring vora = arx::test::binPath("vora2018.arx");
+    const std::wstring other = arx::test::binPath("testmodule_locked.arx");
+    std::wstring why;
+    ASSERT_EQ(arx::editor::loadModule(vora, why), LoadResult::kLoaded) << arx::toUtf8(why);
+    ASSERT_EQ(arx::editor::loadModule(other, why), LoadResult::kLoaded) << arx::toUtf8(why);
+    ASSERT_EQ(arx::editor::modules().size(), 2u);
+    const HINSTANCE first = arx::editor::modules()[0]->instance;
+    const HINSTANCE second = arx::editor::modules()[1]->instance;
+    EXPECT_NE(first, second);
+    EXPECT_NE(first, arx::win::hostInstance());
+    wchar_t path[MAX_PATH] = {};
+    EXPECT_EQ(GetModuleFileNameW(first, path, MAX_PATH), vora.size());
+    EXPECT_EQ(std::wstring(path), vora);
+    EXPECT_EQ(GetModuleFileNameW(second, path, MAX_PATH), other.size());
+    EXPECT_EQ(std::wstring(path), other);
+
+    // Loaded again, a module gets the same instance: what it registered under
+    // it (its window classes) is found again.
+    ASSERT_TRUE(arx::editor::unloadModule(vora, why)) << arx::toUtf8(why);
+    ASSERT_EQ(arx::editor::loadModule(vora, why), LoadResult::kLoaded) << arx::toUtf8(why);
+    EXPECT_EQ(arx::editor::modules().back()->instance, first);
+}
+
 TEST_F(LoaderTest, ALockedModuleRefusesToUnload)
 {
     const std::wstring path = arx::test::binPath("testmodule_locked.arx");
