@@ -2,6 +2,7 @@
 // filters, the open count, the write-access hook and change observers.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,93 @@ TEST_F(OpenCloseTest, DatabasesAreIndependent)
         gone = temp.serial();
     }
     EXPECT_EQ(arx::databaseBySerial(gone), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// An object that counts how many of its kind are alive, so that a test sees
+// every object freed exactly once without a leak checker.
+class CountedObject : public AcDbGenericObject {
+public:
+    CountedObject() : AcDbGenericObject(L"XRECORD") { ++alive; }
+    CountedObject(const CountedObject& other) : AcDbGenericObject(other) { ++alive; }
+    ~CountedObject() override { --alive; }
+    static inline int alive = 0;
+
+protected:
+    AcDbObject* copyObject() const override { return new CountedObject(*this); }
+};
+
+// Puts a new counted object under key in the named-object dictionary.
+AcDbObjectId addCounted(AcDbDatabase& db, const ACHAR* key)
+{
+    AcDbDictionary* nod = nullptr;
+    EXPECT_EQ(db.getNamedObjectsDictionary(nod, AcDb::kForWrite), Acad::eOk);
+    auto* obj = new CountedObject;
+    AcDbObjectId id;
+    if (nod->setAt(key, obj, id) == Acad::eOk)
+        obj->close();
+    else
+        delete obj;
+    nod->close();
+    return id;
+}
+
+TEST(Lifetime, TheDatabaseFreesEachOfItsObjectsOnceWhateverTheirState)
+{
+    {
+        AcDbDatabase db;
+        addCounted(db, L"kept");
+        addCounted(db, L"replaced");
+        AcDbObjectId replacement = addCounted(db, L"replaced");  // erases the first
+        AcDbObjectId detached = addCounted(db, L"detached");
+        AcDbObjectId open = addCounted(db, L"open");
+        EXPECT_EQ(CountedObject::alive, 5);
+
+        AcDbDictionary* nod = nullptr;
+        ASSERT_EQ(db.getNamedObjectsDictionary(nod, AcDb::kForWrite), Acad::eOk);
+        ASSERT_EQ(nod->remove(L"detached"), Acad::eOk);
+        nod->close();
+        AcDbObject* obj = nullptr;
+        ASSERT_EQ(acdbOpenObject(obj, replacement, AcDb::kForWrite), Acad::eOk);
+        ASSERT_EQ(obj->erase(), Acad::eOk);
+        obj->close();
+        EXPECT_TRUE(detached.isValid()) << "a detached object stays the database's";
+        EXPECT_EQ(CountedObject::alive, 5) << "erasing frees nothing";
+
+        // A copy is its maker's; one left open is still the database's.
+        ASSERT_EQ(acdbOpenObject(obj, open, AcDb::kForRead), Acad::eOk);
+        std::unique_ptr<AcRxObject> copy(obj->clone());
+        EXPECT_EQ(CountedObject::alive, 6);
+        copy.reset();
+        EXPECT_EQ(db.openObjectCount(), 1);
+    }
+    EXPECT_EQ(CountedObject::alive, 0);
+}
+
+TEST(Lifetime, ARefusedNewObjectStaysItsMakersAndCountsNothing)
+{
+    AcDbDatabase db;
+    AcDbDatabase other;
+    AcDbObjectId foreign = addCounted(other, L"x");
+    AcDbDictionary* nod = nullptr;
+    ASSERT_EQ(db.getNamedObjectsDictionary(nod, AcDb::kForWrite), Acad::eOk);
+    AcDbObject* obj = nullptr;
+    ASSERT_EQ(acdbOpenObject(obj, foreign, AcDb::kForRead), Acad::eOk);
+    AcDbObjectId id;
+    EXPECT_EQ(nod->setAt(L"x", obj, id), Acad::eWrongDatabase);
+    obj->close();
+    auto fresh = std::make_unique<CountedObject>();
+    EXPECT_EQ(nod->setAt(L"", fresh.get(), id), Acad::eInvalidKey);
+    EXPECT_TRUE(fresh->isNewObject()) << "refused: still of no database";
+    EXPECT_EQ(CountedObject::alive, 2);
+    nod->close();
+    fresh.reset();
+    EXPECT_EQ(CountedObject::alive, 1);
+    EXPECT_EQ(db.openObjectCount(), 0);
+    EXPECT_EQ(other.openObjectCount(), 0);
 }
 
 } // namespace
