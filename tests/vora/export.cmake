@@ -1,12 +1,12 @@
 # Tests of the project store, point rings, entity helpers, the export
 # document and the export action, and of the host's save dialog.
-if(TARGET vora_core)
+if(TARGET vora_core AND TARGET arxdxf)
   arx_add_gtest(vora_export_test
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/export/pointring_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/export/projectstore_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/export/exportdocument_test.cpp
-    LIBS vora_core
+    LIBS vora_core arxdxf
     LABELS vora export)
   target_include_directories(vora_export_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/export)
 endif()

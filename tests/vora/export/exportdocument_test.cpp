@@ -1,7 +1,10 @@
 // The export document of small drawings, compared as whole exact strings.
 #include "export/exportdocument.h"
 
+#include <sys/resource.h>
+
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +105,47 @@ TEST(ExportDocument, OpenOutlineIsClosedWithItsFirstPosition)
                     "\"SubPrjInfo\":{\"type\":\"FeatureCollection\",\"features\":["
                     "{\"type\":\"Feature\",\"properties\":{\"MonomerName\":\"B\",\"MonomerType\":\"JZDT\"},"
                     "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[[1,1],[2,1],[2,2],[1,1]]]}}]}}");
+}
+
+TEST(ExportDocument, ArcsOfBothDirectionsInTheMiddleAndOnTheClosingSegment)
+{
+    Project p;
+    // Half circles of radius 10 over (20,0)-(20,20), counter-clockwise (out
+    // to the right), and over (20,20)-(20,40), clockwise (in to the left);
+    // the closing segment from (0,40) back to (0,0) bows out to the left.
+    // Each arc gets the minimum of ten steps.
+    p.info.boundaries.append(item(
+        addPolyline(p.db, {{0, 0}, {20, 0, 1.0}, {20, 20, -1.0}, {20, 40}, {0, 40, 0.5}}, true), L"弧线红线"));
+    // A closing arc the other way, on an outline whose other sides are straight.
+    p.buildings.append(item(addPolyline(p.db, {{0, 0}, {10, 0}, {10, 10, -0.25}}, true), L"弧楼", L"JZDT"));
+    p.save();
+    EXPECT_EQ(p.document(),
+              std::string(kPrjInfo)
+                  + "\"RedLineInfo\":{\"type\":\"FeatureCollection\",\"features\":["
+                    "{\"type\":\"Feature\",\"properties\":{\"Name\":\"弧线红线\"},\"geometry\":{\"type\":\"Polygon\","
+                    "\"coordinates\":[[[0,0],"
+                    "[20,0],[23.090169943749473,0.48943483704846535],[25.877852522924734,1.9098300562505255],"
+                    "[28.090169943749473,4.1221474770752682],[29.510565162951536,6.9098300562505255],[30,10],"
+                    "[29.510565162951536,13.090169943749473],[28.090169943749473,15.87785252292473],"
+                    "[25.877852522924734,18.090169943749473],[23.090169943749476,19.510565162951536],[20,20],"
+                    "[16.909830056250527,20.489434837048464],[14.122147477075268,21.909830056250527],"
+                    "[11.909830056250525,24.122147477075266],[10.489434837048465,26.909830056250527],[10,30],"
+                    "[10.489434837048464,33.090169943749473],[11.909830056250525,35.877852522924726],"
+                    "[14.122147477075266,38.090169943749473],[16.909830056250524,39.510565162951536],[20,40],"
+                    "[0,40],[-3.4307301084101076,36.8910682809272],[-6.2293491184183765,33.2028306059083],"
+                    "[-8.2998739557776648,29.061780931189723],[-9.57129268978783,24.609943118171763],"
+                    "[-10,20],[-9.57129268978783,15.39005688182824],[-8.2998739557776666,10.93821906881028],"
+                    "[-6.2293491184183782,6.7971693940917],[-3.43073010841011,3.108931719072797],"
+                    "[0,0]]]}}]},"
+                    "\"SubPrjInfo\":{\"type\":\"FeatureCollection\",\"features\":["
+                    "{\"type\":\"Feature\",\"properties\":{\"MonomerName\":\"弧楼\",\"MonomerType\":\"JZDT\"},"
+                    "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[[0,0],"
+                    "[10,0],[10,10],[9.5030115986342452,8.614614243110676],"
+                    "[8.87286858883895,7.2844973483641979],[8.11561696972051,6.0224113165001283],"
+                    "[7.2385223024949283,4.8404654162118179],[6.25,3.75],"
+                    "[5.15953458378818,2.7614776975050708],[3.9775886834998722,1.8843830302794933],"
+                    "[2.715502651635803,1.1271314111610513],[1.3853857568893235,0.49698840136575528],"
+                    "[0,0]]]}}]}}");
 }
 
 TEST(ExportDocument, NumbersNeedingFifteenAndSeventeenDigits)
@@ -276,6 +320,27 @@ TEST_F(DocumentFile, ReplacesAnExistingFileWhole)
     ASSERT_TRUE(writeBytesToFile(wide(path).c_str(), "{}", 2));
     EXPECT_EQ(read(path), "{}");
     EXPECT_EQ(names(), std::vector<std::string>{"a.json"});
+}
+
+TEST_F(DocumentFile, ShortWriteFailsAndLeavesTheOldFile)
+{
+    // A file size limit makes the write stop part way, as a full disk would.
+    const fs::path path = folder / "a.json";
+    const std::string old = "{\"old\":true}";
+    std::ofstream(path) << old;
+    const std::string text(64 * 1024, 'x');
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = writeBytesToFile(wide(path).c_str(), text.data(), text.size());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(read(path), old);
+    EXPECT_EQ(names(), std::vector<std::string>{"a.json"}) << "the partial file is removed";
 }
 
 TEST_F(DocumentFile, FolderThatDoesNotExistFails)

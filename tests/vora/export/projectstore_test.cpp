@@ -1,11 +1,17 @@
 // The project store in a drawing: layout, reads, writes and their edge cases.
 #include "store/projectstore.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
+#include "arx/dxf.h"
+#include "arx/wstr.h"
 #include "fixtures.h"
 
 using namespace fixture;
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -280,6 +286,208 @@ TEST_F(Store, ForeignObjectUnderTheKeyIsNoStore)
     EXPECT_FALSE(createStore(&db));
     ProjectInfo info;
     EXPECT_FALSE(readProjectInfo(&db, info));
+}
+
+// ---- the store in a saved and reopened drawing ------------------------------
+
+// An item as it reads in another database: its outline by handle.
+struct Row {
+    std::wstring handle;
+    std::wstring name;
+    std::wstring type;
+    int mode;
+    bool operator==(const Row&) const = default;
+};
+
+std::vector<Row> rows(const BoundaryItemArray& items)
+{
+    std::vector<Row> result;
+    for (int i = 0; i < items.length(); ++i) {
+        ACHAR handle[32] = L"";
+        items[i].objectId.handle().getIntoAsciiBuffer(handle, 32);
+        result.push_back({handle, items[i].name, items[i].type, items[i].mode});
+    }
+    return result;
+}
+
+class SavedStore : public Store {
+protected:
+    // Saves the drawing as DXF and reads it back as a new database, which
+    // must read without repairs unless `repairs` allows them.
+    std::unique_ptr<AcDbDatabase> reopen(bool repairs = false)
+    {
+        const fs::path folder = fs::temp_directory_path()
+                              / ("vora-store-" + std::to_string(::getpid()) + "-"
+                                 + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::wstring why;
+        EXPECT_EQ(arx::saveDxfFile(&db, folder / "drawing.dxf", &why), Acad::eOk) << arx::toUtf8(why);
+        arx::DxfReadResult read = arx::readDxfFile(folder / "drawing.dxf");
+        for (const std::wstring& warning : read.warnings)
+            if (!repairs)
+                ADD_FAILURE() << "reading the saved drawing: " << arx::toUtf8(warning);
+        fs::remove_all(folder);
+        return std::move(read.database);
+    }
+
+    // The table's columns, "name:type ...", and its row count.
+    static std::wstring layout(AcDbDatabase& in, const wchar_t* key)
+    {
+        AcDbDictionary* named = nullptr;
+        if (in.getNamedObjectsDictionary(named, AcDb::kForRead) != Acad::eOk)
+            return L"no named-object dictionary";
+        AcDbDictionary* store = nullptr;
+        AcDbObject* object = nullptr;
+        named->getAt(L"VORA_DATATABLES", object, AcDb::kForRead);
+        named->close();
+        store = AcDbDictionary::cast(object);
+        if (store == nullptr) {
+            if (object)
+                object->close();
+            return L"no store";
+        }
+        AcDbDataTable* t = nullptr;
+        AcDbObject* tableObject = nullptr;
+        store->getAt(key, tableObject, AcDb::kForRead);
+        store->close();
+        t = AcDbDataTable::cast(tableObject);
+        if (t == nullptr) {
+            if (tableObject)
+                tableObject->close();
+            return L"no table";
+        }
+        std::wstring text = std::wstring(t->description()) + L":";
+        for (Adesk::UInt32 c = 0; c < t->numColumns(); ++c) {
+            const ACHAR* name = nullptr;
+            AcDbDataCell::CellType type{};
+            t->getColumnNameAt(c, name);
+            t->getColumnTypeAt(c, type);
+            text += L" " + std::wstring(name) + L"/" + std::to_wstring(type);
+        }
+        text += L" rows " + std::to_wstring(t->numRows());
+        t->close();
+        return text;
+    }
+};
+
+TEST_F(SavedStore, ProjectBoundariesAndBuildingsComeBackWithTheDrawing)
+{
+    ASSERT_TRUE(createStore(&db));
+    ProjectInfo info;
+    info.code = L"2101-330106-04-01-583217";
+    info.name = L"西溪花园二期 \"东区\"";
+    info.boundaries = items(2);
+    info.boundaries[1].mode = kItemModeManual;
+    ASSERT_EQ(writeProjectInfo(&db, info), Acad::eOk);
+    BoundaryItemArray buildings = items(3);
+    buildings[1] = item(buildings[1].objectId, L"地下车库", L"DXS", kItemModeManual);
+    buildings[2].name = L"";
+    ASSERT_EQ(writeBuildingItems(&db, buildings), Acad::eOk);
+    {
+        AcDbDataTable* t = table(L"project", AcDb::kForWrite);
+        t->setCellAt(0, 2, AcDbDataCell(31));
+        t->close();
+    }
+
+    std::unique_ptr<AcDbDatabase> back = reopen();
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(storeExists(back.get()));
+    EXPECT_EQ(layout(*back, L"project"), L"project: code/3 name/3 city/1 district/1 rows 1");
+    EXPECT_EQ(layout(*back, L"boundary"), L"boundary: objId/9 name/3 mode/1 type/3 rows 2");
+    EXPECT_EQ(layout(*back, L"building"), L"building: objId/9 name/3 mode/1 type/3 rows 3");
+
+    ProjectInfo read;
+    ASSERT_TRUE(readProjectInfo(back.get(), read));
+    EXPECT_EQ(read.code, info.code);
+    EXPECT_EQ(read.name, info.name);
+    EXPECT_EQ(rows(read.boundaries), rows(info.boundaries));
+    BoundaryItemArray readBuildings;
+    readBuildingItems(back.get(), readBuildings);
+    EXPECT_EQ(rows(readBuildings), rows(buildings));
+    // The ids lead to the outlines of the reopened drawing.
+    for (int i = 0; i < readBuildings.length(); ++i) {
+        AcDbPolyline* outline = nullptr;
+        ASSERT_EQ(acdbOpenObject(outline, readBuildings[i].objectId, AcDb::kForRead), Acad::eOk) << i;
+        EXPECT_EQ(outline->database(), back.get());
+        outline->close();
+    }
+
+    // An update of the reopened drawing keeps the foreign "city".
+    info.code = L"X";
+    ASSERT_EQ(writeProjectInfo(back.get(), info), Acad::eOk);
+    EXPECT_EQ(back->openObjectCount(), 0);
+}
+
+TEST_F(SavedStore, EdgeCasesSurviveTheFile)
+{
+    // No store at all.
+    {
+        std::unique_ptr<AcDbDatabase> back = reopen();
+        ASSERT_NE(back, nullptr);
+        EXPECT_FALSE(storeExists(back.get()));
+    }
+
+    // A store whose project table never got its row, and whose boundary list
+    // was written five rows long and then three.
+    ASSERT_TRUE(createStore(&db));
+    {
+        ProjectInfo info;
+        info.boundaries = items(5);
+        ASSERT_EQ(writeProjectInfo(&db, info), Acad::eOk);
+        AcDbDataTable* t = table(L"project", AcDb::kForWrite);
+        ASSERT_EQ(t->removeRowAt(0), Acad::eOk);
+        t->close();
+        BoundaryItemArray three;
+        three.append(info.boundaries[3]);
+        three.append(info.boundaries[1]);
+        three.append(info.boundaries[0]);
+        ProjectInfo shorter;
+        shorter.boundaries = three;
+        ASSERT_EQ(writeProjectInfo(&db, shorter), Acad::eOk);
+        t = table(L"project", AcDb::kForWrite);
+        ASSERT_EQ(t->removeRowAt(0), Acad::eOk);
+        t->close();
+
+        std::unique_ptr<AcDbDatabase> back = reopen();
+        EXPECT_EQ(layout(*back, L"project"), L"project: code/3 name/3 city/1 district/1 rows 0");
+        ProjectInfo read;
+        read.code = L"untouched";
+        EXPECT_FALSE(readProjectInfo(back.get(), read));
+        EXPECT_EQ(read.code, L"untouched");
+        EXPECT_EQ(rows(read.boundaries), rows(three)) << "exactly three rows, in list order";
+        BoundaryItemArray buildings = items(1);
+        readBuildingItems(back.get(), buildings);
+        EXPECT_TRUE(buildings.isEmpty()) << "an empty building table reads as an empty list";
+    }
+
+    // Two project rows (foreign data) stay two and keep reading false.
+    appendProjectRow(L"A", L"一", 1);
+    appendProjectRow(L"B", L"二", 2);
+    std::unique_ptr<AcDbDatabase> back = reopen();
+    EXPECT_EQ(layout(*back, L"project"), L"project: code/3 name/3 city/1 district/1 rows 2");
+    ProjectInfo read;
+    EXPECT_FALSE(readProjectInfo(back.get(), read));
+}
+
+TEST_F(SavedStore, OutlineErasedBeforeTheSaveKeepsItsRowButNoEntity)
+{
+    ASSERT_TRUE(createStore(&db));
+    BoundaryItemArray list = items(2);
+    ASSERT_EQ(writeBuildingItems(&db, list), Acad::eOk);
+    erase(list[0].objectId);
+
+    // The erased outline is not saved; the drawing's reader mends the row's
+    // pointer to it.
+    std::unique_ptr<AcDbDatabase> back = reopen(true);
+    BoundaryItemArray read;
+    readBuildingItems(back.get(), read);
+    ASSERT_EQ(read.length(), 2);
+    EXPECT_EQ(read[0].name, list[0].name);
+    AcDbEntity* entity = nullptr;
+    EXPECT_NE(acdbOpenObject(entity, read[0].objectId, AcDb::kForRead), Acad::eOk);
+    ASSERT_EQ(acdbOpenObject(entity, read[1].objectId, AcDb::kForRead), Acad::eOk);
+    entity->close();
 }
 
 } // namespace
