@@ -115,7 +115,8 @@ enum LoadReasons {
 } // namespace AcadApp
 
 // An application's registration: which module file the host loads for it,
-// when, and its command groups. Kept in the host's configuration folder
+// when, and its command groups. The host loads at start-up every module
+// registered with kOnAutoCADStartup, unless kLoadDisabled is set too. Kept in the host's configuration folder
 // ($XDG_CONFIG_HOME/arxhost/applications, else ~/.config/arxhost/...), one
 // section per application name; other applications' sections are kept as
 // they are when one is written.
@@ -149,9 +150,12 @@ public:
     // Reads the registration of appName() into this object.
     ReadErrorStatus readFromRegistry();
     // Writes module, description, managed flag and load reason under
-    // appName(), keeping the groups already registered.
+    // appName(), keeping the groups already registered. kWriteFailed, with
+    // the file left as it is, when the file exists but cannot be read or is
+    // not a registration file.
     WriteErrorStatus writeToRegistry();
-    // Adds a command group to the registration (written at once).
+    // Adds a command group to the registration (written at once); fails as
+    // writeToRegistry does.
     WriteErrorStatus writeGroupNameToRegistry(const ACHAR* group);
     // Removes the registration.
     WriteErrorStatus delFromRegistry();

@@ -115,6 +115,20 @@ bool writeFile(const std::vector<Section>& sections)
     return !ec;
 }
 
+// The sections a write starts from: none when there is no file yet. A file
+// that cannot be read or is not a registration file is not written over, so
+// that the other applications' registrations in it are not lost.
+bool readForUpdate(std::vector<Section>& sections)
+{
+    switch (readFile(sections)) {
+    case ReadResult::kOk: return true;
+    case ReadResult::kNoFile: sections.clear(); return true;
+    case ReadResult::kCannotRead:
+    case ReadResult::kParseError: break;
+    }
+    return false;
+}
+
 Section* findSection(std::vector<Section>& sections, const std::wstring& name)
 {
     for (auto& s : sections)
@@ -148,8 +162,10 @@ std::vector<std::wstring> startupRegistrations()
     for (auto& s : sections) {
         const std::wstring* module = s.get(L"module");
         const std::wstring* reason = s.get(L"loadreason");
-        if (module && !module->empty() && reason
-            && (std::wcstol(reason->c_str(), nullptr, 10) & AcadApp::kOnAutoCADStartup))
+        if (module == nullptr || module->empty() || reason == nullptr)
+            continue;
+        const long flags = std::wcstol(reason->c_str(), nullptr, 10);
+        if ((flags & AcadApp::kOnAutoCADStartup) && !(flags & AcadApp::kLoadDisabled))
             out.push_back(*module);
     }
     return out;
@@ -187,8 +203,8 @@ AcadAppInfo::WriteErrorStatus AcadAppInfo::writeToRegistry()
     if (m_appName.empty())
         return WriteErrorStatus::kWriteFailed;
     std::vector<Section> sections;
-    if (readFile(sections) != ReadResult::kOk)
-        sections.clear(); // an unreadable file is replaced
+    if (!readForUpdate(sections))
+        return WriteErrorStatus::kWriteFailed;
     Section* s = findSection(sections, m_appName);
     if (s == nullptr) {
         sections.push_back({m_appName, {}});
@@ -206,8 +222,8 @@ AcadAppInfo::WriteErrorStatus AcadAppInfo::writeGroupNameToRegistry(const ACHAR*
     if (m_appName.empty() || group == nullptr || *group == 0)
         return WriteErrorStatus::kWriteFailed;
     std::vector<Section> sections;
-    if (readFile(sections) != ReadResult::kOk)
-        sections.clear();
+    if (!readForUpdate(sections))
+        return WriteErrorStatus::kWriteFailed;
     Section* s = findSection(sections, m_appName);
     if (s == nullptr) {
         sections.push_back({m_appName, {}});
