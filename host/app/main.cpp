@@ -54,8 +54,11 @@ int main(int argc, char** argv)
     std::ifstream file;
     arx::headless::HeadlessFrontEnd frontEnd(std::cout);
     if (!script.empty() && script != "-") {
-        file.open(script, std::ios::binary);
-        if (!file) {
+        std::error_code ec;
+        // A folder opens as a stream that reads nothing: a run of no lines.
+        if (!std::filesystem::is_directory(script, ec))
+            file.open(script, std::ios::binary);
+        if (!file.is_open()) {
             std::cerr << "arxhost: cannot read the script " << script << "\n";
             return 2;
         }
