@@ -46,7 +46,7 @@ def text(value):
 def attribs(e):
     out = {}
     for key, value in sorted(e.dxfattribs().items()):
-        out[key] = text(value)
+        out[key] = unescape(value) if isinstance(value, str) else text(value)
     return out
 
 

@@ -1,0 +1,251 @@
+// Round trips through ezdxf: a drawing ezdxf wrote, loaded and saved by the
+// host, reopened by ezdxf, holds the same layers and the same entities under
+// the same handles, with every DXF attribute ezdxf read from the original
+// and the same geometry, and passes ezdxf's audit. Saved with the project
+// store added, it holds the original unchanged, the store's tables as we
+// wrote them, under handles no original object used, below $HANDSEED.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "arx/dxf.h"
+#include "arx/wstr.h"
+#include "interop.h"
+
+namespace {
+
+using namespace interop;
+
+std::string print(const cJSON* item)
+{
+    char* text = cJSON_PrintUnformatted(item);
+    std::string out = text ? text : "";
+    cJSON_free(text);
+    return out;
+}
+
+// The first difference of two JSON values ("" when equal); numbers must be
+// the same double, texts the same bytes.
+std::string difference(const cJSON* a, const cJSON* b, const std::string& path)
+{
+    if (!a || !b)
+        return a == b ? "" : path + ": missing on one side";
+    if (cJSON_IsNumber(a) && cJSON_IsNumber(b))
+        return a->valuedouble == b->valuedouble ? "" : path + ": " + print(a) + " vs " + print(b);
+    if ((a->type & 0xFF) != (b->type & 0xFF) && !(cJSON_IsBool(a) && cJSON_IsBool(b)))
+        return path + ": different kinds of value";
+    if (cJSON_IsBool(a))
+        return cJSON_IsTrue(a) == cJSON_IsTrue(b) ? "" : path + ": true vs false";
+    if (cJSON_IsString(a))
+        return std::string(a->valuestring) == b->valuestring ? "" : path + ": \"" + a->valuestring + "\" vs \"" + b->valuestring + "\"";
+    if (cJSON_IsArray(a)) {
+        if (cJSON_GetArraySize(a) != cJSON_GetArraySize(b))
+            return path + ": " + std::to_string(cJSON_GetArraySize(a)) + " vs " + std::to_string(cJSON_GetArraySize(b)) + " items";
+        for (int i = 0; i < cJSON_GetArraySize(a); ++i) {
+            auto d = difference(cJSON_GetArrayItem(a, i), cJSON_GetArrayItem(b, i), path + "[" + std::to_string(i) + "]");
+            if (!d.empty())
+                return d;
+        }
+        return "";
+    }
+    if (cJSON_IsObject(a)) {
+        const cJSON* item = nullptr;
+        cJSON_ArrayForEach(item, a)
+        {
+            auto d = difference(item, at(b, item->string), path + "." + item->string);
+            if (!d.empty())
+                return d;
+        }
+        cJSON_ArrayForEach(item, b) if (!at(a, item->string)) return path + "." + item->string + ": only in the second";
+        return "";
+    }
+    return "";
+}
+
+// Two texts of attribute values: the same, or the same number.
+bool sameValue(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    char* endA = nullptr;
+    char* endB = nullptr;
+    const double x = std::strtod(a.c_str(), &endA);
+    const double y = std::strtod(b.c_str(), &endB);
+    return !a.empty() && !b.empty() && *endA == 0 && *endB == 0 && x == y;
+}
+
+// Audit messages with their handles left out, for comparing two files.
+std::multiset<std::string> withoutHandles(const std::vector<std::string>& messages)
+{
+    static const std::regex handle("#[0-9A-Fa-f]+");
+    std::multiset<std::string> out;
+    for (const auto& m : messages)
+        out.insert(std::regex_replace(m, handle, "#?"));
+    return out;
+}
+
+class ThroughEzdxf : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        if (!haveEzdxf())
+            GTEST_SKIP() << "python3-ezdxf is not installed for " << kPython;
+        const auto dir = ezdxfDrawings();
+        ASSERT_FALSE(dir.empty()) << "the ezdxf generator failed";
+        m_source = dir / (std::string(GetParam()) + ".dxf");
+        m_original = inspect(m_source);
+        ASSERT_EQ(str(m_original.get(), "open_error"), "");
+        m_read = arx::readDxfFile(m_source);
+        ASSERT_TRUE(m_read.database) << arx::toUtf8(m_read.errorText);
+    }
+
+    // Saves the database as read and answers ezdxf's view of the saved file.
+    Json saveAndInspect(const std::string& suffix)
+    {
+        const auto path = scratch() / (std::string(GetParam()) + suffix + ".dxf");
+        std::wstring why;
+        EXPECT_EQ(arx::saveDxfFile(m_read.database.get(), path, &why), Acad::eOk) << arx::toUtf8(why);
+        return inspect(path);
+    }
+
+    // The saved file against the original: clean audit, same version and
+    // code page, layers, and every original entity with its description and
+    // attributes.
+    void expectOriginalKept(const cJSON* saved)
+    {
+        ASSERT_EQ(str(saved, "open_error"), "");
+        const cJSON* original = m_original.get();
+        // Nothing for the audit to complain of that the original did not
+        // have already (ezdxf repairs a SEQEND it makes up itself when it
+        // loads an R12 INSERT, in its own files too).
+        for (const char* kind : {"audit_errors", "audit_fixes"}) {
+            auto before = withoutHandles(strs(at(original, kind)));
+            for (const auto& message : strs(at(saved, kind))) {
+                auto it = before.find(*withoutHandles({message}).begin());
+                if (it == before.end())
+                    ADD_FAILURE() << kind << ": " << message;
+                else
+                    before.erase(it);
+            }
+        }
+        // R12 has no owner handles: ezdxf makes up the block records and
+        // their handles each time it loads such a file.
+        const bool owners = str(original, "version") != "AC1009";
+        EXPECT_EQ(str(saved, "version"), str(original, "version"));
+        EXPECT_EQ(str(saved, "codepage"), str(original, "codepage"));
+        EXPECT_EQ(strs(at(saved, "layers")), strs(at(original, "layers")));
+
+        const cJSON* before = at(original, "entities");
+        const cJSON* after = at(saved, "entities");
+        EXPECT_EQ(cJSON_GetArraySize(after), cJSON_GetArraySize(before));
+        const cJSON* e = nullptr;
+        cJSON_ArrayForEach(e, before)
+        {
+            SCOPED_TRACE(std::string("entity ") + e->string + " " + str(e, "type"));
+            const cJSON* kept = at(after, e->string);
+            if (!kept) {
+                ADD_FAILURE() << "lost";
+                continue;
+            }
+            // Geometry and identity as make_drawings.py describes them.
+            for (const cJSON* field = e->child; field; field = field->next) {
+                if (std::string(field->string) == "attribs")
+                    continue;
+                const std::string d = difference(field, at(kept, field->string), field->string);
+                EXPECT_EQ(d, "");
+            }
+            // Every attribute ezdxf read from the original, unchanged (the
+            // writer may spell out a default the original left out).
+            const cJSON* attribs = at(kept, "attribs");
+            const cJSON* a = nullptr;
+            cJSON_ArrayForEach(a, at(e, "attribs"))
+            {
+                if (!owners && std::string(a->string) == "owner")
+                    continue;
+                const std::string now = str(attribs, a->string);
+                EXPECT_TRUE(at(attribs, a->string) && sameValue(a->valuestring, now))
+                    << "attribute " << a->string << ": " << a->valuestring << " became " << (at(attribs, a->string) ? now : "(none)");
+            }
+        }
+    }
+
+    std::filesystem::path m_source;
+    Json m_original{nullptr, cJSON_Delete};
+    arx::DxfReadResult m_read;
+};
+
+std::set<std::string> handlesOf(const cJSON* entities)
+{
+    std::set<std::string> out;
+    const cJSON* e = nullptr;
+    cJSON_ArrayForEach(e, entities) out.insert(e->string);
+    return out;
+}
+
+TEST_P(ThroughEzdxf, LoadSaveKeepsEverything)
+{
+    const Json saved = saveAndInspect("_saved");
+    expectOriginalKept(saved.get());
+    EXPECT_EQ(cJSON_GetArraySize(at(saved.get(), "datatables")), 0);
+}
+
+// R12 cannot carry the store (the writer moves such a drawing to R2000), so
+// the store is added to the later versions only.
+class StoreThroughEzdxf : public ThroughEzdxf {};
+
+TEST_P(StoreThroughEzdxf, StoreAddedUnderFreshHandles)
+{
+    AcDbDatabase* db = m_read.database.get();
+    const std::uint64_t seedBefore = db->handseed().value();
+
+    // The outlines: closed polylines of model space; the first is the
+    // boundary, the others and the block reference are buildings.
+    std::vector<AcDbObjectId> boundaries;
+    std::vector<AcDbObjectId> buildings;
+    for (const auto& [handle, id] : entitiesByHandle(db)) {
+        AcDbEntity* entity = nullptr;
+        ASSERT_EQ(acdbOpenAcDbEntity(entity, id, AcDb::kForRead), Acad::eOk);
+        const bool inModel = entity->ownerId() == db->modelSpaceId();
+        const auto* pl = AcDbPolyline::cast(entity);
+        if (inModel && pl && pl->isClosed())
+            (boundaries.empty() ? boundaries : buildings).push_back(id);
+        else if (inModel && AcDbBlockReference::cast(entity))
+            buildings.push_back(id);
+        entity->close();
+    }
+    ASSERT_FALSE(boundaries.empty());
+    ASSERT_GE(buildings.size(), 2u);
+    ASSERT_TRUE(addStore(db, boundaries, buildings));
+
+    const Json saved = saveAndInspect("_with_store");
+    expectOriginalKept(saved.get());
+    EXPECT_EQ(checkStore(db, at(saved.get(), "datatables")), 3);
+
+    // The store's objects took handles past the drawing's old seed, and
+    // the saved seed lies past them.
+    AcDbDictionary* named = nullptr;
+    ASSERT_EQ(db->getNamedObjectsDictionary(named, AcDb::kForRead), Acad::eOk);
+    AcDbObjectId storeId;
+    EXPECT_EQ(named->getAt(L"VORA_DATATABLES", storeId), Acad::eOk);
+    named->close();
+    AcDbDictionary* store = nullptr;
+    ASSERT_EQ(acdbOpenObject(store, storeId, AcDb::kForRead), Acad::eOk);
+    std::vector<std::uint64_t> fresh = {storeId.handle().value()};
+    for (const auto& entry : store->entries())
+        fresh.push_back(entry.second.handle().value());
+    store->close();
+    const std::uint64_t savedSeed = std::stoull(str(saved.get(), "handseed"), nullptr, 16);
+    for (std::uint64_t h : fresh) {
+        EXPECT_GE(h, seedBefore) << std::hex << h;
+        EXPECT_LT(h, savedSeed) << std::hex << h;
+    }
+    EXPECT_EQ(handlesOf(at(saved.get(), "entities")), handlesOf(at(m_original.get(), "entities")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ThroughEzdxf, ::testing::ValuesIn(ezdxfCases()),
+                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Versions, StoreThroughEzdxf, ::testing::Values("r2000", "r2000_gbk", "r2007", "r2018"),
+                         [](const auto& info) { return std::string(info.param); });
+
+} // namespace
