@@ -163,6 +163,42 @@ TEST(SelectionSSGet, TheIndexFollowsTheDrawing) {
     EXPECT_EQ(d.db()->openObjectCount(), 0);
 }
 
+TEST(SelectionSSGet, ALayerChangeMovesTheEntityBetweenLayers) {
+    Drawing d;
+    d.layer(L"PREDLINE");
+    AcDbObjectId a = d.rectangle(L"MNMRLINE", 0, 0, 10, 10);
+    AcDbObjectId b = d.rectangle(L"MNMRLINE", 20, 0, 30, 10);
+    List mnmr{acutBuildList(8, L"mnmrline", 0)};
+    List pred{acutBuildList(8, L"PREDLINE", 0)};
+    ASSERT_EQ(select(L"X", nullptr, mnmr.head), (Ids{a, b}));
+
+    AcDbEntity* entity = nullptr;
+    ASSERT_EQ(acdbOpenObject(entity, a, AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(entity->setLayer(L"PREDLINE"), Acad::eOk);
+    entity->close();
+    EXPECT_EQ(select(L"X", nullptr, mnmr.head), (Ids{b}));
+    EXPECT_EQ(select(L"X", nullptr, pred.head), (Ids{a}));
+}
+
+TEST(SelectionSSGet, AFilterIsReadAgainWhenItsListChanges) {
+    Drawing d;
+    AcDbObjectId text = d.text(L"MNMRLINE", 1, 1, L"A");
+    AcDbObjectId outline = d.rectangle(L"MNMRLINE", 0, 0, 10, 10);
+    // One list, changed in place between selections: each answers its own
+    // contents, however the host keeps filters it has seen.
+    List filter{acutBuildList(RTDXF0, L"TEXT", 0)};
+    EXPECT_EQ(select(L"X", nullptr, filter.head), (Ids{text}));
+    delete[] filter.head->resval.rstring;
+    filter.head->resval.rstring = acutNewString(L"LWPOLYLINE");
+    EXPECT_EQ(select(L"X", nullptr, filter.head), (Ids{outline}));
+    delete[] filter.head->resval.rstring;
+    filter.head->resval.rstring = acutNewString(L"<NOT");
+    filter.head->restype = -4; // an unclosed group: refused
+    int rc = 0;
+    select(L"X", nullptr, filter.head, &rc);
+    EXPECT_EQ(rc, RTERROR);
+}
+
 TEST(SelectionSSGet, EntityNamesOutliveNeitherTheirObjectNorTheirDrawing) {
     ads_name name = {0, 0};
     AcDbObjectId id;

@@ -51,21 +51,45 @@ Catalog::~Catalog() {
     if (db_ != nullptr) db_->removeObserver(this);
 }
 
+const std::wstring* Catalog::internDxfName(std::wstring_view name) {
+    auto it = dxfNames_.find(name);
+    if (it == dxfNames_.end()) it = dxfNames_.emplace(name).first;
+    return &*it;
+}
+
+LayerEntry* Catalog::internLayer(std::wstring_view name) {
+    // Most entities spell their layer as the ones before them did: one
+    // lookup by the name as written, no folding.
+    auto alias = layerAlias_.find(name);
+    if (alias != layerAlias_.end()) return alias->second;
+    std::wstring folded = foldCase(name);
+    auto it = layers_.find(folded);
+    if (it == layers_.end()) {
+        auto entry = std::make_unique<LayerEntry>();
+        entry->name = std::wstring(name);
+        it = layers_.emplace(std::move(folded), std::move(entry)).first;
+    }
+    layerAlias_.emplace(std::wstring(name), it->second.get());
+    return it->second.get();
+}
+
 void Catalog::build() {
     std::unordered_map<AcDbObjectId, std::vector<SpatialIndex::Value>> boxes;
     std::vector<AcDbObjectId> ids = db_->objectIds(false);
     records_.reserve(ids.size());
+    modelSpace_ = db_->modelSpaceId();
     for (const AcDbObjectId& id : ids) {
         AcDbEntity* entity = nullptr;
         if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk) continue;
         EntityRecord record;
-        std::uint64_t handle = entity->handle().value();
         bool live = describe(entity, record);
         entity->close();
         if (!live) continue;
-        if (record.hasBox && !record.owner.isNull()) boxes[record.owner].emplace_back(record.box, handle);
-        byLayer_[foldCase(record.layer)].insert(handle);
-        records_.emplace(handle, std::move(record));
+        auto [it, added] = records_.emplace(record.handle, record);
+        if (!added) continue;
+        const EntityRecord* stored = &it->second;
+        if (stored->hasBox && !stored->owner.isNull()) boxes[stored->owner].emplace_back(stored->box, stored);
+        stored->layer->members.emplace_hint(stored->layer->members.end(), stored->handle, stored);
     }
     for (auto& [owner, values] : boxes) trees_.emplace(owner, SpatialIndex(values));
 }
@@ -75,17 +99,34 @@ const EntityRecord* Catalog::find(std::uint64_t handle) const {
     return it == records_.end() ? nullptr : &it->second;
 }
 
-std::vector<std::uint64_t> Catalog::handlesInOrder() const {
-    std::vector<std::uint64_t> handles;
-    handles.reserve(records_.size());
-    for (const auto& entry : records_) handles.push_back(entry.first);
-    std::sort(handles.begin(), handles.end());
-    return handles;
+std::vector<const EntityRecord*> Catalog::inOrder() const {
+    std::vector<const EntityRecord*> all;
+    all.reserve(records_.size());
+    for (const auto& entry : records_) all.push_back(&entry.second);
+    std::sort(all.begin(), all.end(),
+              [](const EntityRecord* a, const EntityRecord* b) { return a->handle < b->handle; });
+    return all;
 }
 
-const std::set<std::uint64_t>* Catalog::handlesOnLayer(const std::wstring& foldedLayer) const {
-    auto it = byLayer_.find(foldedLayer);
-    return it == byLayer_.end() || it->second.empty() ? nullptr : &it->second;
+const std::map<std::uint64_t, const EntityRecord*>* Catalog::onLayer(std::wstring_view layer) const {
+    auto alias = layerAlias_.find(layer);
+    const LayerEntry* entry = nullptr;
+    if (alias != layerAlias_.end()) {
+        entry = alias->second;
+    } else {
+        auto it = layers_.find(foldCase(layer));
+        if (it != layers_.end()) entry = it->second.get();
+    }
+    return entry == nullptr || entry->members.empty() ? nullptr : &entry->members;
+}
+
+AcDbObjectId Catalog::currentSpace() {
+    // Model space's record never changes; paper space follows the layout.
+    if (db_->tilemode()) {
+        if (modelSpace_.isNull()) modelSpace_ = db_->modelSpaceId();
+        return modelSpace_;
+    }
+    return db_->paperSpaceId();
 }
 
 bool shapeOf(const AcDbEntity* entity, Box2& box, std::array<Point2, 4>& corners, bool& rotated) {
@@ -119,21 +160,23 @@ bool Catalog::describe(const AcDbEntity* entity, EntityRecord& record) {
     if (entity->isErased()) return false;
     const ACHAR* dxf = dxfNameOf(entity);
     record.id = entity->objectId();
-    record.dxfName = dxf != nullptr ? dxf : L"";
-    record.layer = entity->layer();
+    record.handle = entity->handle().value();
+    record.dxfName = internDxfName(dxf != nullptr ? dxf : L"");
+    record.layer = internLayer(entity->layer());
     record.owner = entity->ownerId();
     record.hasBox = shapeOf(entity, record.box, record.corners, record.rotated);
     return true;
 }
 
 void Catalog::put(const AcDbEntity* entity) {
-    std::uint64_t handle = entity->handle().value();
-    drop(handle);
+    drop(entity->handle().value());
     EntityRecord record;
     if (!describe(entity, record)) return;
-    if (record.hasBox && !record.owner.isNull()) trees_[record.owner].insert(record.box, handle);
-    byLayer_[foldCase(record.layer)].insert(handle);
-    records_.emplace(handle, std::move(record));
+    auto [it, added] = records_.emplace(record.handle, record);
+    if (!added) return;
+    const EntityRecord* stored = &it->second;
+    if (stored->hasBox && !stored->owner.isNull()) trees_[stored->owner].insert(stored->box, stored);
+    stored->layer->members.emplace(stored->handle, stored);
 }
 
 void Catalog::drop(std::uint64_t handle) {
@@ -142,10 +185,9 @@ void Catalog::drop(std::uint64_t handle) {
     const EntityRecord& record = it->second;
     if (record.hasBox && !record.owner.isNull()) {
         auto tree = trees_.find(record.owner);
-        if (tree != trees_.end()) tree->second.remove(record.box, handle);
+        if (tree != trees_.end()) tree->second.remove(record.box, &record);
     }
-    auto layer = byLayer_.find(foldCase(record.layer));
-    if (layer != byLayer_.end()) layer->second.erase(handle);
+    record.layer->members.erase(handle);
     records_.erase(it);
 }
 
@@ -188,9 +230,11 @@ void Catalog::databaseToBeDestroyed(const AcDbDatabase* db) {
     Registry& r = registry();
     auto it = r.live.find(db);
     db_ = nullptr;
-    records_.clear();
-    byLayer_.clear();
     trees_.clear();
+    records_.clear();
+    layerAlias_.clear();
+    layers_.clear();
+    dxfNames_.clear();
     spaces_.clear();
     if (it != r.live.end()) {
         r.retired.push_back(std::move(it->second));

@@ -3,9 +3,15 @@
 // A catalog holds, for each entity of the database that is not erased, what
 // filters and window tests ask: its DXF name, its layer, its owner (the
 // block table record) and its box, plus an R-tree over the boxes of the
-// entities of each space. It is built from the database the first time a
-// selection needs it and then follows the database's changes through an
-// observer, so no selection scans or opens every entity.
+// entities of each space and, per layer, its entities in handle order. It
+// is built from the database the first time a selection needs it and then
+// follows the database's changes through an observer, so no selection scans
+// or opens every entity.
+//
+// Names are interned: a record points at its catalog's one copy of each DXF
+// name and layer, so records stay small and a layer's entities are found
+// without a search. Layers are told apart without regard to letter case, as
+// the drawing's layer table does.
 //
 // Shapes: a text is inside a window when its text box (the four corners of
 // the rotated box the drawing database gives a text's extents from) is; any
@@ -16,10 +22,13 @@
 
 #include <array>
 #include <cstdint>
-#include <set>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "arx/database.h"
@@ -31,15 +40,26 @@ namespace arx::selection {
 
 enum class SpaceKind { Model, Paper, Block };
 
+struct EntityRecord;
+
+// One layer of the catalog: its name as first met, and its entities.
+struct LayerEntry {
+    std::wstring name;
+    std::map<std::uint64_t, const EntityRecord*> members; // by handle
+};
+
 struct EntityRecord {
     AcDbObjectId id;
-    std::wstring dxfName;
-    std::wstring layer;
+    std::uint64_t handle = 0;
+    const std::wstring* dxfName = nullptr; // interned, never null
+    LayerEntry* layer = nullptr;           // never null
     AcDbObjectId owner;
     bool hasBox = false;
     Box2 box;                         // in the owner's R-tree when hasBox
     bool rotated = false;             // corners differ from the box's
     std::array<Point2, 4> corners{};  // the shape, in order around it
+
+    const std::wstring& layerName() const { return layer->name; }
 };
 
 class Catalog final : public arx::DatabaseObserver {
@@ -56,21 +76,23 @@ public:
 
     AcDbDatabase* database() const { return db_; }
 
-    // Every record, by handle, in no order.
-    const std::unordered_map<std::uint64_t, EntityRecord>& records() const { return records_; }
     const EntityRecord* find(std::uint64_t handle) const;
-    // Every handle, in handle order.
-    std::vector<std::uint64_t> handlesInOrder() const;
-    // The handles of the entities on a layer, in handle order; the name is
-    // compared folded (see foldCase). Null when none is on it.
-    const std::set<std::uint64_t>* handlesOnLayer(const std::wstring& foldedLayer) const;
+    std::size_t size() const { return records_.size(); }
+    // Every record, in handle order.
+    std::vector<const EntityRecord*> inOrder() const;
+    // The entities on a layer (named in any letter case), in handle order;
+    // null when none is on it.
+    const std::map<std::uint64_t, const EntityRecord*>* onLayer(std::wstring_view layer) const;
 
     // What kind of block record the owner is; answered from a cache that the
     // first question about an owner fills by opening the record.
     SpaceKind spaceOf(AcDbObjectId owner);
+    // The block table record of the current space: model space when tile
+    // mode is on, else paper space.
+    AcDbObjectId currentSpace();
 
-    // Handles of the entities of the space whose box meets or lies within the
-    // query box, in no particular order.
+    // The records of the space whose box lies within (covered) or meets
+    // (intersecting) the query box, in no particular order.
     template <class Visit>
     void forEachCoveredBy(AcDbObjectId space, const Box2& query, Visit&& visit) const {
         auto it = trees_.find(space);
@@ -89,17 +111,32 @@ public:
     void databaseToBeDestroyed(const AcDbDatabase* db) override;
 
 private:
+    // Hashing of names looked up by view, so a lookup makes no string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::wstring_view s) const { return std::hash<std::wstring_view>{}(s); }
+    };
+    using NameSet = std::unordered_set<std::wstring, NameHash, std::equal_to<>>;
+    using LayerMap = std::unordered_map<std::wstring, std::unique_ptr<LayerEntry>, NameHash, std::equal_to<>>;
+    using AliasMap = std::unordered_map<std::wstring, LayerEntry*, NameHash, std::equal_to<>>;
+
     void build();
     void put(const AcDbEntity* entity);
-    // The record of an entity; false for an erased one.
-    static bool describe(const AcDbEntity* entity, EntityRecord& record);
+    // Fills the record of an entity (all but its layer's member entry);
+    // false for an erased one.
+    bool describe(const AcDbEntity* entity, EntityRecord& record);
     void drop(std::uint64_t handle);
+    const std::wstring* internDxfName(std::wstring_view name);
+    LayerEntry* internLayer(std::wstring_view name);
 
     AcDbDatabase* db_;
     std::unordered_map<std::uint64_t, EntityRecord> records_;
-    std::unordered_map<std::wstring, std::set<std::uint64_t>> byLayer_;
+    NameSet dxfNames_;
+    LayerMap layers_;     // by folded name
+    AliasMap layerAlias_; // by each spelling met, to its entry
     std::unordered_map<AcDbObjectId, SpatialIndex> trees_;
     std::unordered_map<AcDbObjectId, SpaceKind> spaces_;
+    AcDbObjectId modelSpace_;
 };
 
 // The shape of an entity as the window tests see it; false without extents.

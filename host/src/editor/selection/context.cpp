@@ -1,5 +1,4 @@
-// The working database and its current space, as the document manager
-// gives them.
+// The working database, as the document manager gives it.
 #include "context.h"
 
 #include "arx/docman.h"
@@ -7,9 +6,5 @@
 namespace arx::selection {
 
 AcDbDatabase* workingDatabase() { return acdbHostApplicationServices()->workingDatabase(); }
-
-AcDbObjectId currentSpace(AcDbDatabase* db) {
-    return db->tilemode() ? db->modelSpaceId() : db->paperSpaceId();
-}
 
 } // namespace arx::selection

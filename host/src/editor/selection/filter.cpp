@@ -1,6 +1,7 @@
 // Selection filters: compiling the result-buffer list, evaluating the tree.
 #include "filter.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <string>
 
@@ -124,6 +125,37 @@ bool Filter::requiredLayer(std::wstring& layer) const {
 
 bool Filter::accepts(const EntityFacts& facts) const {
     return root_ == nullptr || eval(*root_, facts);
+}
+
+bool FilterCache::keyOf(const resbuf* list, std::wstring& key) {
+    key.clear();
+    for (const resbuf* rb = list; rb != nullptr; rb = rb->rbnext) {
+        if (rb->restype != 0 && rb->restype != 8 && rb->restype != -4) return false;
+        if (rb->resval.rstring == nullptr) return false;
+        key += static_cast<wchar_t>(static_cast<unsigned short>(rb->restype));
+        key += rb->resval.rstring;
+        key += L'\0';
+    }
+    return true;
+}
+
+std::shared_ptr<const Filter> FilterCache::compile(const resbuf* list) {
+    bool cacheable = keyOf(list, key_);
+    if (cacheable) {
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].key != key_) continue;
+            auto first = entries_.begin();
+            std::rotate(first, first + static_cast<std::ptrdiff_t>(i), first + static_cast<std::ptrdiff_t>(i) + 1);
+            return entries_.front().filter;
+        }
+    }
+    auto filter = std::make_shared<Filter>();
+    if (!filter->compile(list)) return nullptr;
+    if (cacheable) {
+        if (entries_.size() == kEntries) entries_.pop_back();
+        entries_.insert(entries_.begin(), Entry{key_, filter});
+    }
+    return filter;
 }
 
 } // namespace arx::selection

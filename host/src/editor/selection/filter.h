@@ -55,4 +55,29 @@ private:
     std::unique_ptr<Node> root_;
 };
 
+// The compiled filters of the last few lists selections were given. A caller
+// that runs one filter over and over (recognition selects the texts of each
+// outline with the same list) has it compiled once; a list is known again
+// by its contents, not by its address.
+class FilterCache {
+public:
+    // The filter of the list; null when the list is invalid. Shared, so
+    // that a selection keeps its filter while a nested one (from an input
+    // callback) fills the cache.
+    std::shared_ptr<const Filter> compile(const resbuf* list);
+
+private:
+    struct Entry {
+        std::wstring key;
+        std::shared_ptr<const Filter> filter;
+    };
+    static constexpr std::size_t kEntries = 8;
+    // The contents of the list as one string; false for a list with an
+    // element that is not a string (never cached).
+    static bool keyOf(const resbuf* list, std::wstring& key);
+
+    std::vector<Entry> entries_; // most recent first
+    std::wstring key_;
+};
+
 } // namespace arx::selection

@@ -32,9 +32,8 @@ public:
         (void)error;
         WildcardPattern pattern(layer, true);
         int found = 0;
-        for (std::uint64_t handle : catalog_.handlesInOrder()) {
-            const EntityRecord* record = catalog_.find(handle);
-            if (pattern.matches(record->layer) && accepts(handle) && add(handle)) ++found;
+        for (const EntityRecord* record : catalog_.inOrder()) {
+            if (pattern.matches(record->layerName()) && accepts(record->handle) && add(record->handle)) ++found;
         }
         report(found);
         return true;
@@ -86,7 +85,7 @@ private:
 
     bool accepts(std::uint64_t handle) const {
         const EntityRecord* r = catalog_.find(handle);
-        return r != nullptr && r->owner == space_ && filter_.accepts({r->dxfName, r->layer});
+        return r != nullptr && r->owner == space_ && filter_.accepts({*r->dxfName, r->layerName()});
     }
 
     bool add(std::uint64_t handle) {

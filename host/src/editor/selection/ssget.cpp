@@ -6,6 +6,8 @@
 #include "arx/ssget.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <vector>
 
 #include "catalog.h"
@@ -22,7 +24,33 @@ namespace {
 
 std::int64_t serialOf(AcDbDatabase* db) { return static_cast<std::int64_t>(db->serial()); }
 
-EntityFacts factsOf(const EntityRecord& r) { return {r.dxfName, r.layer}; }
+EntityFacts factsOf(const EntityRecord& r) { return {*r.dxfName, r.layerName()}; }
+
+// A filter looks only at an entity's DXF name and layer, both interned by
+// the catalog: within one selection the answer for a pair is asked once.
+class FilterMemo {
+public:
+    explicit FilterMemo(const Filter& filter) : filter_(filter) {}
+    bool accepts(const EntityRecord& r) {
+        if (filter_.acceptsAll()) return true;
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (seen_[i].dxfName == r.dxfName && seen_[i].layer == r.layer) return seen_[i].accepted;
+        }
+        bool accepted = filter_.accepts(factsOf(r));
+        if (count_ < seen_.size()) seen_[count_++] = {r.dxfName, r.layer, accepted};
+        return accepted;
+    }
+
+private:
+    struct Seen {
+        const std::wstring* dxfName;
+        const LayerEntry* layer;
+        bool accepted;
+    };
+    const Filter& filter_;
+    std::array<Seen, 16> seen_{};
+    std::size_t count_ = 0;
+};
 
 std::vector<Point2> pointsFromList(const resbuf* list) {
     std::vector<Point2> points;
@@ -45,12 +73,12 @@ std::vector<std::uint64_t> inPolygon(Catalog& catalog, AcDbObjectId space, const
                                      bool crossing, const Filter& filter) {
     std::vector<std::uint64_t> found;
     if (!polygon.valid()) return found;
-    auto consider = [&](std::uint64_t handle) {
-        const EntityRecord* r = catalog.find(handle);
-        if (r == nullptr || !filter.accepts(factsOf(*r))) return;
+    FilterMemo memo(filter);
+    auto consider = [&](const EntityRecord* r) {
+        if (!memo.accepts(*r)) return;
         bool hit = crossing ? polygon.meetsShape(r->corners)
                             : (polygon.isAxisRectangle() && !r->rotated) || polygon.containsShape(r->corners);
-        if (hit) found.push_back(handle);
+        if (hit) found.push_back(r->handle);
     };
     if (crossing) {
         catalog.forEachIntersecting(space, polygon.bounds(), consider);
@@ -63,30 +91,36 @@ std::vector<std::uint64_t> inPolygon(Catalog& catalog, AcDbObjectId space, const
 
 std::vector<std::uint64_t> everything(Catalog& catalog, const Filter& filter) {
     std::vector<std::uint64_t> found;
-    auto consider = [&](std::uint64_t handle) {
-        const EntityRecord* record = catalog.find(handle);
-        if (record == nullptr || record->owner.isNull() || !filter.accepts(factsOf(*record))) return;
-        if (catalog.spaceOf(record->owner) == SpaceKind::Block) return;
-        found.push_back(handle);
+    // Entities of one owner come in runs; its kind is asked once per run.
+    AcDbObjectId lastOwner;
+    bool lastInSpace = false;
+    FilterMemo memo(filter);
+    auto consider = [&](const EntityRecord* record) {
+        if (record->owner.isNull() || !memo.accepts(*record)) return;
+        if (record->owner != lastOwner) {
+            lastOwner = record->owner;
+            lastInSpace = catalog.spaceOf(record->owner) != SpaceKind::Block;
+        }
+        if (lastInSpace) found.push_back(record->handle);
     };
     // A filter that names one layer is answered from that layer's entities.
     std::wstring layer;
     if (filter.requiredLayer(layer)) {
-        if (const auto* handles = catalog.handlesOnLayer(layer)) {
-            for (std::uint64_t h : *handles) consider(h);
+        if (const auto* members = catalog.onLayer(layer)) {
+            found.reserve(members->size());
+            for (const auto& [handle, record] : *members) consider(record);
         }
     } else {
-        for (std::uint64_t h : catalog.handlesInOrder()) consider(h);
+        for (const EntityRecord* record : catalog.inOrder()) consider(record);
     }
     return found;
 }
 
 std::vector<std::uint64_t> last(Catalog& catalog, AcDbObjectId space, const Filter& filter) {
-    std::vector<std::uint64_t> handles = catalog.handlesInOrder();
-    for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
-        const EntityRecord* record = catalog.find(*it);
-        if (record->owner == space) {
-            if (filter.accepts(factsOf(*record))) return {*it};
+    std::vector<const EntityRecord*> records = catalog.inOrder();
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        if ((*it)->owner == space) {
+            if (filter.accepts(factsOf(**it))) return {(*it)->handle};
             break;
         }
     }
@@ -112,12 +146,14 @@ int acedSSGet(const wchar_t* modeText, const void* pt1, const void* pt2, const r
     if (ss == nullptr) return RTERROR;
     Mode mode;
     if (!parseMode(modeText, mode)) return RTERROR;
-    Filter filter;
-    if (!filter.compile(filterList)) return RTERROR;
+    static FilterCache filters;
+    std::shared_ptr<const Filter> compiled = filters.compile(filterList);
+    if (compiled == nullptr) return RTERROR;
+    const Filter& filter = *compiled;
     AcDbDatabase* db = workingDatabase();
     if (db == nullptr) return RTERROR;
     Catalog& catalog = Catalog::of(db);
-    AcDbObjectId space = currentSpace(db);
+    AcDbObjectId space = catalog.currentSpace();
 
     std::vector<std::uint64_t> handles;
     switch (mode.method) {
