@@ -2,6 +2,7 @@
 // through it.
 #include "app/application.h"
 
+#include <climits>
 #include <cstring>
 
 #include "app/openers.h"
@@ -33,7 +34,9 @@ LRESULT messageWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (app == nullptr)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     if (message == app->actionMessage()) {
-        app->dispatchAction(static_cast<int>(wParam));
+        // The parameter is wider than an action code here: a value that does
+        // not fit is no action, where cutting it down could make it one.
+        app->dispatchAction(wParam <= static_cast<WPARAM>(INT_MAX) ? static_cast<int>(wParam) : -1);
         return 0;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
