@@ -150,6 +150,16 @@ inline std::vector<std::string> recordLines(std::string_view dxf, std::string_vi
   return {};
 }
 
+// Whole files compared, a failure showing where they part.
+inline ::testing::AssertionResult sameBytes(const std::string& a, const std::string& b) {
+  if (a == b) return ::testing::AssertionSuccess();
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  const std::size_t from = i < 80 ? 0 : i - 80;
+  return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size() << " part at byte " << i
+                                       << ":\n" << a.substr(from, 160) << "\n----\n" << b.substr(from, 160);
+}
+
 inline std::string handleOf(AcDbObjectId id) { return arx::dxf::formatHandle(id.handle().value()); }
 
 // The value of a header variable's first group in written ASCII DXF.

@@ -84,7 +84,7 @@ TEST(DxfStructure, BrokenNesting) {
       {"POLYLINE without SEQEND", "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n0\nVERTEX\n0\nLINE\n0\nENDSEC\n0\nEOF\n",
        "S:ENTITIES R:POLYLINE+VERTEX R:LINE /S END", false, 5},
       {"cut inside a section", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n", "S:ENTITIES R:LINE ERROR", true, 9},
-      {"EOF inside a section", "0\nSECTION\n2\nENTITIES\n0\nEOF\n", "S:ENTITIES ERROR", true, 5},
+      {"EOF inside a section", "0\nSECTION\n2\nENTITIES\n0\nEOF\n", "S:ENTITIES /S END", false, 5},
       {"not a DXF file", "hello\nworld\n", "ERROR", true, 1},
       {"empty file", "", "ERROR", true, 1},
       {"record outside TABLE", "0\nSECTION\n2\nTABLES\n0\nLAYER\n0\nENDSEC\n0\nEOF\n", "S:TABLES ERROR", true, 5},

@@ -122,6 +122,13 @@ std::uint64_t LoadContext::reserve(std::string_view hex, std::uint64_t where, st
   return h;
 }
 
+std::uint64_t SaveContext::partHandle(const AcDbObject* owner, std::uint32_t part) {
+  if (!doc) return db->allocateHandle().value();
+  std::uint64_t& h = doc->partHandles[{owner->handle().value(), part}];
+  if (h == 0) h = db->allocateHandle().value();
+  return h;
+}
+
 std::string SaveContext::handleOf(AcDbObjectId id) const {
   if (id.isNull()) return "0";
   return formatHandle(id.handle().value());

@@ -40,6 +40,12 @@ class LoadContext {
   std::vector<PendingInsert> inserts;
   std::unordered_map<std::wstring, AcDbObjectId> blocksByName;  // upper-case names
   std::vector<std::pair<AcDbObjectId, std::uint64_t>> ownersToCheck;
+  struct Entry {
+    AcDbObjectId id;
+    std::uint64_t where;
+    std::string key;
+  };
+  std::vector<Entry> entriesToCheck;  // dictionary entries, checked at the end
 
   void warn(std::uint64_t where, const std::string& message);
   void read(const Schema& schema, const Record& record, const CustomTag& onCustom = {}) {
@@ -77,6 +83,11 @@ class SaveContext {
  public:
   SaveContext(AcDbDatabase* db, TagWriter& w) : db(db), w(w) {}
   AcDbDatabase* db;
+  KeptDocument* doc = nullptr;
+  // Parts of an object written beside it (see KeptDocument::partHandles).
+  static constexpr std::uint32_t kBlockBegin = 0, kBlockEnd = 1, kSeqend = 2, kVertex = 3;  // + index
+  // The handle of such a part: as written before, else a fresh one.
+  std::uint64_t partHandle(const AcDbObject* owner, std::uint32_t part);
   TagWriter& w;
   bool r12 = false;
   std::string version;

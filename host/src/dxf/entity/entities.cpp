@@ -183,6 +183,11 @@ AcDbEntity* buildLwPolyline(LoadContext& c, const Record& r, std::uint64_t& extr
       default: break;
     }
   });
+  // The vertices are counted as read; 90 only says how many to expect.
+  const std::int64_t count = c.val(F(s, 90)).i;
+  if (c.has(F(s, 90)) && count != static_cast<std::int64_t>(verts.size()))
+    c.warn(r.where, "LWPOLYLINE says it has " + std::to_string(count) + " vertices and has " +
+                        std::to_string(verts.size()) + "; read as it has them");
   auto* e = new AcDbPolyline(static_cast<unsigned>(verts.size()));
   const bool constant = c.has(F(s, 43)) && !widths;
   for (const LwVertex& v : verts) {
@@ -433,7 +438,7 @@ void writeRawRecords(SaveContext& c, const KeptTags* kept, const AcDbObject* own
 
 void saveSeqend(SaveContext& c, const AcDbEntity* owner, AcDbHandle handle, const KeptTags* kept) {
   const Schema& s = kinds().seqend;
-  if (handle.isNull()) handle = c.db->allocateHandle();
+  if (handle.isNull()) handle = AcDbHandle(c.partHandle(owner, SaveContext::kSeqend));
   c.w.string(0, "SEQEND");
   c.values.assign(s.size(), Value{});
   c.values[kHandle].s = formatHandle(handle.value());
@@ -476,7 +481,7 @@ void saveOldPolyline(SaveContext& c, const Poly* p, bool is3d) {
     if (p->vertexAt(i, d) != Acad::eOk) continue;
     c.w.string(0, "VERTEX");
     c.values.assign(vs.size(), Value{});
-    AcDbHandle h = d.handle.isNull() ? c.db->allocateHandle() : d.handle;
+    AcDbHandle h = d.handle.isNull() ? AcDbHandle(c.partHandle(p, SaveContext::kVertex + i)) : d.handle;
     c.values[kHandle].s = formatHandle(h.value());
     c.values[kOwner].s = formatHandle(p->handle().value());
     c.values[kLayer].s = layerOf(p);

@@ -23,8 +23,17 @@ void loadHeaderVariable(LoadContext& c, const Record& r) {
   const std::string& name = var.name;
   const std::string first = r.tags.empty() ? std::string() : std::string(r.tags.front().text);
   if (name == "$ACADVER") {
-    c.db->setDxfVersion(wide(first));
-    c.r12 = first <= "AC1009";
+    std::string version = first;
+    const bool known = version.size() == 6 && version.rfind("AC", 0) == 0 &&
+                       version.find_first_not_of("0123456789", 2) == std::string::npos;
+    // Versions before R12 read as R12; versions after R2018 as R2018,
+    // whose layout newer ones keep.
+    if (!known || version < "AC1009") version = "AC1009";
+    else if (version > "AC1032") version = "AC1032";
+    if (version != first)
+      c.warn(r.where, "$ACADVER '" + first + "' is no version this program knows; read and saved as " + version);
+    c.db->setDxfVersion(wide(version));
+    c.r12 = version <= "AC1009";
   } else if (name == "$DWGCODEPAGE") {
     auto codec = TextCodec::forCodePage(first);
     c.db->setCodePage(wide(codec ? codec->name() : first));
@@ -87,7 +96,7 @@ void saveHeader(SaveContext& c) {
                                      "$TILEMODE", "$CLAYER"};
   std::vector<std::string> written;
   const auto* doc = dynamic_cast<const KeptDocument*>(c.db->keptHeader().get());
-  if (doc) {
+  if (doc && !doc->fresh) {
     for (const auto& v : doc->header) {
       c.w.string(9, v.name);
       if (!modelled(v.name))
@@ -103,7 +112,7 @@ void saveHeader(SaveContext& c) {
   };
   for (const char* name : kOwn) add(name);
   if (c.r12) add("$HANDLING");
-  if (!doc) {
+  if (!doc || doc->fresh) {
     c.w.string(9, "$INSBASE");
     c.w.point(10, 0.0, 0.0, 0.0);
   }

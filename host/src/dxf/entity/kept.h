@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,12 @@ struct KeptDocument : KeptTags {
   std::vector<Section> unknownSections;
   std::vector<std::uint64_t> objectOrder;  // OBJECTS as read, by handle
   bool binary = false;
+  bool fresh = false;  // made by the writer for a new drawing, not read
+  // Handles the writer gave to records written beside an object that has
+  // none of its own (a new block's BLOCK and ENDBLK, a new polyline's
+  // SEQEND and VERTEX records), by the object's handle and the part, so
+  // that every save names them alike.
+  std::map<std::pair<std::uint64_t, std::uint32_t>, std::uint64_t> partHandles;
 };
 
 }  // namespace arx

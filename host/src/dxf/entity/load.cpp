@@ -144,6 +144,10 @@ void finish(LoadContext& c) {
     }
     c.doc->name.clear();
   }
+  for (const auto& e : c.entriesToCheck)
+    if (!e.id.isValid())
+      c.warn(e.where, "dictionary entry '" + e.key + "' points to handle " + formatHandle(e.id.handle().value()) +
+                          ", which is not in the drawing; it is left out when saving");
   for (const auto& [id, where] : c.ownersToCheck)
     if (!id.isValid())
       c.warn(where, "pointer to handle " + formatHandle(id.handle().value()) + ", which is not in the drawing");

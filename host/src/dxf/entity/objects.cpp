@@ -200,6 +200,8 @@ AcDbObjectId loadObject(LoadContext& c, const Record& r) {
       }
       if (d->setAtId(wide(key).c_str(), id) != Acad::eOk)
         c.warn(t.where, "dictionary entry '" + key + "' refused; left out");
+      else
+        c.entriesToCheck.push_back({id, t.where, key});
     });
     d->setTreatElementsAsHard(c.val(s.first(280)).i != 0);
     auto kept = c.keptFromRecord();

@@ -180,7 +180,14 @@ Acad::ErrorStatus writeDxfBytes(AcDbDatabase* db, std::string& out, const DxfWri
       nod->close();
     }
   }
-  const auto* doc = dynamic_cast<const KeptDocument*>(db->keptHeader().get());
+  auto* doc = dynamic_cast<KeptDocument*>(db->keptHeader().get());
+  if (!doc) {
+    // A new drawing: the handles the writer gives are kept for the next save.
+    auto made = std::make_shared<KeptDocument>();
+    made->fresh = true;
+    doc = made.get();
+    db->setKeptHeader(made);
+  }
   const bool binary = options.binary == -1 ? (doc && doc->binary) : options.binary == 1;
   std::optional<TextCodec> codec;
   if (version < "AC1021") codec = TextCodec::forCodePage(narrow(db->codePage()));
@@ -189,6 +196,7 @@ Acad::ErrorStatus writeDxfBytes(AcDbDatabase* db, std::string& out, const DxfWri
   std::string body;
   TagWriter bw(body, binary, &*codec, binary && version <= "AC1009");
   SaveContext c(db, bw);
+  c.doc = doc;
   c.version = version;
   c.r12 = version <= "AC1009";
   if (!c.r12) writeClasses(c, doc);

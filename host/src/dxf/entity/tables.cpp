@@ -470,7 +470,7 @@ void saveBlocks(SaveContext& c) {
         const Schema& s = sc.blockBegin;
         c.w.string(0, "BLOCK");
         c.values.assign(s.size(), Value{});
-        c.values[kHandle].s = formatHandle(begin && begin->handle ? begin->handle : c.db->allocateHandle().value());
+        c.values[kHandle].s = formatHandle(begin && begin->handle ? begin->handle : c.partHandle(btr, SaveContext::kBlockBegin));
         c.values[kOwner].s = formatHandle(btr->handle().value());
         c.values[kLayer].s = begin && !begin->layer.empty() ? begin->layer : "0";
         c.values[static_cast<std::size_t>(F(s, 2))].s = name;
@@ -495,7 +495,7 @@ void saveBlocks(SaveContext& c) {
         const Schema& s = sc.blockEnd;
         c.w.string(0, "ENDBLK");
         c.values.assign(s.size(), Value{});
-        c.values[kHandle].s = formatHandle(end && end->handle ? end->handle : c.db->allocateHandle().value());
+        c.values[kHandle].s = formatHandle(end && end->handle ? end->handle : c.partHandle(btr, SaveContext::kBlockEnd));
         c.values[kOwner].s = formatHandle(btr->handle().value());
         c.values[kLayer].s = end && !end->layer.empty() ? end->layer : "0";
         KeptTags k;

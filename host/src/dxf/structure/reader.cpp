@@ -159,17 +159,16 @@ StructureReader::Event StructureReader::next() {
       inSection_ = false;
       return Event::SectionEnd;
     }
-    if (t.text == "EOF")
-      return fail("section " + section_ + " (begun at line " + std::to_string(sectionWhere_) +
-                      ") has no ENDSEC before EOF",
-                  t.where);
-    if (t.text == "SECTION") {
-      warn("section " + section_ + " has no ENDSEC", t.where);
+    if (t.text == "EOF" || t.text == "SECTION") {
       tags_.unread(t);
       if (inTable_) {
+        warn("table " + table_ + " has no ENDTAB", t.where);
         inTable_ = false;
         return Event::TableEnd;
       }
+      warn("section " + section_ + " (begun at " + (tags_.binary() ? "byte offset " : "line ") +
+               std::to_string(sectionWhere_) + ") has no ENDSEC; it ends here",
+           t.where);
       inSection_ = false;
       return Event::SectionEnd;
     }
