@@ -98,6 +98,10 @@ const ModeCase kModeCases[] = {
     {L"_Z", false, Method::Interactive},
     {L"_X_WP", false, Method::Interactive},
     {L"_:", false, Method::Interactive},
+    {L"_+", false, Method::Interactive},
+    {L"_+Q", false, Method::Interactive},
+    {L"_:N:U:V#", true, Method::Interactive},
+    {L"_X:S", true, Method::All},
 };
 
 TEST(SelectionMode, ParsesMethodsAndRefusesUnknownTokens) {
@@ -109,8 +113,10 @@ TEST(SelectionMode, ParsesMethodsAndRefusesUnknownTokens) {
             EXPECT_EQ(mode.method, c.method) << testing::PrintToString(std::wstring(c.text));
         }
     }
+    // No mode string at all is an interactive selection, as on the platform.
     Mode mode;
-    EXPECT_FALSE(parseMode(nullptr, mode));
+    ASSERT_TRUE(parseMode(nullptr, mode));
+    EXPECT_EQ(mode.method, Method::Interactive);
 }
 
 TEST(SelectionMode, ReadsEveryOptionTheModeBuilderWrites) {

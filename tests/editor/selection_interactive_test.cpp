@@ -4,11 +4,13 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arx/entname.h"
 #include "arx/ssget.h"
 #include "arx/wstr.h"
+#include "editor/selection/settable.h"
 #include "frontend/headless/headless.h"
 #include "selection_drawing.h"
 
@@ -122,6 +124,164 @@ TEST(SelectionInteractive, HowASelectionEnds) {
         EXPECT_EQ(run.ids, c.ids) << c.name;
         EXPECT_NE(run.transcript.find(c.inTranscript), std::string::npos) << c.name << "\n" << run.transcript;
     }
+}
+
+TEST(SelectionInteractive, WithoutPromptsTheEditorsOwnPromptShows) {
+    Drawing d;
+    AcDbObjectId a = d.rectangle(L"0", 0, 0, 10, 10);
+    // ":$" without a prompt pair falls back on the editor's prompts too.
+    for (const wchar_t* mode : {L"_", L"_:$"}) {
+        Outcome run = runSelection("pick " + hex(a) + "\nunpick " + hex(a) + "\npick " + hex(a) + "\nenter\n", mode);
+        EXPECT_EQ(run.result, RTNORM);
+        EXPECT_EQ(run.ids, (Ids{a}));
+        EXPECT_EQ(run.transcript, "+ selection: Select objects: \n"
+                                  "> pick " + hex(a) + "\n"
+                                  "1 found, 1 total\n"
+                                  "> unpick " + hex(a) + "\n"
+                                  "Remove objects: \n"
+                                  "1 removed, 0 total\n"
+                                  "> pick " + hex(a) + "\n"
+                                  "1 found, 1 total\n"
+                                  "> enter\n"
+                                  "+ selection closed\n") << testing::PrintToString(std::wstring(mode));
+    }
+}
+
+void lockLayer(AcDbDatabase* db, const wchar_t* name) {
+    AcDbLayerTable* table = nullptr;
+    ASSERT_EQ(db->getSymbolTable(table, AcDb::kForRead), Acad::eOk);
+    AcDbSymbolTableRecord* record = nullptr;
+    ASSERT_EQ(table->getAt(name, record, AcDb::kForWrite), Acad::eOk);
+    table->close();
+    ASSERT_EQ(AcDbLayerTableRecord::cast(record)->setIsLocked(true), Acad::eOk);
+    record->close();
+}
+
+TEST(SelectionInteractive, ModeOptionsChangeWhatPicksTake) {
+    Drawing d;
+    AcDbObjectId free = d.rectangle(L"0", 0, 0, 10, 10);
+    AcDbObjectId locked = d.rectangle(L"LOCKED", 20, 0, 30, 10);
+    AcDbObjectId last = d.rectangle(L"0", 40, 0, 50, 10);
+    lockLayer(d.db(), L"LOCKED");
+    struct Case {
+        std::string name;
+        std::string script;
+        const wchar_t* mode;
+        int result;
+        Ids ids;
+        std::string inTranscript;
+    } cases[] = {
+        {"locked layers are picked without :L", "pick " + hex(locked) + "\nenter\n", L"_", RTNORM, {locked}, ""},
+        {"and passed over with :L", "pick " + hex(locked) + " " + hex(free) + "\nenter\n", L"_:L", RTNORM, {free},
+         "1 found, 1 total"},
+        {"picklayer too", "picklayer *\nenter\n", L"_:L", RTNORM, {free, last}, "2 found, 2 total"},
+        {"duplicates count with :D", "pick " + hex(free) + " " + hex(free) + "\nenter\n", L"_:D", RTNORM,
+         {free, free}, "2 found, 2 total"},
+        {"+. takes single picks only", "picklayer 0\npick " + hex(free) + "\n", L"_+.:S", RTNORM, {free},
+         "!! line 1: this selection takes single picks only"},
+        {"Last in a multiple selection", "keyword L\nenter\n", L"_", RTNORM, {last}, "1 found, 1 total"},
+        {"All in a multiple selection", "keyword all\nenter\n", L"_", RTNORM, {free, locked, last},
+         "3 found, 3 total"},
+        {"Last in a single selection with +L", "keyword _Last\n", L"_+L+.:S", RTNORM, {last}, "1 found, 1 total"},
+        {"but not without it", "keyword Last\nescape\n", L"_+.:S", RTCAN, {}, "*Invalid selection*"},
+        {"nor All", "keyword All\nescape\n", L"_:S", RTCAN, {}, "*Invalid selection*"},
+    };
+    for (const Case& c : cases) {
+        Outcome run = runSelection(c.script, c.mode);
+        EXPECT_EQ(run.result, c.result) << c.name << "\n" << run.transcript;
+        EXPECT_EQ(run.ids, c.ids) << c.name;
+        EXPECT_NE(run.transcript.find(c.inTranscript), std::string::npos) << c.name << "\n" << run.transcript;
+    }
+}
+
+// What the input callbacks were given, and what they answer.
+std::vector<std::wstring> heard;
+resbuf* answer = nullptr;
+
+resbuf* recordingCallback(const wchar_t* input) {
+    heard.emplace_back(input);
+    return std::exchange(answer, nullptr);
+}
+
+struct Callbacks {
+    Callbacks() {
+        heard.clear();
+        acedSSSetKwordCallbackPtr(&recordingCallback);
+        acedSSSetOtherCallbackPtr(&recordingCallback);
+    }
+    ~Callbacks() {
+        acedSSSetKwordCallbackPtr(nullptr);
+        acedSSSetOtherCallbackPtr(nullptr);
+        acutRelRb(answer);
+        answer = nullptr;
+    }
+};
+
+Outcome runWithKeywords(const std::string& script, const wchar_t* mode, const wchar_t* keywords) {
+    std::ostringstream out;
+    std::istringstream in(script);
+    arx::headless::HeadlessFrontEnd frontEnd(out);
+    frontEnd.addInput(in, L"test", L".");
+    arx::setFrontEnd(&frontEnd);
+    Outcome run;
+    ads_name set = {0, 0};
+    const wchar_t* prompts[] = {L"Pick or [Item/Element]: ", L"Remove: "};
+    run.result = acedSSGet(mode, prompts, keywords, nullptr, set);
+    arx::setFrontEnd(nullptr);
+    if (run.result == RTNORM) {
+        std::int32_t n = 0;
+        acedSSLength(set, &n);
+        for (std::int32_t i = 0; i < n; ++i) {
+            ads_name e;
+            acedSSName(set, i, e);
+            AcDbObjectId id;
+            acdbGetObjectId(id, e);
+            run.ids.push_back(id);
+        }
+        acedSSFree(set);
+    }
+    run.transcript = out.str();
+    return run;
+}
+
+TEST(SelectionInteractive, KeywordsGoToTheKeywordCallbackWithTheirGlobalNames) {
+    Drawing d;
+    AcDbObjectId a = d.rectangle(L"0", 0, 0, 10, 10);
+    Callbacks installed;
+    ads_name name = {0, 0};
+    ASSERT_EQ(acdbGetAdsName(name, a), Acad::eOk);
+    answer = acutBuildList(RTSTR, L"\nItem chosen", RTENAME, name, 0);
+
+    Outcome run = runWithKeywords("keyword item\nkeyword _Two\nkeyword Other\nenter\n", L"_:$:K",
+                                  L"Item Element _ One Two");
+    EXPECT_EQ(run.result, RTNORM) << run.transcript;
+    EXPECT_EQ(run.ids, (Ids{a}));
+    // Without ":?" a word that is no keyword is refused.
+    EXPECT_EQ(heard, (std::vector<std::wstring>{L"One", L"Two"}));
+    EXPECT_NE(run.transcript.find("Item chosen\n1 found, 1 total"), std::string::npos) << run.transcript;
+    EXPECT_NE(run.transcript.find("> keyword Other\n*Invalid selection*"), std::string::npos) << run.transcript;
+}
+
+TEST(SelectionInteractive, OtherInputGoesToItsCallbackAndASetItAnswersIsTakenOver) {
+    Drawing d;
+    AcDbObjectId a = d.rectangle(L"0", 0, 0, 10, 10);
+    AcDbObjectId b = d.rectangle(L"0", 20, 0, 30, 10);
+    d.rectangle(L"0", 0, 0, 5, 5, true, Space::Paper); // not in the current space
+    Callbacks installed;
+    resbuf* all = acutBuildList(RTDXF0, L"LWPOLYLINE", 0);
+    ads_name set = {0, 0};
+    ASSERT_EQ(acedSSGet(L"X", nullptr, nullptr, all, set), RTNORM);
+    acutRelRb(all);
+    answer = acutNewRb(RTPICKS);
+    ads_name_set(set, answer->resval.rlname);
+    std::size_t setsBefore = arx::selection::SetTable::instance().liveCount();
+
+    Outcome run = runWithKeywords("keyword whatever\nenter\n", L"_:$:?", nullptr);
+    EXPECT_EQ(run.result, RTNORM) << run.transcript;
+    EXPECT_EQ(run.ids, (Ids{a, b}));
+    EXPECT_EQ(heard, (std::vector<std::wstring>{L"whatever"}));
+    EXPECT_EQ(acedSSFree(set), RTERROR); // freed by the editor
+    EXPECT_EQ(arx::selection::SetTable::instance().liveCount(), setsBefore - 1);
 }
 
 TEST(SelectionInteractive, PickLinesNeedAWaitingSelection) {

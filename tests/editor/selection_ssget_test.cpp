@@ -163,6 +163,34 @@ TEST(SelectionSSGet, TheIndexFollowsTheDrawing) {
     EXPECT_EQ(d.db()->openObjectCount(), 0);
 }
 
+TEST(SelectionSSGet, NoModeWithAPointPicksTheLastDrawnEntityUnderIt) {
+    Drawing d;
+    AcDbObjectId big = d.rectangle(L"0", 0, 0, 20, 20);
+    AcDbObjectId small = d.rectangle(L"0", 5, 5, 10, 10);
+    d.rectangle(L"0", 5, 5, 10, 10, true, Space::Paper);
+    AcDbObjectId turned = d.text(L"0", 30, 0, L"TURNED", 1.0, 0.7853981633974483); // 45 degrees
+    struct Case {
+        double x, y;
+        Ids ids;
+    } cases[] = {
+        {7, 7, {small}},   // inside both: the one drawn last
+        {2, 2, {big}},
+        {5, 5, {small}},   // on a corner
+        {31, 1.5, {turned}},
+        {32, 0.5, {}},     // inside the turned text's box, outside its shape
+        {50, 50, {}},
+    };
+    for (const Case& c : cases) {
+        ads_point p = {c.x, c.y, 0};
+        EXPECT_EQ(select(nullptr, p, nullptr), c.ids) << c.x << ", " << c.y;
+    }
+    List texts{acutBuildList(RTDXF0, L"TEXT", 0)};
+    ads_point p = {7, 7, 0};
+    int rc = 0;
+    select(nullptr, p, texts.head, &rc);
+    EXPECT_EQ(rc, RTERROR);
+}
+
 TEST(SelectionSSGet, ALayerChangeMovesTheEntityBetweenLayers) {
     Drawing d;
     d.layer(L"PREDLINE");

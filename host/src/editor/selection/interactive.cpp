@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "arx/symtab.h"
+#include "callbacks.h"
 #include "frontend/seam/frontend.h"
+#include "settable.h"
 #include "win/winsys.h"
 #include "wildcard.h"
 
@@ -29,7 +32,10 @@ public:
     }
 
     bool pickLayer(const std::wstring& layer, std::wstring& error) override {
-        (void)error;
+        if (request_.mode.pointsOnly) {
+            error = L"this selection takes single picks only";
+            return false;
+        }
         WildcardPattern pattern(layer, true);
         int found = 0;
         for (const EntityRecord* record : catalog_.inOrder()) {
@@ -62,9 +68,142 @@ public:
         return true;
     }
 
+    // A word typed at the prompt: one of the caller's keywords (":K"), a
+    // selection word of the editor's own, or other input (":?").
+    bool typeWord(const std::wstring& word, std::wstring& error) {
+        (void)error;
+        std::wstring keyword;
+        if (request_.mode.keywords && matchKeyword(word, keyword)) {
+            if (SelectionInputCallback callback = callbacks().keyword) {
+                takeAnswer(callback(keyword.c_str()));
+                return true;
+            }
+        }
+        if (selectionWord(word)) return true;
+        if (request_.mode.otherInput) {
+            if (SelectionInputCallback callback = callbacks().other) {
+                takeAnswer(callback(word.c_str()));
+                return true;
+            }
+        }
+        frontEnd().print(L"\n*Invalid selection*");
+        return true;
+    }
+
     const std::vector<std::uint64_t>& picked() const { return picked_; }
 
 private:
+    // The keyword list is "Local1 Local2 _ Global1 Global2" or locals alone.
+    // A typed word matches a local name in any letter case, or "_" and a
+    // global one; the callback is given the global name when there is one.
+    bool matchKeyword(const std::wstring& word, std::wstring& keyword) const {
+        std::vector<std::wstring> locals, globals;
+        bool inGlobals = false;
+        std::size_t i = 0;
+        const std::wstring& list = request_.keywords;
+        while (i < list.size()) {
+            std::size_t end = list.find(L' ', i);
+            if (end == std::wstring::npos) end = list.size();
+            std::wstring item = list.substr(i, end - i);
+            i = end + 1;
+            if (item.empty()) continue;
+            if (item == L"_") {
+                inGlobals = true;
+                continue;
+            }
+            (inGlobals ? globals : locals).push_back(item);
+        }
+        const bool global = !word.empty() && word[0] == L'_';
+        const std::wstring wanted = foldCase(global ? word.substr(1) : word);
+        const std::vector<std::wstring>& names = global && !globals.empty() ? globals : locals;
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            if (foldCase(names[k]) != wanted) continue;
+            keyword = k < globals.size() ? globals[k] : names[k];
+            return true;
+        }
+        return false;
+    }
+
+    // "Last", "Previous" and "All" (or "L", "P"); a single selection takes
+    // only "Last", and only when its mode allows it ("+L").
+    bool selectionWord(const std::wstring& typed) {
+        std::wstring word = foldCase(!typed.empty() && typed[0] == L'_' ? typed.substr(1) : typed);
+        const bool single = request_.mode.single;
+        std::vector<std::uint64_t> handles;
+        if (word == L"l" || word == L"last") {
+            if (single && !request_.mode.singleAllowsLast) return false;
+            std::vector<const EntityRecord*> all = catalog_.inOrder();
+            for (auto it = all.rbegin(); it != all.rend(); ++it) {
+                if ((*it)->owner == space_) {
+                    handles.push_back((*it)->handle);
+                    break;
+                }
+            }
+        } else if (!single && (word == L"p" || word == L"previous")) {
+            const std::int64_t serial = static_cast<std::int64_t>(catalog_.database()->serial());
+            for (const EntityKey& key : SetTable::instance().previous()) {
+                if (key.database == serial) handles.push_back(static_cast<std::uint64_t>(key.handle));
+            }
+        } else if (!single && word == L"all") {
+            for (const EntityRecord* record : catalog_.inOrder()) handles.push_back(record->handle);
+        } else {
+            return false;
+        }
+        int found = 0;
+        for (std::uint64_t h : handles) {
+            if (accepts(h) && add(h)) ++found;
+        }
+        report(found);
+        return true;
+    }
+
+    // What an input callback answered: a selection set (RTPICKS, taken over
+    // and freed) or entity names (RTENAME) are picked, a text (RTSTR) is
+    // shown; the list is released here.
+    void takeAnswer(resbuf* answer) {
+        int found = 0;
+        bool picked = false;
+        const std::int64_t serial = static_cast<std::int64_t>(catalog_.database()->serial());
+        for (const resbuf* rb = answer; rb != nullptr; rb = rb->rbnext) {
+            if (rb->restype == RTSTR && rb->resval.rstring != nullptr) {
+                frontEnd().print(rb->resval.rstring);
+            } else if (rb->restype == RTENAME) {
+                picked = true;
+                if (rb->resval.rlname[0] == serial && rb->resval.rlname[1] > 0) {
+                    std::uint64_t h = static_cast<std::uint64_t>(rb->resval.rlname[1]);
+                    if (accepts(h) && add(h)) ++found;
+                }
+            } else if (rb->restype == RTPICKS) {
+                picked = true;
+                if (const auto* members = SetTable::instance().find(rb->resval.rlname)) {
+                    const std::vector<EntityKey> copy = *members;
+                    // The editor takes the set over: its members join this
+                    // selection and the set itself is freed.
+                    SetTable::instance().free(rb->resval.rlname);
+                    for (const EntityKey& key : copy) {
+                        std::uint64_t h = static_cast<std::uint64_t>(key.handle);
+                        if (key.database == serial && accepts(h) && add(h)) ++found;
+                    }
+                }
+            }
+        }
+        acutRelRb(answer);
+        if (picked) report(found);
+    }
+
+    bool onLockedLayer(const EntityRecord& record) const {
+        AcDbLayerTable* table = nullptr;
+        if (catalog_.database()->getSymbolTable(table, AcDb::kForRead) != Acad::eOk) return false;
+        AcDbSymbolTableRecord* symbol = nullptr;
+        bool locked = false;
+        if (table->getAt(record.layerName().c_str(), symbol, AcDb::kForRead) == Acad::eOk) {
+            if (auto* layer = AcDbLayerTableRecord::cast(symbol)) locked = layer->isLocked();
+            symbol->close();
+        }
+        table->close();
+        return locked;
+    }
+
     static bool parseHandles(const std::vector<std::wstring>& words, std::vector<std::uint64_t>& handles,
                              std::wstring& error) {
         if (words.empty()) {
@@ -83,9 +222,12 @@ private:
         return true;
     }
 
+    // A pick counts when the entity is in the current space, the filter
+    // takes it and, with ":L", its layer is not locked.
     bool accepts(std::uint64_t handle) const {
         const EntityRecord* r = catalog_.find(handle);
-        return r != nullptr && r->owner == space_ && filter_.accepts({*r->dxfName, r->layerName()});
+        if (r == nullptr || r->owner != space_ || !filter_.accepts({*r->dxfName, r->layerName()})) return false;
+        return !request_.mode.rejectLocked || !onLockedLayer(*r);
     }
 
     bool add(std::uint64_t handle) {
@@ -150,6 +292,17 @@ bool unpickLine(ScriptContext& ctx, const ScriptLine& line) {
     return true;
 }
 
+bool keywordLine(ScriptContext& ctx, const ScriptLine& line) {
+    PickModal* modal = currentPickModal();
+    std::wstring error = L"no selection of entities is waiting";
+    if (modal != nullptr && line.args.size() != 1) error = L"give one word";
+    if (modal == nullptr || line.args.size() != 1 || !modal->typeWord(line.args[0], error)) {
+        ctx.fail(line, error);
+        return false;
+    }
+    return true;
+}
+
 bool enterLine(ScriptContext& ctx, const ScriptLine& line) {
     SelectionModal* modal = currentSelection();
     if (modal == nullptr || !line.args.empty()) {
@@ -179,6 +332,7 @@ void registerSelectionVerbs() {
     registerScriptVerb({L"pick", "selection", &pickLine, L"pick HANDLE..."});
     registerScriptVerb({L"picklayer", "selection", &pickLayerLine, L"picklayer LAYER"});
     registerScriptVerb({L"unpick", "selection", &unpickLine, L"unpick HANDLE..."});
+    registerScriptVerb({L"keyword", "selection", &keywordLine, L"keyword WORD"});
     registerScriptVerb({L"enter", "selection", &enterLine, L"enter"});
     registerScriptVerb({L"escape", "selection", &escapeLine, L"escape"});
 }

@@ -2,11 +2,15 @@
 //
 // The selection shows its prompt on the command line, pushes a "selection"
 // modal and takes one input at a time from the front end: picks by handle,
-// a whole layer, picks to remove, Enter to finish, Escape to cancel. Picks
-// outside the current space or refused by the filter are passed over and
-// counted as not found, as the platform does. With ":S" the first pick that
-// finds something ends the selection. The headless lines for these inputs
-// are registered here (docs/headless.md, section "Selection").
+// a whole layer, picks to remove, a typed word, Enter to finish, Escape to
+// cancel. Picks outside the current space, refused by the filter or (with
+// ":L") on a locked layer are passed over and counted as not found, as the
+// platform does. With ":S" the first pick that finds something ends the
+// selection; with "+." a whole layer cannot be picked. A typed word is one
+// of the caller's keywords (":K", handed to the keyword callback), one of
+// the editor's own ("Last", "Previous", "All"), or other input (":?",
+// handed to the other-input callback). The headless lines for these inputs
+// are registered here (docs/selection.md, section "Headless picks").
 #pragma once
 
 #include <cstdint>
@@ -32,8 +36,8 @@ struct InteractiveRequest {
 int selectInteractively(Catalog& catalog, AcDbObjectId space, const Filter& filter, const InteractiveRequest& request,
                         std::vector<std::uint64_t>& handles);
 
-// Registers the script lines pick, picklayer, unpick, enter and escape for a
-// waiting selection (done once; also when the library loads).
+// Registers the script lines pick, picklayer, unpick, keyword, enter and
+// escape for a waiting selection (done once; also when the library loads).
 void registerSelectionVerbs();
 
 } // namespace arx::selection

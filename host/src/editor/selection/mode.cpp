@@ -12,7 +12,7 @@ wchar_t up(wchar_t ch) { return (ch >= L'a' && ch <= L'z') ? static_cast<wchar_t
 
 bool parseMode(const wchar_t* text, Mode& mode) {
     mode = Mode{};
-    if (text == nullptr) return false;
+    if (text == nullptr) return true;
     std::wstring_view s(text);
     bool haveMethod = false;
     auto setMethod = [&](Method m) {
@@ -48,13 +48,14 @@ bool parseMode(const wchar_t* text, Mode& mode) {
             case L'?': mode.otherInput = true; break;
             case L'C': mode.optionC = true; break;
             case L'P': mode.optionP = true; break;
-            case L'N': case L'U': case L'V': mode.noHighlight = true; break;
+            case L'N': mode.nested = true; break;
+            case L'U': case L'V': mode.subentities = true; break;
             default: return false;
             }
             continue;
         }
         if (ch == L'#') {
-            mode.noHighlight = true;
+            mode.nongeometric = true;
             ++i;
             continue;
         }

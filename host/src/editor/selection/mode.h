@@ -15,6 +15,7 @@ enum class Method {
     Last,        // "L"
     Previous,    // "P"
     Implied,     // "I"
+    Point,       // no mode string and a point: the entity under the point
 };
 
 struct Mode {
@@ -28,15 +29,18 @@ struct Mode {
     bool rejectLocked = false;     // ":L"
     bool keywords = false;         // ":K"
     bool otherInput = false;       // ":?"
-    bool optionC = false;          // ":C"
-    bool optionP = false;          // ":P"
-    bool noHighlight = false;      // ":N", ":U", ":V" and "#" are accepted and kept here
+    bool optionC = false;          // ":C", accepted, no effect here
+    bool optionP = false;          // ":P", accepted, no effect here
+    bool nested = false;           // ":N", accepted, no effect here
+    bool subentities = false;      // ":U", ":V", accepted, no effect here
+    bool nongeometric = false;     // "#", accepted, no effect here
 };
 
 // Parses a mode string. A leading "_" and "_" before a method are the
 // global spelling and change nothing; letters are read without regard to
-// case. False for an unknown token, for two methods in one string, and for
-// null; an empty string is an interactive selection.
+// case. False for an unknown token and for two methods in one string; an
+// empty string is an interactive selection, and so is null (acedSSGet
+// makes null with a point a pick at that point).
 [[nodiscard]] bool parseMode(const wchar_t* text, Mode& mode);
 
 } // namespace arx::selection

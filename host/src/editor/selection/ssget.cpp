@@ -127,6 +127,18 @@ std::vector<std::uint64_t> last(Catalog& catalog, AcDbObjectId space, const Filt
     return {};
 }
 
+// The entity of the space under a point: of those whose shape holds it
+// (borders included) and the filter takes, the last drawn.
+std::vector<std::uint64_t> underPoint(Catalog& catalog, AcDbObjectId space, const double* at, const Filter& filter) {
+    const Point2 p(at[0], at[1]);
+    std::uint64_t best = 0;
+    catalog.forEachIntersecting(space, Box2(p, p), [&](const EntityRecord* r) {
+        if (r->handle > best && filter.accepts(factsOf(*r)) && shapeHolds(r->corners, p)) best = r->handle;
+    });
+    if (best == 0) return {};
+    return {best};
+}
+
 std::vector<std::uint64_t> previous(Catalog& catalog, AcDbDatabase* db, const Filter& filter) {
     std::vector<std::uint64_t> found;
     for (const EntityKey& key : SetTable::instance().previous()) {
@@ -146,6 +158,8 @@ int acedSSGet(const wchar_t* modeText, const void* pt1, const void* pt2, const r
     if (ss == nullptr) return RTERROR;
     Mode mode;
     if (!parseMode(modeText, mode)) return RTERROR;
+    // No mode string with a point: a pick at the point, as the platform does.
+    if (modeText == nullptr && pt1 != nullptr) mode.method = Method::Point;
     static FilterCache filters;
     std::shared_ptr<const Filter> compiled = filters.compile(filterList);
     if (compiled == nullptr) return RTERROR;
@@ -182,6 +196,9 @@ int acedSSGet(const wchar_t* modeText, const void* pt1, const void* pt2, const r
         handles = previous(catalog, db, filter);
         break;
     case Method::Implied:
+        break;
+    case Method::Point:
+        handles = underPoint(catalog, space, static_cast<const double*>(pt1), filter);
         break;
     case Method::Interactive: {
         InteractiveRequest request;

@@ -120,4 +120,18 @@ bool SelectionPolygon::meetsShape(const std::array<Point2, 4>& corners) const {
     return false;
 }
 
+bool shapeHolds(const std::array<Point2, 4>& corners, const Point2& p) {
+    int s = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Point2& a = corners[i];
+        const Point2& b = corners[(i + 1) % 4];
+        if (onSegment(p, a, b)) return true;
+        int c = sign(cross(a, b, p));
+        if (c == 0) continue;
+        if (s == 0) s = c;
+        else if (c != s) return false;
+    }
+    return s != 0;
+}
+
 } // namespace arx::selection

@@ -34,4 +34,8 @@ private:
     bool axisRectangle_ = false;
 };
 
+// Whether a shape (four corners in order around it) holds the point,
+// borders included.
+bool shapeHolds(const std::array<Point2, 4>& corners, const Point2& p);
+
 } // namespace arx::selection
