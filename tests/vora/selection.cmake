@@ -18,3 +18,10 @@ arx_add_gtest(vora_recognition_test
   LIBS vora_core arxeditor
   LABELS vora selection)
 target_include_directories(vora_recognition_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor ${CMAKE_SOURCE_DIR}/host/src)
+
+# The helper against the host's own selections, with headless picks.
+arx_add_gtest(vora_selectionset_host_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/selectionset_host_test.cpp ${CMAKE_SOURCE_DIR}/tests/editor/selection_drawing.cpp
+  LIBS vora_core arxfrontend arxeditor
+  LABELS vora selection)
+target_include_directories(vora_selectionset_host_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor ${CMAKE_SOURCE_DIR}/host/src)
