@@ -1,0 +1,94 @@
+// Loading a large drawing (about 14 MB of DXF: 20,000 closed polylines with
+// arcs, 40,000 texts, 2,000 lines) with readDxfFile, against the time to
+// count the same file's lines the way `wc -l` does.
+//
+// The drawing is made once by the host's own writer and kept (see
+// large_drawing.h); BM_CountLines is the yardstick of the target "load in
+// under ten times wc -l". Peak memory is measured by dxf_load (README.md).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "arx/dxf.h"
+#include "arx/wstr.h"
+#include "large_drawing.h"
+
+namespace {
+
+const std::filesystem::path& drawing()
+{
+    static const std::filesystem::path path = [] {
+        const auto p = dxfbench::largeDrawingPath();
+        const std::string why = dxfbench::ensureLargeDrawing(p);
+        if (!why.empty())
+            std::fprintf(stderr, "the large drawing cannot be made: %s\n", why.c_str());
+        return p;
+    }();
+    return path;
+}
+
+void BM_ReadDxfFile(benchmark::State& state)
+{
+    const auto& path = drawing();
+    const auto size = std::filesystem::file_size(path);
+    for (auto _ : state) {
+        arx::DxfReadResult read = arx::readDxfFile(path);
+        if (!read.database) {
+            state.SkipWithError(arx::toUtf8(read.errorText).c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(read.database.get());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+    state.counters["MB"] = static_cast<double>(size) / 1e6;
+}
+BENCHMARK(BM_ReadDxfFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The same from bytes already in memory: the reader alone.
+void BM_ReadDxfBytes(benchmark::State& state)
+{
+    std::ifstream in(drawing(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string bytes = ss.str();
+    for (auto _ : state) {
+        arx::DxfReadResult read = arx::readDxfBytes(bytes);
+        if (!read.database) {
+            state.SkipWithError(arx::toUtf8(read.errorText).c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(read.database.get());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ReadDxfBytes)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// What `wc -l` does: read the file in blocks and count the line ends.
+void BM_CountLines(benchmark::State& state)
+{
+    const auto& path = drawing();
+    std::vector<char> buffer(128 * 1024);
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        lines = 0;
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) {
+            state.SkipWithError("cannot open the drawing");
+            break;
+        }
+        std::size_t n;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
+            lines += static_cast<std::size_t>(std::count(buffer.data(), buffer.data() + n, '\n'));
+        std::fclose(f);
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_CountLines)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace
+
+BENCHMARK_MAIN();
