@@ -2,6 +2,9 @@
 // and which modules the host loads when it starts.
 #include "runtimefixture.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "arx/module.h"
 #include "editor/internal.h"
 
@@ -70,6 +73,32 @@ TEST_F(AppInfoTest, StartUpLoadsWhatIsRegisteredForStartUpAndNotDisabled)
                       "[e]\nmodule = /e.arx\nloadreason = 3\n"
                       "[f]\nmodule = /f.arx\n");
     EXPECT_EQ(arx::editor::startupRegistrations(), (std::vector<std::wstring>{L"/a.arx", L"/e.arx"}));
+}
+
+TEST_F(AppInfoTest, TheFileIsInTheUsersConfigurationFolderOrNowhere)
+{
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const passwd* user = ::getpwuid(::getuid());
+    const std::wstring userHome = user && user->pw_dir ? arx::fromUtf8(user->pw_dir) : L"";
+    const struct {
+        const char* xdg;  // null: unset
+        const char* home; // null: unset
+        std::wstring file;
+    } cases[] = {
+        {"/x/cfg", "/h", L"/x/cfg/arxhost/applications"},
+        {"relative/cfg", "/h", L"/h/.config/arxhost/applications"},
+        {nullptr, "/h", L"/h/.config/arxhost/applications"},
+        {nullptr, "not/absolute", userHome.empty() ? L"" : userHome + L"/.config/arxhost/applications"},
+        {"", nullptr, userHome.empty() ? L"" : userHome + L"/.config/arxhost/applications"},
+    };
+    for (const auto& c : cases) {
+        c.xdg ? ::setenv("XDG_CONFIG_HOME", c.xdg, 1) : ::unsetenv("XDG_CONFIG_HOME");
+        c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+        EXPECT_EQ(arx::toUtf8(arx::editor::registrationFile()), arx::toUtf8(c.file))
+            << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    }
+    savedHome.empty() ? ::unsetenv("HOME") : ::setenv("HOME", savedHome.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 }
 
 } // namespace

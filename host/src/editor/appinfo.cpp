@@ -12,6 +12,9 @@
 // through a temporary one, so a failed write leaves the old file whole.
 #include "arx/module.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -66,7 +69,7 @@ ReadResult readFile(std::vector<Section>& sections)
 {
     const std::string path = arx::toUtf8(arx::editor::registrationFile());
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
+    if (path.empty() || !std::filesystem::exists(path, ec))
         return ReadResult::kNoFile;
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -93,6 +96,8 @@ ReadResult readFile(std::vector<Section>& sections)
 bool writeFile(const std::vector<Section>& sections)
 {
     const std::filesystem::path path(arx::toUtf8(arx::editor::registrationFile()));
+    if (path.empty())
+        return false;
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     const std::filesystem::path temp = path.string() + ".new";
@@ -146,10 +151,12 @@ std::wstring registrationFile()
     std::string base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/')
         base = xdg;
-    else if (const char* home = std::getenv("HOME"); home != nullptr && *home)
+    else if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/')
         base = std::string(home) + "/.config";
+    else if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir && *user->pw_dir == '/')
+        base = std::string(user->pw_dir) + "/.config";
     else
-        base = "/tmp";
+        return L""; // never a shared folder: whatever is registered there would be loaded
     return arx::fromUtf8(base + "/arxhost/applications");
 }
 

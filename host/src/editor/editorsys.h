@@ -82,7 +82,9 @@ bool unloadModule(const std::wstring& path, std::wstring& why);
 std::vector<std::wstring> loadStartupModules();
 const std::vector<std::unique_ptr<Module>>& modules();
 // The registration file: $XDG_CONFIG_HOME/arxhost/applications, else
-// $HOME/.config/arxhost/applications.
+// .config/arxhost/applications in $HOME or the user's home folder; empty
+// (nothing registered, writes fail) when there is no home folder, rather
+// than a folder other users could write to.
 std::wstring registrationFile();
 
 } // namespace arx::editor
