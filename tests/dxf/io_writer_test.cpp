@@ -293,6 +293,11 @@ TEST(DxfWriter, NewDrawingWithoutObjectsStaysR12) {
   const auto before = dxftest::describeEntities(db.get());
   const auto after = dxftest::describeEntities(back.database.get());
   ASSERT_EQ(after.size(), before.size());
+  // R12 has no block records: reading makes them anew, and the seed the
+  // file was saved with holds when it is saved again.
+  const std::string again = write(back.database.get());
+  EXPECT_TRUE(dxftest::sameBytes(again, out));
+  EXPECT_TRUE(dxftest::sameBytes(write(read(again).database.get()), out));
 }
 
 // The store's records as the DXF reference lays out DICTIONARY and

@@ -45,6 +45,21 @@ TEST_F(LoaderTest, EachModuleHasAnInstanceOfItsOwnKeptAcrossReloads)
     EXPECT_EQ(arx::editor::modules().back()->instance, first);
 }
 
+TEST_F(LoaderTest, StartUpLoadsOnlyModulesRegisteredByAbsolutePath)
+{
+    writeRegistration("[here]\nmodule = vora2018.arx\nloadreason = 2\n"
+                      "[there]\nmodule = " + arx::toUtf8(arx::test::binPath("testmodule_locked.arx"))
+                      + "\nloadreason = 2\n");
+    // Started in the folder that holds a file of the relative name.
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(ARX_BIN_DIR);
+    const std::vector<std::wstring> failures = arx::editor::loadStartupModules();
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(failures, (std::vector<std::wstring>{L"vora2018.arx is not an absolute path"}));
+    ASSERT_EQ(arx::editor::modules().size(), 1u);
+    EXPECT_EQ(arx::editor::modules()[0]->path, arx::test::binPath("testmodule_locked.arx"));
+}
+
 TEST_F(LoaderTest, ALockedModuleRefusesToUnload)
 {
     const std::wstring path = arx::test::binPath("testmodule_locked.arx");

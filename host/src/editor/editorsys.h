@@ -78,7 +78,8 @@ LoadResult loadModule(const std::wstring& path, std::wstring& why);
 // False with `why` set when it is not loaded or still locked.
 bool unloadModule(const std::wstring& path, std::wstring& why);
 // Loads the modules registered to load when the host starts; answers the
-// failures as text, one per module.
+// failures as text, one per module. A module registered by a relative path
+// is not loaded.
 std::vector<std::wstring> loadStartupModules();
 const std::vector<std::unique_ptr<Module>>& modules();
 // The registration file: $XDG_CONFIG_HOME/arxhost/applications, else

@@ -187,6 +187,12 @@ std::vector<std::wstring> loadStartupModules()
 {
     std::vector<std::wstring> failures;
     for (const std::wstring& path : startupRegistrations()) {
+        // A relative path would load whatever file of that name lies in the
+        // folder the host happens to start in.
+        if (!std::filesystem::path(arx::toUtf8(path)).is_absolute()) {
+            failures.push_back(path + L" is not an absolute path");
+            continue;
+        }
         std::wstring why;
         if (loadModule(path, why) == LoadResult::kFailed)
             failures.push_back(why);

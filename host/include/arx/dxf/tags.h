@@ -221,6 +221,9 @@ class TagWriter {
   // as 0 in binary.
   void tag(int code, std::string_view text);
   void tag(const OwnedTag& t) { tag(t.code, t.text); }
+  // The largest handle written so far as an object's own (group code 5, and
+  // 105 of DIMSTYLE); 0 for none.
+  std::uint64_t largestHandle() const { return largestHandle_; }
 
  private:
   void code(int code);
@@ -230,6 +233,7 @@ class TagWriter {
   bool shortCodes_;
   const TextCodec* codec_;
   std::string work_;
+  std::uint64_t largestHandle_ = 0;
 };
 
 }  // namespace arx::dxf

@@ -91,6 +91,11 @@ class SaveContext {
   TagWriter& w;
   bool r12 = false;
   std::string version;
+  // $HANDSEED to write: past every handle written and never below the seed
+  // the file was read with. Objects the file does not carry (the block
+  // records R12 has no room for) are left out, so that saving what was
+  // saved writes the same seed.
+  std::uint64_t seed = 0;
   std::vector<Value> values;
   // Writes the 0 tag and fills the object head: handle, owner, and for
   // entities layer and colour.

@@ -39,7 +39,10 @@ void loadHeaderVariable(LoadContext& c, const Record& r) {
     c.db->setCodePage(wide(codec ? codec->name() : first));
   } else if (name == "$HANDSEED") {
     std::uint64_t h = 0;
-    if (parseHandle(first, h)) c.db->setHandseed(AcDbHandle(h));
+    if (parseHandle(first, h)) {
+      c.db->setHandseed(AcDbHandle(h));
+      c.doc->readSeed = h;
+    }
     else c.warn(r.where, "$HANDSEED '" + first + "' is no handle; handles are counted from the objects");
   } else if (name == "$EXTMIN") {
     c.db->setExtmin(pointOf(r));
@@ -81,7 +84,7 @@ void saveHeader(SaveContext& c) {
   auto modelled = [&](const std::string& name) {
     if (name == "$ACADVER") c.w.string(1, c.version);
     else if (name == "$DWGCODEPAGE") c.w.string(3, codePage);
-    else if (name == "$HANDSEED") c.w.string(5, formatHandle(c.db->handseed().value()));
+    else if (name == "$HANDSEED") c.w.string(5, formatHandle(c.seed ? c.seed : c.db->handseed().value()));
     else if (name == "$EXTMIN") point(c.db->extmin());
     else if (name == "$EXTMAX") point(c.db->extmax());
     else if (name == "$PEXTMIN") point(c.db->pextmin());

@@ -74,6 +74,7 @@ struct KeptDocument : KeptTags {
   std::vector<std::uint64_t> objectOrder;  // OBJECTS as read, by handle
   bool binary = false;
   bool fresh = false;  // made by the writer for a new drawing, not read
+  std::uint64_t readSeed = 0;  // $HANDSEED as read
   // Handles the writer gave to records written beside an object that has
   // none of its own (a new block's BLOCK and ENDBLK, a new polyline's
   // SEQEND and VERTEX records), by the object's handle and the part, so

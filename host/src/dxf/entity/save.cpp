@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
@@ -228,6 +229,7 @@ Acad::ErrorStatus writeDxfBytes(AcDbDatabase* db, std::string& out, const DxfWri
   SaveContext h(db, hw);
   h.version = version;
   h.r12 = c.r12;
+  h.seed = std::max(bw.largestHandle() + 1, doc->readSeed);
   saveHeader(h);
   // The body's writer began with the sentinel too.
   out.append(body, binary ? 22 : 0, std::string::npos);

@@ -52,6 +52,11 @@ void TagWriter::code(int c) {
 }
 
 void TagWriter::string(int c, std::string_view utf8) {
+  if (c == 5 || c == 105) {
+    std::uint64_t h = 0;
+    const auto r = std::from_chars(utf8.data(), utf8.data() + utf8.size(), h, 16);
+    if (r.ec == std::errc() && r.ptr == utf8.data() + utf8.size() && h > largestHandle_) largestHandle_ = h;
+  }
   code(c);
   work_.clear();
   if (codec_) codec_->encode(utf8, work_);
