@@ -111,3 +111,48 @@ INSTANTIATE_TEST_SUITE_P(Versions, EzdxfDrawings, ::testing::ValuesIn(ezdxfCases
                          [](const auto& info) { return std::string(info.param); });
 
 } // namespace
+
+namespace {
+
+// A drawing whose header names the wrong code page reads right when the
+// user names the right one; without, its texts are not the Chinese ones.
+TEST(EzdxfMislabelledCodePage, ReadsWithTheCodePageTheUserNames)
+{
+    if (!haveEzdxf())
+        GTEST_SKIP() << "python3-ezdxf is not installed for " << kPython;
+    const auto dir = ezdxfDrawings();
+    ASSERT_FALSE(dir.empty()) << "the ezdxf generator failed";
+    const Json expected = readJson(dir / "r2000_mislabelled.json");
+    ASSERT_TRUE(expected);
+    arx::DxfReadOptions options;
+    options.codePage = "ANSI_936";
+    auto read = arx::readDxfFile(dir / "r2000_mislabelled.dxf", options);
+    ASSERT_TRUE(read.database) << arx::toUtf8(read.errorText);
+    auto asRead = arx::readDxfFile(dir / "r2000_mislabelled.dxf");
+    ASSERT_TRUE(asRead.database) << arx::toUtf8(asRead.errorText);
+
+    const auto entities = entitiesByHandle(read.database.get());
+    const auto plain = entitiesByHandle(asRead.database.get());
+    int texts = 0;
+    const cJSON* e = nullptr;
+    cJSON_ArrayForEach(e, at(expected.get(), "entities"))
+    {
+        SCOPED_TRACE(str(e, "type") + " " + str(e, "handle"));
+        auto it = entities.find(str(e, "handle"));
+        ASSERT_NE(it, entities.end());
+        AcDbEntity* entity = nullptr;
+        ASSERT_EQ(acdbOpenAcDbEntity(entity, it->second, AcDb::kForRead), Acad::eOk);
+        checkEntity(entity, e);
+        entity->close();
+        if (str(e, "type") != "TEXT")
+            continue;
+        ++texts;
+        AcDbText* text = nullptr;
+        ASSERT_EQ(acdbOpenObject(text, plain.at(str(e, "handle")), AcDb::kForRead), Acad::eOk);
+        EXPECT_NE(arx::toUtf8(text->textStringConst()), str(e, "text"));
+        text->close();
+    }
+    EXPECT_EQ(texts, 2);
+}
+
+} // namespace

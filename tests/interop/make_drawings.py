@@ -13,7 +13,9 @@ The cases: R12 (POLYLINE with bulges; a text outside the code page, which
 R12 must escape as \\U+XXXX), R2000, R2000 in code page ANSI_936 with Chinese
 texts and layer names, R2007 and R2018 (UTF-8). Each holds layers, LINE,
 CIRCLE, ARC, TEXT, MTEXT (R2000 on), closed polylines with arc segments, a
-block and an INSERT that moves, turns and scales it.
+block and an INSERT that moves, turns and scales it. One more,
+r2000_mislabelled, holds the Chinese drawing in GBK under a header that
+says ANSI_1252.
 """
 import json
 import os
@@ -143,8 +145,8 @@ def describe(e):
     return d
 
 
-def expected(path):
-    doc = ezdxf.readfile(path)
+def expected(path, encoding=None):
+    doc = ezdxf.readfile(path, encoding=encoding)
     out = {
         "version": doc.dxfversion,
         "codepage": doc.header.get("$DWGCODEPAGE", ""),
@@ -175,6 +177,12 @@ def main():
         build(version, codepage, chinese).saveas(path)
         with open(os.path.join(outdir, name + ".json"), "w", encoding="utf-8") as f:
             json.dump(expected(path), f, ensure_ascii=False, indent=1)
+    # A Chinese drawing whose header names the wrong code page: GBK bytes
+    # under $DWGCODEPAGE ANSI_1252, as some tools write them.
+    path = os.path.join(outdir, "r2000_mislabelled.dxf")
+    build("R2000", None, True).saveas(path, encoding="gbk")
+    with open(os.path.join(outdir, "r2000_mislabelled.json"), "w", encoding="utf-8") as f:
+        json.dump(expected(path, encoding="gbk"), f, ensure_ascii=False, indent=1)
 
 
 if __name__ == "__main__":
