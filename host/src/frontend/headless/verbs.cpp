@@ -128,6 +128,10 @@ bool answerLine(ScriptContext& ctx, const ScriptLine& line)
     for (auto& a : answers)
         if (_wcsicmp(a.name, line.args[0].c_str()) == 0)
             id = a.id;
+    if (id == 0) {
+        ctx.fail(line, L"no button is called \"" + line.args[0] + L"\": answer OK|Yes|No|Cancel|Abort|Retry|Ignore");
+        return false;
+    }
     bool offered = false;
     for (int b : box->buttons())
         offered = offered || b == id;
