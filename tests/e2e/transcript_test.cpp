@@ -11,8 +11,9 @@
 //   # registration: LINE   a line of the application registration file
 // The host runs in a work folder of its own, with XDG_CONFIG_HOME inside it;
 // in directives and transcripts the program's folder is written ${BIN}, the
-// work folder ${WORK} and the source tree ${SOURCE}. A failing case prints a
-// unified diff of the transcripts.
+// work folder ${WORK} and the source tree ${SOURCE}; in transcripts the
+// product's version is written ${VERSION}. A failing case prints a unified
+// diff of the transcripts.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,7 +176,7 @@ protected:
             r.transcript.append(buffer, n);
         const int status = ::pclose(pipe);
         r.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.transcript = normalise(r.transcript);
+        r.transcript = replaceAll(normalise(r.transcript), " " ARX_VERSION " ", " ${VERSION} ");
         r.errors = normalise(readFile(work / "errors"));
         return r;
     }
