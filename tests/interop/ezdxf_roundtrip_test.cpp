@@ -6,6 +6,7 @@
 // wrote them, under handles no original object used, below $HANDSEED.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <set>
 
@@ -100,13 +101,23 @@ protected:
         ASSERT_TRUE(m_read.database) << arx::toUtf8(m_read.errorText);
     }
 
-    // Saves the database as read and answers ezdxf's view of the saved file.
+    // Saves the database as read (ASCII or binary as the source) and
+    // answers ezdxf's view of the saved file.
     Json saveAndInspect(const std::string& suffix)
     {
         const auto path = scratch() / (std::string(GetParam()) + suffix + ".dxf");
         std::wstring why;
         EXPECT_EQ(arx::saveDxfFile(m_read.database.get(), path, &why), Acad::eOk) << arx::toUtf8(why);
+        EXPECT_EQ(isBinary(path), isBinary(m_source));
         return inspect(path);
+    }
+
+    static bool isBinary(const std::filesystem::path& path)
+    {
+        static const char sentinel[] = "AutoCAD Binary DXF";
+        char head[sizeof sentinel - 1] = {};
+        std::ifstream(path, std::ios::binary).read(head, sizeof head);
+        return std::string(head, sizeof head) == sentinel;
     }
 
     // The saved file against the original: clean audit, same version and
@@ -245,7 +256,8 @@ TEST_P(StoreThroughEzdxf, StoreAddedUnderFreshHandles)
 
 INSTANTIATE_TEST_SUITE_P(Versions, ThroughEzdxf, ::testing::ValuesIn(ezdxfCases()),
                          [](const auto& info) { return std::string(info.param); });
-INSTANTIATE_TEST_SUITE_P(Versions, StoreThroughEzdxf, ::testing::Values("r2000", "r2000_gbk", "r2007", "r2018"),
+INSTANTIATE_TEST_SUITE_P(Versions, StoreThroughEzdxf,
+                         ::testing::Values("r2000", "r2000_gbk", "r2007", "r2018", "r2000_gbk_bin", "r2018_bin"),
                          [](const auto& info) { return std::string(info.param); });
 
 } // namespace

@@ -177,7 +177,8 @@ std::filesystem::path ezdxfDrawings()
 
 const std::vector<const char*>& ezdxfCases()
 {
-    static const std::vector<const char*> cases = {"r12", "r2000", "r2000_gbk", "r2007", "r2018"};
+    static const std::vector<const char*> cases = {"r12",     "r2000",         "r2000_gbk", "r2007",
+                                                   "r2018",   "r12_bin",       "r2000_gbk_bin", "r2018_bin"};
     return cases;
 }
 

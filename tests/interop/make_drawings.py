@@ -11,7 +11,8 @@ as DXF stores them).
 
 The cases: R12 (POLYLINE with bulges; a text outside the code page, which
 R12 must escape as \\U+XXXX), R2000, R2000 in code page ANSI_936 with Chinese
-texts and layer names, R2007 and R2018 (UTF-8). Each holds layers, LINE,
+texts and layer names, R2007 and R2018 (UTF-8); R12, R2000 in ANSI_936 and
+R2018 once more as binary DXF. Each holds layers, LINE,
 CIRCLE, ARC, TEXT, MTEXT (R2000 on), closed polylines with arc segments, a
 block and an INSERT that moves, turns and scales it. One more,
 r2000_mislabelled, holds the Chinese drawing in GBK under a header that
@@ -26,12 +27,15 @@ import ezdxf
 from ezdxf.tools.codepage import toencoding
 
 CASES = [
-    # name, dxf version, code page, whether the names are Chinese
-    ("r12", "R12", "ANSI_1252", False),
-    ("r2000", "R2000", "ANSI_1252", False),
-    ("r2000_gbk", "R2000", "ANSI_936", True),
-    ("r2007", "R2007", None, True),
-    ("r2018", "R2018", None, True),
+    # name, dxf version, code page, whether the names are Chinese, format
+    ("r12", "R12", "ANSI_1252", False, "asc"),
+    ("r2000", "R2000", "ANSI_1252", False, "asc"),
+    ("r2000_gbk", "R2000", "ANSI_936", True, "asc"),
+    ("r2007", "R2007", None, True, "asc"),
+    ("r2018", "R2018", None, True, "asc"),
+    ("r12_bin", "R12", "ANSI_1252", False, "bin"),
+    ("r2000_gbk_bin", "R2000", "ANSI_936", True, "bin"),
+    ("r2018_bin", "R2018", None, True, "bin"),
 ]
 
 
@@ -172,9 +176,9 @@ def expected(path, encoding=None):
 def main():
     outdir = sys.argv[1]
     os.makedirs(outdir, exist_ok=True)
-    for name, version, codepage, chinese in CASES:
+    for name, version, codepage, chinese, fmt in CASES:
         path = os.path.join(outdir, name + ".dxf")
-        build(version, codepage, chinese).saveas(path)
+        build(version, codepage, chinese).saveas(path, fmt=fmt)
         with open(os.path.join(outdir, name + ".json"), "w", encoding="utf-8") as f:
             json.dump(expected(path), f, ensure_ascii=False, indent=1)
     # A Chinese drawing whose header names the wrong code page: GBK bytes
