@@ -6,6 +6,7 @@ if(TARGET vora_core AND TARGET arxdxf)
       ${CMAKE_CURRENT_LIST_DIR}/export/pointring_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/export/projectstore_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/export/exportdocument_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/export/jsonnumber_test.cpp
     LIBS vora_core arxdxf
     LABELS vora export)
   target_include_directories(vora_export_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/export)

@@ -9,6 +9,7 @@
 #include "arx/fileapi.h"
 #include "arx/wstr.h"
 #include "editor/entityutil.h"
+#include "export/jsonnumber.h"
 #include "geometry/pointring.h"
 
 namespace {
@@ -173,21 +174,37 @@ bool fillPolygonGeometry(cJSON* geometry, const AcDbPolyline& polyline)
     if (cJSON_AddStringToObject(geometry, "type", "Polygon") == nullptr)
         return false;
     cJSON* coordinates = cJSON_AddArrayToObject(geometry, "coordinates");
-    cJSON* ring = cJSON_CreateArray();
-    if (coordinates == nullptr || ring == nullptr) {
-        cJSON_Delete(ring);
+    if (coordinates == nullptr)
         return false;
-    }
     const bool closed = pointsEqual(points[0], points[n - 1]);
-    auto appendPosition = [ring](const AcGePoint3d& p) {
-        const double xy[2] = {p.x, p.y};
-        cJSON_AddItemToArray(ring, cJSON_CreateDoubleArray(xy, 2));
+
+    // The ring goes in as its finished text, [[x,y],...], with each number
+    // exactly as cJSON would print it: one node instead of three per
+    // position, and no sprintf and sscanf per number.
+    // One buffer for every ring: the export runs on the user-interface
+    // thread only, and the buffer keeps its capacity from ring to ring.
+    static std::string text;
+    text.clear();
+    text += '[';
+    auto appendPosition = [](const AcGePoint3d& p) {
+        if (text.size() > 1)
+            text += ',';
+        text += '[';
+        appendJsonNumber(text, p.x);
+        text += ',';
+        appendJsonNumber(text, p.y);
+        text += ']';
     };
     for (int i = 0; i < n; ++i)
         appendPosition(points[i]);
     if (!closed)
         appendPosition(points[0]);
-    cJSON_AddItemToArray(coordinates, ring);
+    text += ']';
+    cJSON* ring = cJSON_CreateRaw(text.c_str());
+    if (ring == nullptr || !cJSON_AddItemToArray(coordinates, ring)) {
+        cJSON_Delete(ring);
+        return false;
+    }
     return true;
 }
 

@@ -31,8 +31,10 @@ bool buildSubPrjInfo(AcDbDatabase* database, cJSON* root);
 
 // Fills an empty geometry object with "type":"Polygon" and one ring made from
 // the polyline's point ring, closed with the first position when the ring
-// does not already end on it. A polyline without a ring (fewer than two
-// vertex entries) leaves the geometry empty and answers false.
+// does not already end on it. The ring is held as one raw node whose text is
+// what cJSON would print for the array of [x, y] positions. A polyline
+// without a ring (fewer than two vertex entries) leaves the geometry empty
+// and answers false.
 bool fillPolygonGeometry(cJSON* geometry, const AcDbPolyline& polyline);
 
 // Fills the geometry from the outline polyline of the block reference's

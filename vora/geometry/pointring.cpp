@@ -23,8 +23,14 @@ AcGePoint3d flat(const AcGePoint3d& p) { return AcGePoint3d(p.x, p.y, 0.0); }
 
 bool containsPoint(const AcGePoint3dArray& points, const AcGePoint3d& p)
 {
+    // Points within the tolerance's distance are within it in x and y too:
+    // the cheap test turns most points away before the distance is taken.
+    const double tol = AcGeContext::gTol.equalPoint();
     for (int i = 0; i < points.length(); ++i) {
-        if (points[i] == p)
+        const AcGePoint3d& q = points[i];
+        if (std::fabs(q.x - p.x) > tol || std::fabs(q.y - p.y) > tol)
+            continue;
+        if (q == p)
             return true;
     }
     return false;

@@ -136,6 +136,10 @@ void readItemTable(AcDbDictionary* store, const ACHAR* key, BoundaryItemArray& i
         return;
     AcDbDataCellArray row;
     const Adesk::UInt32 rows = table->numRows();
+    // Room for every row at once: growing 8 items at a time would copy the
+    // whole list again every 8 rows, which a project of thousands of
+    // outlines feels.
+    items.setPhysicalLength(static_cast<int>(rows));
     for (Adesk::UInt32 r = 0; r < rows; ++r) {
         if (table->getRowAt(r, row) != Acad::eOk || row.length() <= static_cast<int>(kColType))
             continue;

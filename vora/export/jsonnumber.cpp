@@ -1,0 +1,245 @@
+// JSON number texts with cJSON's rule.
+//
+// cJSON prints "%1.15g", reads it back, and prints "%1.17g" when the reading
+// is off. For the coordinates of drawings (magnitudes between 1e-6 and 2^52)
+// the same digits are worked out here exactly in 128-bit integers: the value
+// is m * 2^-s, its P-digit rounding is round(m * 10^p / 2^s), and whether the
+// 15-digit text reads back close enough is a comparison of integers too.
+// Everything else, and the few values on an edge of those rules, goes
+// through std::to_chars and a real reading back.
+#include "export/jsonnumber.h"
+
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include <locale.h>
+
+namespace {
+
+using u128 = unsigned __int128;
+
+constexpr int kMaxPow = 22;
+
+struct Powers {
+    u128 value[kMaxPow + 1];
+    constexpr Powers() : value()
+    {
+        value[0] = 1;
+        for (int i = 1; i <= kMaxPow; ++i)
+            value[i] = value[i - 1] * 10;
+    }
+};
+constexpr Powers kPowers;
+
+inline u128 pow10(int n) { return kPowers.value[n]; }
+
+// cJSON's compare_double: equal within DBL_EPSILON of the larger magnitude.
+bool closeEnough(double a, double b)
+{
+    const double larger = std::fabs(a) > std::fabs(b) ? std::fabs(a) : std::fabs(b);
+    return std::fabs(a - b) <= larger * DBL_EPSILON;
+}
+
+// Reads back a text made by to_chars. from_chars refuses what it cannot
+// represent exactly as a normal number (a subnormal); sscanf, which cJSON
+// uses, still gives the nearest value then, so strtod in the C locale does.
+double readBack(const char* first, const char* last)
+{
+    double value = 0.0;
+    if (std::from_chars(first, last, value).ec == std::errc())
+        return value;
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const std::string text(first, last);
+    return strtod_l(text.c_str(), nullptr, cLocale);
+}
+
+// cJSON's rule through to_chars, whose precision forms write what printf's
+// "%.*g" writes.
+void appendSlow(std::string& out, double value)
+{
+    char buffer[40];
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+    if (!closeEnough(readBack(buffer, end), value))
+        end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17).ptr;
+    out.append(buffer, end);
+}
+
+// round(num / 2^s), ties to even (printf rounds exact ties so).
+std::uint64_t roundShift(u128 num, int s)
+{
+    u128 q = num >> s;
+    const u128 rem = num - (q << s);
+    const u128 half = u128(1) << (s - 1);
+    if (rem > half || (rem == half && (q & 1) != 0))
+        ++q;
+    return static_cast<std::uint64_t>(q);
+}
+
+// The P-digit rounding of m * 2^-s: digits N (exactly P of them) and the
+// decimal exponent X of the first, as "%.{P}g" decides them. False when the
+// numbers would not fit.
+bool roundDigits(std::uint64_t m, int s, int precision, int estimate, std::uint64_t& digits, int& exponent)
+{
+    const std::uint64_t low = static_cast<std::uint64_t>(pow10(precision - 1));
+    const std::uint64_t high = low * 10;
+    int x = estimate;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int p = precision - 1 - x;
+        if (p < 0 || p > kMaxPow)
+            return false;
+        const std::uint64_t n = roundShift(static_cast<u128>(m) * pow10(p), s);
+        if (n < low) {
+            --x;
+        } else if (n > high) {
+            ++x;
+        } else if (n == high) {
+            digits = low; // rounding carried into a new digit
+            exponent = x + 1;
+            return true;
+        } else {
+            digits = n;
+            exponent = x;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Writes P digits with exponent X the way "%.{P}g" does: trailing zeros
+// dropped, style e below 1e-4 and from 10^P on, style f otherwise.
+void appendGeneral(std::string& out, bool negative, std::uint64_t digits, int exponent, int precision)
+{
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char text[24];
+    int length = precision;
+    int i = precision;
+    while (i >= 2) {
+        const unsigned pair = static_cast<unsigned>(digits % 100);
+        digits /= 100;
+        i -= 2;
+        text[i] = kPairs[2 * pair];
+        text[i + 1] = kPairs[2 * pair + 1];
+    }
+    if (i == 1)
+        text[0] = static_cast<char>('0' + digits);
+    while (length > 1 && text[length - 1] == '0')
+        --length;
+    char buffer[48];
+    char* at = buffer;
+    if (negative)
+        *at++ = '-';
+    if (exponent < -4 || exponent >= precision) {
+        *at++ = text[0];
+        if (length > 1) {
+            *at++ = '.';
+            std::memcpy(at, text + 1, static_cast<size_t>(length - 1));
+            at += length - 1;
+        }
+        *at++ = 'e';
+        *at++ = exponent < 0 ? '-' : '+';
+        const int e = exponent < 0 ? -exponent : exponent;
+        if (e < 10)
+            *at++ = '0';
+        at = std::to_chars(at, buffer + sizeof buffer, e).ptr;
+    } else if (exponent >= 0) {
+        const int whole = exponent + 1;
+        if (length <= whole) {
+            std::memcpy(at, text, static_cast<size_t>(length));
+            at += length;
+            std::memset(at, '0', static_cast<size_t>(whole - length));
+            at += whole - length;
+        } else {
+            std::memcpy(at, text, static_cast<size_t>(whole));
+            at += whole;
+            *at++ = '.';
+            std::memcpy(at, text + whole, static_cast<size_t>(length - whole));
+            at += length - whole;
+        }
+    } else {
+        *at++ = '0';
+        *at++ = '.';
+        std::memset(at, '0', static_cast<size_t>(-exponent - 1));
+        at += -exponent - 1;
+        std::memcpy(at, text, static_cast<size_t>(length));
+        at += length;
+    }
+    out.append(buffer, at);
+}
+
+// The exact route; false when the value is outside it (the caller then
+// takes the slow one).
+bool appendFast(std::string& out, double value)
+{
+    const bool negative = std::signbit(value);
+    const double a = std::fabs(value);
+    if (!(a >= 1e-6 && a < 4503599627370496.0)) // 2^52: from there on integers
+        return false;
+    int binary = 0;
+    const double fraction = std::frexp(a, &binary); // a = fraction * 2^binary, fraction in [0.5, 1)
+    const std::uint64_t m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    const int s = 53 - binary; // a = m * 2^-s
+    // Values next to a power of two have neighbours at another spacing on
+    // one side; leave them to the slow route.
+    constexpr std::uint64_t kLowest = std::uint64_t(1) << 52;
+    if (s < 1 || s > 76 || m < kLowest + 4 || m > 2 * kLowest - 5)
+        return false;
+    // floor(log10(a)) from the binary exponent, possibly one too low;
+    // roundDigits corrects it.
+    const int estimate = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));
+
+    std::uint64_t n15 = 0;
+    int x15 = 0;
+    if (!roundDigits(m, s, 15, estimate, n15, x15))
+        return false;
+    // The 15-digit text R reads back to the double nearest R; cJSON accepts
+    // that when it is a's neighbour or a itself, i.e. when |R - a| < 1.5 ulp.
+    // Scaled by 10^p * 2^s: |N * 2^s - m * 10^p| < 1.5 * 10^p.
+    const int p15 = 14 - x15;
+    if (p15 < 0 || p15 > kMaxPow)
+        return false;
+    const u128 scaledR = static_cast<u128>(n15) << s;
+    const u128 scaledA = static_cast<u128>(m) * pow10(p15);
+    const u128 gap = scaledR > scaledA ? scaledR - scaledA : scaledA - scaledR;
+    const u128 twiceGap = gap << 1;
+    const u128 bound = 3 * pow10(p15);
+    if (twiceGap == bound)
+        return false; // R halfway between two doubles: let a reading decide
+    if (twiceGap < bound) {
+        appendGeneral(out, negative, n15, x15, 15);
+        return true;
+    }
+    std::uint64_t n17 = 0;
+    int x17 = 0;
+    if (!roundDigits(m, s, 17, estimate, n17, x17))
+        return false;
+    appendGeneral(out, negative, n17, x17, 17);
+    return true;
+}
+
+} // namespace
+
+void appendJsonNumber(std::string& out, double value)
+{
+    if (std::isnan(value) || std::isinf(value)) {
+        out += "null";
+        return;
+    }
+    // Integers of int range: "%1.15g" writes them as plain digits, and so
+    // does the integer conversion, faster. Minus zero is left to "%g" ("-0").
+    if (value >= static_cast<double>(INT_MIN) && value <= static_cast<double>(INT_MAX)
+        && value == static_cast<double>(static_cast<int>(value)) && !(value == 0.0 && std::signbit(value))) {
+        char buffer[16];
+        out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, static_cast<int>(value)).ptr);
+        return;
+    }
+    if (!appendFast(out, value))
+        appendSlow(out, value);
+}
