@@ -93,6 +93,34 @@ TEST_F(BlockRefTest, RotatedArcsGiveTightExtents)
     EXPECT_POINT_NEAR(ext.maxPoint(), 5, 5, 0, 1e-9);
 }
 
+TEST_F(BlockRefTest, ScalingAlongTheAxesStretchesTheBoxExactly)
+{
+    // A circle of radius 1 about (5, 0) and a half circle bulging below the
+    // chord from (0, 0) to (2, 0): together the box [0, 6] x [-1, 1].
+    AcDbObjectId block = makeBlock(L"S", {0, 0, 0},
+                                   {new AcDbCircle({5, 0, 0}, AcGeVector3d::kZAxis, 1),
+                                    makePolyline({{0, 0, 1}, {2, 0}})});
+    struct Case {
+        const char* name;
+        AcGeScale3d scale;
+        AcGePoint3d min, max;
+    };
+    const Case cases[] = {
+        {"stretched", AcGeScale3d(2, 3, 1), {10, 17, 0}, {22, 23, 0}},
+        {"mirrored in x", AcGeScale3d(-1, 1, 1), {4, 19, 0}, {10, 21, 0}},
+        {"uniform", AcGeScale3d(0.5), {10, 19.5, 0}, {13, 20.5, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AcDbBlockReference ref({10, 20, 0}, block);
+        ASSERT_EQ(ref.setScaleFactors(c.scale), Acad::eOk);
+        AcDbExtents ext;
+        ASSERT_EQ(ref.getGeomExtents(ext), Acad::eOk);
+        EXPECT_POINT_NEAR(ext.minPoint(), c.min.x, c.min.y, c.min.z, 1e-12);
+        EXPECT_POINT_NEAR(ext.maxPoint(), c.max.x, c.max.y, c.max.z, 1e-12);
+    }
+}
+
 TEST_F(BlockRefTest, NestedReferencesAreFollowedAndEmptyBlocksHaveNoExtents)
 {
     AcDbObjectId inner = makeBlock(L"Inner", {0, 0, 0}, {new AcDbLine({0, 0, 0}, {1, 0, 0})});

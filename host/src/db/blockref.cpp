@@ -15,15 +15,29 @@ constexpr int kMaxNesting = 32;
 
 bool placedExtents(const AcDbBlockReference& ref, const AcGeMatrix3d& parent, AcDbExtents& box, int depth);
 
+// True when the transform's linear part is diagonal (a translation and
+// scaling along the world axes, the placement of most block references).
+bool keepsAxes(const AcGeMatrix3d& m)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (r != c && m.entry[r][c] != 0.0)
+                return false;
+    return m.entry[3][0] == 0.0 && m.entry[3][1] == 0.0 && m.entry[3][2] == 0.0 && m.entry[3][3] == 1.0;
+}
+
 // The world box of one entity of a block definition under a transform.
 bool entityExtents(const AcDbEntity& e, const AcGeMatrix3d& xform, AcDbExtents& box, int depth)
 {
     if (const AcDbBlockReference* nested = AcDbBlockReference::cast(&e))
         return placedExtents(*nested, xform, box, depth + 1);
     AcDbExtents ext;
-    if (xform.isEqualTo(AcGeMatrix3d::kIdentity)) {
+    if (keepsAxes(xform)) {
+        // Moving and scaling along the axes takes the entity's box exactly to
+        // the box of the moved entity: no copy needed.
         if (e.getGeomExtents(ext) != Acad::eOk)
             return false;
+        ext.transformBy(xform);
         box.addExt(ext);
         return true;
     }

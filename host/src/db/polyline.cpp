@@ -60,6 +60,10 @@ void AcDbPolyline::reset(bool reuse, unsigned int numVerts)
 
 AcGePoint3d AcDbPolyline::toWorld(const AcGePoint2d& p) const
 {
+    // The plan view's normal is the common one, and its plane's axes are the
+    // world's: no matrix to build.
+    if (m_normal.x == 0.0 && m_normal.y == 0.0 && m_normal.z > 0.0)
+        return {p.x, p.y, m_elevation};
     return AcGeMatrix3d::planeToWorld(m_normal) * AcGePoint3d(p.x, p.y, m_elevation);
 }
 
@@ -364,10 +368,13 @@ Acad::ErrorStatus AcDbPolyline::getGeomExtents(AcDbExtents& extents) const
     extents = AcDbExtents();
     if (m_vertices.empty())
         return Acad::eInvalidExtents;
+    const AcGeMatrix3d plane = AcGeMatrix3d::planeToWorld(m_normal);
+    AcGePoint3d origin;
     AcGeVector3d ax, ay, az;
-    arx::planeAxes(m_normal, ax, ay, az);
+    plane.getCoordSystem(origin, ax, ay, az);
+    auto world = [&](const AcGePoint2d& p) { return plane * AcGePoint3d(p.x, p.y, m_elevation); };
     for (const Vertex& v : m_vertices)
-        extents.addPoint(toWorld(v.pt));
+        extents.addPoint(world(v.pt));
     unsigned int n = numSegments();
     for (unsigned int k = 0; k < n; ++k) {
         const Vertex& a = m_vertices[k];
@@ -376,7 +383,7 @@ Acad::ErrorStatus AcDbPolyline::getGeomExtents(AcDbExtents& extents) const
         if (!seg.isArc())
             continue;
         AcGePoint2d c = seg.center();
-        arx::addArcExtents(extents, toWorld(c), ax, ay, seg.radius(), (a.pt - c).angle(), seg.sweep());
+        arx::addArcExtents(extents, world(c), ax, ay, seg.radius(), (a.pt - c).angle(), seg.sweep());
     }
     if (m_thickness != 0.0) {
         AcDbExtents top = extents;

@@ -178,6 +178,10 @@ AcGeMatrix3d& AcGeMatrix3d::setToScaling(const AcGeScale3d& scale, const AcGePoi
 
 AcGeMatrix3d& AcGeMatrix3d::setToPlaneToWorld(const AcGeVector3d& normal)
 {
+    // The plan view's plane, by far the most common: the rule below gives
+    // exactly the identity for it.
+    if (normal.x == 0.0 && normal.y == 0.0 && normal.z > 0.0)
+        return setToIdentity();
     AcGeVector3d n = normal.normal();
     if (n.isZeroLength())
         return setToIdentity();
