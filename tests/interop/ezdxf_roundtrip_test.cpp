@@ -147,6 +147,45 @@ protected:
         EXPECT_EQ(str(saved, "codepage"), str(original, "codepage"));
         EXPECT_EQ(strs(at(saved, "layers")), strs(at(original, "layers")));
 
+        // Header variables as read, but for the handle seed, which may move
+        // on past new objects, and what ezdxf makes up as it loads: the
+        // creation date (the time of loading) and, for R12, which has none,
+        // the drawing's GUIDs.
+        const cJSON* h = nullptr;
+        cJSON_ArrayForEach(h, at(original, "header"))
+        {
+            const std::string name = h->string;
+            if (name == "$HANDSEED" || name == "$TDCREATE" ||
+                (!owners && (name == "$FINGERPRINTGUID" || name == "$VERSIONGUID")))
+                continue;
+            const std::string now = str(at(saved, "header"), h->string);
+            EXPECT_TRUE(at(at(saved, "header"), h->string) && sameValue(h->valuestring, now))
+                << "header " << h->string << ": " << h->valuestring << " became " << now;
+        }
+        // Table entries and objects: every one under its handle, with its
+        // attributes. For R12 ezdxf makes up the objects later versions
+        // have (block records, dictionaries, layouts, materials) under
+        // handles past the file's seed, new ones on every load: those, and
+        // the pointers to them, are left out.
+        const std::uint64_t seed = std::stoull(str(original, "handseed"), nullptr, 16);
+        const cJSON* record = nullptr;
+        int records = 0;
+        cJSON_ArrayForEach(record, at(original, "records"))
+        {
+            if (!owners && std::stoull(record->string, nullptr, 16) >= seed)
+                continue;
+            ++records;
+            SCOPED_TRACE(std::string("record ") + record->string + " " + str(record, "type"));
+            const cJSON* kept = at(at(saved, "records"), record->string);
+            if (!kept) {
+                ADD_FAILURE() << "lost";
+                continue;
+            }
+            EXPECT_EQ(str(kept, "type"), str(record, "type"));
+            expectAttribs(at(record, "attribs"), at(kept, "attribs"), owners);
+        }
+        EXPECT_GE(records, 10) << "table entries and objects compared";
+
         const cJSON* before = at(original, "entities");
         const cJSON* after = at(saved, "entities");
         EXPECT_EQ(cJSON_GetArraySize(after), cJSON_GetArraySize(before));
@@ -166,18 +205,23 @@ protected:
                 const std::string d = difference(field, at(kept, field->string), field->string);
                 EXPECT_EQ(d, "");
             }
-            // Every attribute ezdxf read from the original, unchanged (the
-            // writer may spell out a default the original left out).
-            const cJSON* attribs = at(kept, "attribs");
-            const cJSON* a = nullptr;
-            cJSON_ArrayForEach(a, at(e, "attribs"))
-            {
-                if (!owners && std::string(a->string) == "owner")
-                    continue;
-                const std::string now = str(attribs, a->string);
-                EXPECT_TRUE(at(attribs, a->string) && sameValue(a->valuestring, now))
-                    << "attribute " << a->string << ": " << a->valuestring << " became " << (at(attribs, a->string) ? now : "(none)");
-            }
+            expectAttribs(at(e, "attribs"), at(kept, "attribs"), owners);
+        }
+    }
+
+    // Every attribute ezdxf read from the original, unchanged (the writer
+    // may spell out a default the original left out).
+    static void expectAttribs(const cJSON* before, const cJSON* after, bool owners)
+    {
+        const cJSON* a = nullptr;
+        cJSON_ArrayForEach(a, before)
+        {
+            const std::string key = a->string;
+            if (!owners && (key == "owner" || key.ends_with("_handle")))
+                continue;
+            const std::string now = str(after, a->string);
+            EXPECT_TRUE(at(after, a->string) && sameValue(a->valuestring, now))
+                << "attribute " << a->string << ": " << a->valuestring << " became " << (at(after, a->string) ? now : "(none)");
         }
     }
 

@@ -10,6 +10,10 @@ Opens the file with ezdxf.readfile (ASCII or binary), audits it and prints:
                               gives (kind, layer, geometry) plus "block",
                               the owning block's name, and "attribs", every
                               DXF attribute ezdxf holds for it, as text
+  header                      every header variable, as text
+  records                     handle -> type and attributes of every
+                              table entry and object (layers, styles, block
+                              records, dictionaries, layouts, ...)
   datatables                  the tables of the named-object dictionary's
                               "VORA_DATATABLES" entry, by key: the tags of
                               each DATATABLE (ezdxf has no class for it and
@@ -36,6 +40,10 @@ VALUE_CODES = {
 
 
 def text(value):
+    if isinstance(value, str):
+        return unescape(value)
+    if isinstance(value, (int, float)) and not isinstance(value, bool):
+        return repr(float(value))
     if isinstance(value, float):
         return repr(value)
     if isinstance(value, (tuple, list)) or hasattr(value, "x"):
@@ -46,7 +54,7 @@ def text(value):
 def attribs(e):
     out = {}
     for key, value in sorted(e.dxfattribs().items()):
-        out[key] = unescape(value) if isinstance(value, str) else text(value)
+        out[key] = text(value)
     return out
 
 
@@ -96,8 +104,18 @@ def main():
         "audit_fixes": [str(fix.message) for fix in auditor.fixes],
         "layers": [unescape(layer.dxf.name) for layer in doc.layers],
         "entities": {},
+        "header": {},
+        "records": {},
         "datatables": {},
     }
+    for name in doc.header.varnames():
+        out["header"][name] = text(doc.header.get(name))
+    for table in (doc.layers, doc.linetypes, doc.styles, doc.dimstyles, doc.ucs, doc.appids,
+                  doc.views, doc.viewports, doc.block_records):
+        for entry in table:
+            out["records"][entry.dxf.handle] = {"type": entry.dxftype(), "attribs": attribs(entry)}
+    for obj in doc.objects:
+        out["records"][obj.dxf.handle] = {"type": obj.dxftype(), "attribs": attribs(obj)}
     for blk in doc.blocks:
         for e in blk:
             d = describe(e)
