@@ -210,6 +210,7 @@ class TagWriter {
   bool binary() const { return binary_; }
   // The codec strings are encoded with; null: UTF-8 copied as given.
   const TextCodec* codec() const { return codec_; }
+  void setCodec(const TextCodec* codec) { codec_ = codec; }
 
   void string(int code, std::string_view utf8);
   void real(int code, double value);

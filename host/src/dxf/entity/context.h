@@ -26,6 +26,7 @@ class LoadContext {
   KeptDocument* doc;
   TagReader& tags;
   bool r12 = false;
+  bool warnedR12 = false;
   std::vector<std::wstring> warnings;
   ReadRecord rr;
 
@@ -49,7 +50,12 @@ class LoadContext {
 
   void warn(std::uint64_t where, const std::string& message);
   void read(const Schema& schema, const Record& record, const CustomTag& onCustom = {}) {
-    readAgainst(schema, record, rr, onCustom);
+    readAgainst(schema, record, rr, onCustom, r12);
+    if (rr.dropped && !warnedR12) {
+      warnedR12 = true;
+      warn(record.where, "subclass markers and owners (group codes 100 and 330) have no place in an R12 file; "
+                         "they are left out");
+    }
     lastSchema = &schema;
     reals.clear();
   }

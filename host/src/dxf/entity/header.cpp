@@ -100,12 +100,23 @@ void saveHeader(SaveContext& c) {
   std::vector<std::string> written;
   const auto* doc = dynamic_cast<const KeptDocument*>(c.db->keptHeader().get());
   if (doc && !doc->fresh) {
+    // A reader decodes what comes before $ACADVER and $DWGCODEPAGE in a
+    // code page it can only guess: texts there go out as ASCII, any other
+    // character as its \U+XXXX escape.
+    static const auto ascii = TextCodec::forCodePage("US-ASCII");
+    const TextCodec* own = c.w.codec();
+    bool version = false, codePage = false;
+    if (ascii) c.w.setCodec(&*ascii);
     for (const auto& v : doc->header) {
       c.w.string(9, v.name);
       if (!modelled(v.name))
         for (const auto& t : v.values) c.w.tag(t);
       written.push_back(v.name);
+      version = version || v.name == "$ACADVER";
+      codePage = codePage || v.name == "$DWGCODEPAGE";
+      if (version && codePage) c.w.setCodec(own);
     }
+    c.w.setCodec(own);
   }
   auto add = [&](const char* name) {
     if (std::find(written.begin(), written.end(), name) != written.end()) return;

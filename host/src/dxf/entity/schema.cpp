@@ -73,11 +73,12 @@ void ReadRecord::reset(std::size_t n) {
     v.s.clear();
   }
   kept.clear();
+  dropped = 0;
   present = 0;
   flat = 0;
 }
 
-void readAgainst(const Schema& schema, const Record& record, ReadRecord& out, const CustomTag& onCustom) {
+void readAgainst(const Schema& schema, const Record& record, ReadRecord& out, const CustomTag& onCustom, bool r12) {
   out.reset(schema.size());
   out.where = record.where;
   const auto& tags = record.tags;
@@ -114,6 +115,10 @@ void readAgainst(const Schema& schema, const Record& record, ReadRecord& out, co
     }
     if (inGroup) {
       keep(t);
+      continue;
+    }
+    if (r12 && (t.code == 100 || t.code == 330)) {
+      ++out.dropped;
       continue;
     }
     if (t.code == 100) {

@@ -82,6 +82,7 @@ struct ReadRecord {
   std::uint64_t present = 0;  // bit i: field i was read (i < 48)
   std::uint64_t flat = 0;     // bit i: point field i was read without its z
   std::uint64_t where = 0;
+  std::size_t dropped = 0;  // R12: markers and owners left out
   void reset(std::size_t n);
 };
 
@@ -90,8 +91,12 @@ struct ReadRecord {
 using CustomTag = std::function<void(int field, const std::vector<Tag>& tags, std::size_t& i)>;
 
 // Reads the record's tags against the schema. Tags after an embedded object
-// (101) or extended data (1001) are kept after the last field.
-void readAgainst(const Schema& schema, const Record& record, ReadRecord& out, const CustomTag& onCustom = {});
+// (101) or extended data (1001) are kept after the last field. In an R12
+// file (`r12`) subclass markers and owners (outside {APP groups) are left
+// out and counted in `dropped`: R12 has neither, and the writer writes the
+// ones of later versions from the database.
+void readAgainst(const Schema& schema, const Record& record, ReadRecord& out, const CustomTag& onCustom = {},
+                 bool r12 = false);
 
 // Writing: called at each Custom field.
 using CustomWrite = std::function<void(int field)>;

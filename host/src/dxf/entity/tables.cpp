@@ -198,6 +198,21 @@ AcDbObjectId loadTableRecord(LoadContext& c, const std::string& table, const Rec
     delete rec;
     return AcDbObjectId::kNull;
   }
+  {
+    AcDbSymbolTable* t = nullptr;
+    bool twice = false;
+    if (acdbOpenObject(t, c.currentTable, AcDb::kForRead) == Acad::eOk) {
+      twice = t->has(rec->getName());
+      t->close();
+    }
+    if (twice) {
+      c.warn(record.where, std::string(record.type) + " '" + narrow(rec->getName()) +
+                               "' appears twice in its table; the second one is left out");
+      delete rec;
+      if (c.has(kHandle)) c.reserve(c.val(kHandle).s, record.where, record.type);
+      return AcDbObjectId::kNull;
+    }
+  }
   std::shared_ptr<KeptTags> kept;
   switch (info->kind) {
     case Table::Layer: {

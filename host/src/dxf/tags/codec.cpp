@@ -49,6 +49,7 @@ constexpr CodePageName kCodePages[] = {
     {"ANSI1251", "ANSI_1251", "CP1251"},
     {"ANSI1252", "ANSI_1252", "CP1252"},
     {"ASCII", "ANSI_1252", "CP1252"},
+    {"USASCII", "US-ASCII", "US-ASCII"},  // every other character as \U+XXXX
     {"ANSI1253", "ANSI_1253", "CP1253"},
     {"ANSI1254", "ANSI_1254", "CP1254"},
     {"ANSI1255", "ANSI_1255", "CP1255"},

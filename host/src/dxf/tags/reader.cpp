@@ -191,6 +191,9 @@ bool TagReader::nextAscii(Tag& tag) {
     std::size_t len = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) : size - pos_;
     line = std::string_view(start, len);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // A NUL byte has no place in a text file; what follows it on the line
+    // is dropped, as C string readers drop it.
+    if (const std::size_t nul = line.find('\0'); nul != std::string_view::npos) line = line.substr(0, nul);
     pos_ += len + (nl ? 1 : 0);
     ++line_;
     return true;
