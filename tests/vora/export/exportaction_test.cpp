@@ -4,8 +4,9 @@
 // A case file in transcripts/ holds, separated by lines "----": the script
 // (with "# drawing: NAME" naming the drawing built below, "# existing: FILE"
 // for a file already in the way, "# file: FILE" for the file the export must
-// leave), the expected transcript, and the expected file's bytes. The work
-// folder prints as ${WORK}.
+// leave, "# keeps: FILE..." for other files the script makes), the expected
+// transcript, and the expected file's bytes. The work folder prints as
+// ${WORK}.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +15,9 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <cjson/cJSON.h>
 
 #include "arx/dxf.h"
 #include "arx/wstr.h"
@@ -43,6 +47,8 @@ bool buildDrawing(const std::string& name, AcDbDatabase& db)
         return true;
     if (!createStore(&db))
         return false;
+    if (name == "empty-store")
+        return true;
     ProjectInfo project;
     BoundaryItemArray buildings;
     const AcDbObjectId site = addPolyline(db, {{0, 0}, {100, 0}, {100, 60}, {0, 60}}, true);
@@ -65,6 +71,13 @@ bool buildDrawing(const std::string& name, AcDbDatabase& db)
         project.boundaries.append(item(site, L"红线", L""));
         buildings.append(item(one, L"1号楼", L"JZDT"));
         buildings.append(item(two, L"未命名", L"DXS"));
+    } else if (name == "long-name") {
+        // The longest texts the project dialog takes for the two: the
+        // proposal does not fit the 260-unit path buffer.
+        project.code = std::wstring(28, L'9');
+        project.name = std::wstring(255, L'园');
+        project.boundaries.append(item(site, L"红线", L""));
+        buildings.append(item(one, L"1号楼", L"JZDT"));
     } else if (name == "complete") {
         project.code = L"A";
         project.name = L"B";
@@ -162,16 +175,22 @@ TEST_P(ExportTranscript, MatchesTheCase)
     // Nothing but what the case names is left behind: no partial files.
     for (const auto& entry : fs::directory_iterator(work)) {
         const std::string name = entry.path().filename().string();
-        const bool expected = name == "config" || name == "drawing.dxf" || name == "case.script"
-                           || (c.directives.count("file") && name == c.directives.at("file"));
+        bool expected = name == "config" || name == "drawing.dxf" || name == "case.script"
+                     || (c.directives.count("file") && name == c.directives.at("file"));
+        if (c.directives.count("keeps")) {
+            std::istringstream keeps(c.directives.at("keeps"));
+            for (std::string kept; keeps >> kept;)
+                expected = expected || name == kept;
+        }
         EXPECT_TRUE(expected) << "left behind: " << name;
     }
     fs::remove_all(work);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportTranscript,
-                         ::testing::Values("no-store", "answered-no", "empty-code", "no-boundary", "no-buildings",
-                                           "unnamed-building", "cancel", "write-fails", "exported"),
+                         ::testing::Values("no-store", "empty-store", "answered-no", "empty-code", "no-boundary",
+                                           "no-buildings", "unnamed-building", "cancel", "write-fails", "exported",
+                                           "long-name", "reopened", "cleanup"),
                          [](const auto& info) {
                              std::string name = info.param;
                              for (char& ch : name)
@@ -179,5 +198,102 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExportTranscript,
                                      ch = '_';
                              return name;
                          });
+
+// ---- the export read by GDAL ------------------------------------------------
+
+// What `command` prints on standard output.
+std::string output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// The number of positions in each "POLYGON ((...))" line of ogrinfo's
+// listing; -1 for a polygon with more than one ring or not closed.
+std::vector<int> polygonRings(const std::string& listing)
+{
+    std::vector<int> rings;
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find("POLYGON ((");
+        if (at == std::string::npos)
+            continue;
+        const std::string body = line.substr(at + 10, line.rfind("))") - at - 10);
+        if (body.find("),(") != std::string::npos) {
+            rings.push_back(-1);
+            continue;
+        }
+        std::vector<std::string> positions;
+        std::istringstream parts(body);
+        for (std::string position; std::getline(parts, position, ',');)
+            positions.push_back(position);
+        rings.push_back(positions.size() > 3 && positions.front() == positions.back()
+                            ? static_cast<int>(positions.size())
+                            : -1);
+    }
+    return rings;
+}
+
+TEST(ExportInGdal, EachCollectionReadsAsAGeoJsonFeatureCollection)
+{
+    if (output("command -v ogrinfo").empty())
+        GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    const fs::path work = fs::temp_directory_path() / ("vora-export-gdal-" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work / "config");
+    fs::copy_file(fs::path(ARX_SOURCE_DIR) / "examples/sample.dxf", work / "sample.dxf");
+    std::ofstream(work / "case.script") << "load ${BIN}/vora2018.arx\nopen sample.dxf\npost voraWnd voraCommand 4\n"
+                                           "answer Yes\nsavefile export.json\nanswer OK\nquit\n";
+    runHost(work, work / "case.script");
+    cJSON* root = cJSON_Parse(readFile(work / "export.json").c_str());
+    ASSERT_NE(root, nullptr) << "the sample's export did not parse";
+
+    struct Expected {
+        const char* collection;
+        int features;
+        const char* fields;
+    };
+    const Expected collections[] = {
+        {"RedLineInfo", 1, "Name: String"},
+        {"SubPrjInfo", 4, "MonomerName: String"},
+    };
+    for (const Expected& e : collections) {
+        SCOPED_TRACE(e.collection);
+        const cJSON* collection = cJSON_GetObjectItemCaseSensitive(root, e.collection);
+        ASSERT_NE(collection, nullptr);
+        char* text = cJSON_PrintUnformatted(collection);
+        const fs::path file = work / (std::string(e.collection) + ".geojson");
+        std::ofstream(file, std::ios::binary) << text;
+        cJSON_free(text);
+
+        const std::string summary = output("ogrinfo -ro -al -so '" + file.string() + "' 2>&1");
+        EXPECT_NE(summary.find("using driver `GeoJSON' successful"), std::string::npos) << summary;
+        EXPECT_NE(summary.find("Geometry: Polygon"), std::string::npos) << summary;
+        EXPECT_NE(summary.find("Feature Count: " + std::to_string(e.features)), std::string::npos) << summary;
+        EXPECT_NE(summary.find(e.fields), std::string::npos) << summary;
+
+        // Every feature a polygon of one closed ring, as long as the file's.
+        std::vector<int> expected;
+        const cJSON* feature = nullptr;
+        cJSON_ArrayForEach(feature, cJSON_GetObjectItemCaseSensitive(collection, "features"))
+        {
+            const cJSON* coordinates = cJSON_GetObjectItemCaseSensitive(
+                cJSON_GetObjectItemCaseSensitive(feature, "geometry"), "coordinates");
+            expected.push_back(cJSON_GetArraySize(cJSON_GetArrayItem(coordinates, 0)));
+        }
+        EXPECT_EQ(static_cast<int>(expected.size()), e.features);
+        const std::string listing = output("ogrinfo -ro -al -q '" + file.string() + "' 2>&1");
+        EXPECT_EQ(polygonRings(listing), expected) << listing;
+    }
+    cJSON_Delete(root);
+    fs::remove_all(work);
+}
 
 } // namespace
