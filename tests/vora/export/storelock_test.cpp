@@ -24,7 +24,8 @@ protected:
     void TearDown() override
     {
         arx::editor::refuseLocks(Acad::eOk);
-        EXPECT_EQ(db->openObjectCount(), 0);
+        if (db != nullptr)
+            EXPECT_EQ(db->openObjectCount(), 0);
         arx::editor::shutdown();
     }
 
@@ -150,8 +151,7 @@ TEST_F(Editor, CleanupRemovesTheStoreInsideTheCommandsLock)
 TEST_F(Editor, NoDrawingOpenChangesNothing)
 {
     ASSERT_EQ(arx::editor::closeDocument(doc), Acad::eOk);
-    AcDbDatabase spare;
-    db = &spare; // what TearDown looks at
+    db = nullptr; // closed with its document
     ASSERT_EQ(acdbHostApplicationServices()->workingDatabase(), nullptr);
     openProjectDialog(nullptr);
     openBuildingDialog(nullptr);
