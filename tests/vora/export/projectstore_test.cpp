@@ -324,9 +324,11 @@ protected:
         std::wstring why;
         EXPECT_EQ(arx::saveDxfFile(&db, folder / "drawing.dxf", &why), Acad::eOk) << arx::toUtf8(why);
         arx::DxfReadResult read = arx::readDxfFile(folder / "drawing.dxf");
-        for (const std::wstring& warning : read.warnings)
-            if (!repairs)
+        for (const std::wstring& warning : read.warnings) {
+            if (!repairs) {
                 ADD_FAILURE() << "reading the saved drawing: " << arx::toUtf8(warning);
+            }
+        }
         fs::remove_all(folder);
         return std::move(read.database);
     }

@@ -24,8 +24,9 @@ protected:
     void TearDown() override
     {
         arx::editor::refuseLocks(Acad::eOk);
-        if (db != nullptr)
+        if (db != nullptr) {
             EXPECT_EQ(db->openObjectCount(), 0);
+        }
         arx::editor::shutdown();
     }
 
