@@ -255,6 +255,9 @@ DxfReadResult readDxfBytes(std::string_view bytes, const DxfReadOptions& options
   if (tags.badCharacters() > 0)
     c.warnings.push_back(L"texts hold " + std::to_wstring(tags.badCharacters()) +
                          L" bytes that are no characters of the code page; shown as U+FFFD (name the code page to fix)");
+  // The user named the code page because the file's own is wrong: saving
+  // writes the named one.
+  if (!options.codePage.empty()) db->setCodePage(dxf::wide(tags.codec().name()));
   db->setKeptHeader(doc);
   finish(c);
   res.warnings = std::move(c.warnings);

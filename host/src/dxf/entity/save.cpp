@@ -191,7 +191,9 @@ Acad::ErrorStatus writeDxfBytes(AcDbDatabase* db, std::string& out, const DxfWri
   }
   const bool binary = options.binary == -1 ? (doc && doc->binary) : options.binary == 1;
   std::optional<TextCodec> codec;
+  // Before AC1021 texts are in a code page; UTF-8 is none of them.
   if (version < "AC1021") codec = TextCodec::forCodePage(narrow(db->codePage()));
+  if (codec && codec->isUtf8()) codec.reset();
   if (!codec) codec = version < "AC1021" ? TextCodec::forCodePage("ANSI_1252") : TextCodec();
 
   std::string body;
