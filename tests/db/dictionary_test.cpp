@@ -139,6 +139,32 @@ TEST_F(DictionaryTest, IterationFollowsInsertionAndSkipsErasedEntries)
     nod->close();
 }
 
+TEST_F(DictionaryTest, AnUnerasedObjectComesBackOnlyWhenSetAgain)
+{
+    AcDbObjectId a = addEntry(L"a");
+    addEntry(L"b");
+    AcDbObject* obj = nullptr;
+    ASSERT_EQ(acdbOpenObject(obj, a, AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(obj->erase(), Acad::eOk);
+    ASSERT_EQ(obj->erase(false), Acad::eOk);
+    obj->close();
+    EXPECT_FALSE(a.isErased());
+    EXPECT_EQ(keys(), std::vector<std::wstring>{L"b"}) << "the erase took the entry out for good";
+
+    AcDbDictionary* nod = nullptr;
+    ASSERT_EQ(db.getNamedObjectsDictionary(nod, AcDb::kForWrite), Acad::eOk);
+    AcDbObjectId id;
+    EXPECT_EQ(nod->getAt(L"a", id), Acad::eKeyNotFound);
+    ASSERT_EQ(acdbOpenObject(obj, a, AcDb::kForRead), Acad::eOk);
+    ASSERT_EQ(nod->setAt(L"a", obj, id), Acad::eOk);
+    obj->close();
+    EXPECT_EQ(id, a);
+    EXPECT_EQ(nod->numEntries(), 2u);
+    nod->close();
+    EXPECT_EQ(keys(), (std::vector<std::wstring>{L"b", L"a"}));
+    EXPECT_EQ(db.openObjectCount(), 0);
+}
+
 TEST_F(DictionaryTest, NestedDictionariesHoldOtherObjects)
 {
     AcDbObjectId storeId = addEntry(L"VORA_DATATABLES");

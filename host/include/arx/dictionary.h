@@ -3,7 +3,8 @@
 // Keys are compared without regard to letter case and kept as first given;
 // iteration follows the order in which entries were added. A dictionary owns
 // its entries: setAt adds a new object to the database under the dictionary.
-// Entries whose object is erased are left out of lookups and iteration.
+// Erasing an entry's object takes its entry out of the dictionary for good:
+// unerasing the object does not bring the entry back (setAt it again).
 #pragma once
 
 #include <string>
@@ -59,8 +60,12 @@ public:
     // adding anything (the object may not be loaded yet) and without changing
     // its owner.
     Acad::ErrorStatus setAtId(const ACHAR* key, AcDbObjectId id);
-    // Host internal: the entries in order, erased objects included.
+    // Host internal: the entries in order, also those whose object is not
+    // loaded (yet).
     const std::vector<std::pair<std::wstring, AcDbObjectId>>& entries() const { return m_entries; }
+    // Host internal: takes out every entry naming the id (its object was
+    // erased).
+    void dropEntriesNaming(AcDbObjectId id);
 
 protected:
     AcDbObject* copyObject() const override { return new AcDbDictionary(*this); }

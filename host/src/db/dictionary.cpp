@@ -128,9 +128,10 @@ Acad::ErrorStatus AcDbDictionary::setAt(const ACHAR* key, AcDbObject* newValue, 
     if (i >= 0) {
         auto& entry = m_entries[static_cast<std::size_t>(i)];
         if (entry.second != id) {
-            if (AcDbObject* old = arx::peek(entry.second); old && !old->isErased())
-                arx::forceErase(old, true);
+            AcDbObject* old = arx::peek(entry.second);
             entry.second = id;
+            if (old && !old->isErased())
+                arx::forceErase(old, true);
         }
     } else {
         m_entries.emplace_back(key, id);
@@ -192,6 +193,11 @@ AcDbDictionaryIterator* AcDbDictionary::newIterator() const
             live.push_back(entry);
     }
     return new AcDbDictionaryIterator(std::move(live));
+}
+
+void AcDbDictionary::dropEntriesNaming(AcDbObjectId id)
+{
+    std::erase_if(m_entries, [id](const auto& entry) { return entry.second == id; });
 }
 
 Acad::ErrorStatus AcDbDictionary::setAtId(const ACHAR* key, AcDbObjectId id)

@@ -2,6 +2,7 @@
 #include "arx/dbobject.h"
 
 #include "arx/database.h"
+#include "arx/dictionary.h"
 #include "arx/entity.h"
 #include "internal.h"
 
@@ -225,6 +226,12 @@ namespace arx {
 void forceErase(AcDbObject* obj, bool erasing)
 {
     obj->m_erased = erasing;
+    // As on the platform, an erased object leaves the dictionary that names
+    // it; an unerased one does not come back by itself.
+    if (erasing) {
+        if (AcDbDictionary* owner = arx::peekAs<AcDbDictionary>(obj->ownerId()))
+            owner->dropEntriesNaming(obj->objectId());
+    }
     if (AcDbDatabase* db = obj->database()) {
         db->m_modified = true;
         db->notifyErased(obj, erasing);
