@@ -51,6 +51,13 @@ TEST(Matrix, InverseUndoesAComposedTransform)
     EXPECT_TRUE((AcGeMatrix3d::rotation(0.7, {1, 2, 3}) * AcGeMatrix3d::scaling(5)).isUniScaledOrtho());
     AcGeMatrix3d flat = AcGeMatrix3d::scaling(AcGeScale3d(1, 1, 0));
     EXPECT_TRUE(flat.isSingular());
+    EXPECT_FALSE(AcGeMatrix3d::scaling(1e6).isSingular());
+    EXPECT_FALSE(AcGeMatrix3d::scaling(1e-7).isSingular()) << "tiny, but not flat";
+    expectPoint(AcGeMatrix3d::scaling(1e-7).inverse() * AcGePoint3d(1e-7, 0, 0), 1, 0, 0, 1e-12);
+    AcGeMatrix3d sheet;  // the x and y axes both go to x
+    sheet.entry[0][1] = 1;
+    sheet.entry[1][1] = 0;
+    EXPECT_TRUE(sheet.isSingular());
 }
 
 TEST(Matrix, PlaneToWorldFollowsTheArbitraryAxisRule)

@@ -225,6 +225,9 @@ public:
     AcGeMatrix3d transpose() const;
     // Determinant of the linear 3x3 part.
     double det() const;
+    // True when the linear part flattens space: its determinant is within
+    // the vector tolerance of 0 relative to the lengths of its columns (a
+    // uniform scaling by any factor other than 0 is not singular).
     bool isSingular(const AcGeTol& tol = AcGeContext::gTol) const;
     // True when the linear part is a rotation or mirror times one scale factor.
     bool isUniScaledOrtho(const AcGeTol& tol = AcGeContext::gTol) const;

@@ -345,7 +345,14 @@ double AcGeMatrix3d::det() const
 
 bool AcGeMatrix3d::isSingular(const AcGeTol& tol) const
 {
-    return std::fabs(det()) <= tol.equalPoint() * tol.equalPoint();
+    // Relative to the columns' lengths, so that a transform that only scales
+    // down a great deal (a block inserted at 1e-7) is not taken as flat: the
+    // ratio is the volume of the unit cube's image over that of a box with
+    // the same edges at right angles.
+    double edges = 1.0;
+    for (int k = 0; k < 3; ++k)
+        edges *= AcGeVector3d(entry[0][k], entry[1][k], entry[2][k]).length();
+    return edges == 0.0 || std::fabs(det()) <= tol.equalVector() * edges;
 }
 
 bool AcGeMatrix3d::isUniScaledOrtho(const AcGeTol&) const
