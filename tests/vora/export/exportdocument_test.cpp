@@ -191,6 +191,23 @@ TEST(ExportDocument, MissingAndForeignOutlines)
                     "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[[0,0],[3,0],[3,3],[0,0]]]}}]}}");
 }
 
+TEST(ExportDocument, PolylineWithoutARingKeepsItsFeatureWithAnEmptyGeometry)
+{
+    // An open polyline of one vertex has no ring at all: no polygon is made
+    // of it, but the outline is still listed, as an erased boundary is.
+    Project p;
+    p.info.boundaries.append(item(addPolyline(p.db, {{5, 5}}, false), L"点"));
+    p.buildings.append(item(addPolyline(p.db, {}, true), L"空", L"JZDT"));
+    p.save();
+    EXPECT_EQ(p.document(),
+              std::string(kPrjInfo)
+                  + "\"RedLineInfo\":{\"type\":\"FeatureCollection\",\"features\":["
+                    "{\"type\":\"Feature\",\"properties\":{\"Name\":\"点\"},\"geometry\":{}}]},"
+                    "\"SubPrjInfo\":{\"type\":\"FeatureCollection\",\"features\":["
+                    "{\"type\":\"Feature\",\"properties\":{\"MonomerName\":\"空\",\"MonomerType\":\"JZDT\"},"
+                    "\"geometry\":{}}]}}");
+}
+
 TEST(ExportDocument, BlockReferenceExportsItsLaterOutlineMovedTurnedAndScaled)
 {
     Project p;
