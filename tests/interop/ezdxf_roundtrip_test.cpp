@@ -6,9 +6,12 @@
 // wrote them, under handles no original object used, below $HANDSEED.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "arx/dxf.h"
 #include "arx/wstr.h"
@@ -86,6 +89,126 @@ std::multiset<std::string> withoutHandles(const std::vector<std::string>& messag
     return out;
 }
 
+// Every attribute ezdxf read from the original, unchanged (the writer
+// may spell out a default the original left out). Pointers to what ezdxf
+// made up as it loaded (handles from `seed` on) are left out, and for R12
+// (no `owners`) every pointer: ezdxf makes up R12's block records,
+// dictionaries and the like under new handles on every load.
+void expectAttribs(const cJSON* before, const cJSON* after, bool owners, std::uint64_t seed)
+{
+    const cJSON* a = nullptr;
+    cJSON_ArrayForEach(a, before)
+    {
+        const std::string key = a->string;
+        if (key == "owner" || key.ends_with("_handle")) {
+            if (!owners || std::strtoull(a->valuestring, nullptr, 16) >= seed)
+                continue;
+        }
+        const std::string now = str(after, a->string);
+        EXPECT_TRUE(at(after, a->string) && sameValue(a->valuestring, now))
+            << "attribute " << a->string << ": " << a->valuestring << " became " << (at(after, a->string) ? now : "(none)");
+    }
+}
+
+// The saved file against the original: no audit complaint the original
+// did not have, the same version, code page, layers, header variables,
+// table entries and objects with their attributes, and every original
+// entity with its description and attributes.
+void expectKept(const cJSON* original, const cJSON* saved, const std::filesystem::path& originalFile)
+{
+    ASSERT_EQ(str(saved, "open_error"), "");
+    // Nothing for the audit to complain of that the original did not
+    // have already (ezdxf repairs a SEQEND it makes up itself when it
+    // loads an R12 INSERT, in its own files too).
+    for (const char* kind : {"audit_errors", "audit_fixes"}) {
+        auto before = withoutHandles(strs(at(original, kind)));
+        for (const auto& message : strs(at(saved, kind))) {
+            auto it = before.find(*withoutHandles({message}).begin());
+            if (it == before.end())
+                ADD_FAILURE() << kind << ": " << message;
+            else
+                before.erase(it);
+        }
+    }
+    // R12 has no owner handles.
+    const bool owners = str(original, "version") != "AC1009";
+    EXPECT_EQ(str(saved, "version"), str(original, "version"));
+    if (!str(original, "codepage").empty()) {
+        EXPECT_EQ(str(saved, "codepage"), str(original, "codepage"));
+    }
+    EXPECT_EQ(strs(at(saved, "layers")), strs(at(original, "layers")));
+
+    // Header variables as read, but for the handle seed, which may move
+    // on past new objects, the creation date, which ezdxf sets to the time
+    // of loading, and the drawing's GUIDs where ezdxf makes them up for a
+    // file that lacks them (told by a value that is not in the file).
+    std::string originalBytes;
+    {
+        std::ifstream in(originalFile, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        originalBytes = ss.str();
+    }
+    const cJSON* h = nullptr;
+    cJSON_ArrayForEach(h, at(original, "header"))
+    {
+        const std::string name = h->string;
+        if (name == "$HANDSEED" || name == "$TDCREATE")
+            continue;
+        if ((name == "$FINGERPRINTGUID" || name == "$VERSIONGUID") &&
+            originalBytes.find(h->valuestring) == std::string::npos)
+            continue;
+        const std::string now = str(at(saved, "header"), h->string);
+        EXPECT_TRUE(at(at(saved, "header"), h->string) && sameValue(h->valuestring, now))
+            << "header " << h->string << ": " << h->valuestring << " became " << now;
+    }
+    // Table entries and objects: every one under its handle, with its
+    // attributes. What ezdxf makes up as it loads a file that lacks it
+    // (for R12 the block records, dictionaries, layouts, materials; for
+    // others a missing layer "Defpoints" or dimension style) takes handles
+    // from the file's seed on, and is left out.
+    const std::uint64_t seed = std::stoull(str(original, "handseed"), nullptr, 16);
+    const cJSON* record = nullptr;
+    int records = 0;
+    cJSON_ArrayForEach(record, at(original, "records"))
+    {
+        if (std::stoull(record->string, nullptr, 16) >= seed)
+            continue;
+        ++records;
+        SCOPED_TRACE(std::string("record ") + record->string + " " + str(record, "type"));
+        const cJSON* kept = at(at(saved, "records"), record->string);
+        if (!kept) {
+            ADD_FAILURE() << "lost";
+            continue;
+        }
+        EXPECT_EQ(str(kept, "type"), str(record, "type"));
+        expectAttribs(at(record, "attribs"), at(kept, "attribs"), owners, seed);
+    }
+    EXPECT_GE(records, 10) << "table entries and objects compared";
+
+    const cJSON* before = at(original, "entities");
+    const cJSON* after = at(saved, "entities");
+    EXPECT_EQ(cJSON_GetArraySize(after), cJSON_GetArraySize(before));
+    const cJSON* e = nullptr;
+    cJSON_ArrayForEach(e, before)
+    {
+        SCOPED_TRACE(std::string("entity ") + e->string + " " + str(e, "type"));
+        const cJSON* kept = at(after, e->string);
+        if (!kept) {
+            ADD_FAILURE() << "lost";
+            continue;
+        }
+        // Geometry and identity as make_drawings.py describes them.
+        for (const cJSON* field = e->child; field; field = field->next) {
+            if (std::string(field->string) == "attribs")
+                continue;
+            const std::string d = difference(field, at(kept, field->string), field->string);
+            EXPECT_EQ(d, "");
+        }
+        expectAttribs(at(e, "attribs"), at(kept, "attribs"), owners, seed);
+    }
+}
+
 class ThroughEzdxf : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
@@ -120,111 +243,6 @@ protected:
         return std::string(head, sizeof head) == sentinel;
     }
 
-    // The saved file against the original: clean audit, same version and
-    // code page, layers, and every original entity with its description and
-    // attributes.
-    void expectOriginalKept(const cJSON* saved)
-    {
-        ASSERT_EQ(str(saved, "open_error"), "");
-        const cJSON* original = m_original.get();
-        // Nothing for the audit to complain of that the original did not
-        // have already (ezdxf repairs a SEQEND it makes up itself when it
-        // loads an R12 INSERT, in its own files too).
-        for (const char* kind : {"audit_errors", "audit_fixes"}) {
-            auto before = withoutHandles(strs(at(original, kind)));
-            for (const auto& message : strs(at(saved, kind))) {
-                auto it = before.find(*withoutHandles({message}).begin());
-                if (it == before.end())
-                    ADD_FAILURE() << kind << ": " << message;
-                else
-                    before.erase(it);
-            }
-        }
-        // R12 has no owner handles: ezdxf makes up the block records and
-        // their handles each time it loads such a file.
-        const bool owners = str(original, "version") != "AC1009";
-        EXPECT_EQ(str(saved, "version"), str(original, "version"));
-        EXPECT_EQ(str(saved, "codepage"), str(original, "codepage"));
-        EXPECT_EQ(strs(at(saved, "layers")), strs(at(original, "layers")));
-
-        // Header variables as read, but for the handle seed, which may move
-        // on past new objects, and what ezdxf makes up as it loads: the
-        // creation date (the time of loading) and, for R12, which has none,
-        // the drawing's GUIDs.
-        const cJSON* h = nullptr;
-        cJSON_ArrayForEach(h, at(original, "header"))
-        {
-            const std::string name = h->string;
-            if (name == "$HANDSEED" || name == "$TDCREATE" ||
-                (!owners && (name == "$FINGERPRINTGUID" || name == "$VERSIONGUID")))
-                continue;
-            const std::string now = str(at(saved, "header"), h->string);
-            EXPECT_TRUE(at(at(saved, "header"), h->string) && sameValue(h->valuestring, now))
-                << "header " << h->string << ": " << h->valuestring << " became " << now;
-        }
-        // Table entries and objects: every one under its handle, with its
-        // attributes. For R12 ezdxf makes up the objects later versions
-        // have (block records, dictionaries, layouts, materials) under
-        // handles past the file's seed, new ones on every load: those, and
-        // the pointers to them, are left out.
-        const std::uint64_t seed = std::stoull(str(original, "handseed"), nullptr, 16);
-        const cJSON* record = nullptr;
-        int records = 0;
-        cJSON_ArrayForEach(record, at(original, "records"))
-        {
-            if (!owners && std::stoull(record->string, nullptr, 16) >= seed)
-                continue;
-            ++records;
-            SCOPED_TRACE(std::string("record ") + record->string + " " + str(record, "type"));
-            const cJSON* kept = at(at(saved, "records"), record->string);
-            if (!kept) {
-                ADD_FAILURE() << "lost";
-                continue;
-            }
-            EXPECT_EQ(str(kept, "type"), str(record, "type"));
-            expectAttribs(at(record, "attribs"), at(kept, "attribs"), owners);
-        }
-        EXPECT_GE(records, 10) << "table entries and objects compared";
-
-        const cJSON* before = at(original, "entities");
-        const cJSON* after = at(saved, "entities");
-        EXPECT_EQ(cJSON_GetArraySize(after), cJSON_GetArraySize(before));
-        const cJSON* e = nullptr;
-        cJSON_ArrayForEach(e, before)
-        {
-            SCOPED_TRACE(std::string("entity ") + e->string + " " + str(e, "type"));
-            const cJSON* kept = at(after, e->string);
-            if (!kept) {
-                ADD_FAILURE() << "lost";
-                continue;
-            }
-            // Geometry and identity as make_drawings.py describes them.
-            for (const cJSON* field = e->child; field; field = field->next) {
-                if (std::string(field->string) == "attribs")
-                    continue;
-                const std::string d = difference(field, at(kept, field->string), field->string);
-                EXPECT_EQ(d, "");
-            }
-            expectAttribs(at(e, "attribs"), at(kept, "attribs"), owners);
-        }
-    }
-
-    // Every attribute ezdxf read from the original, unchanged (the writer
-    // may spell out a default the original left out).
-    static void expectAttribs(const cJSON* before, const cJSON* after, bool owners)
-    {
-        const cJSON* a = nullptr;
-        cJSON_ArrayForEach(a, before)
-        {
-            const std::string key = a->string;
-            if (!owners && (key == "owner" || key.ends_with("_handle")))
-                continue;
-            const std::string now = str(after, a->string);
-            EXPECT_TRUE(at(after, a->string) && sameValue(a->valuestring, now))
-                << "attribute " << a->string << ": " << a->valuestring << " became " << (at(after, a->string) ? now : "(none)");
-        }
-    }
-
     std::filesystem::path m_source;
     Json m_original{nullptr, cJSON_Delete};
     arx::DxfReadResult m_read;
@@ -241,7 +259,7 @@ std::set<std::string> handlesOf(const cJSON* entities)
 TEST_P(ThroughEzdxf, LoadSaveKeepsEverything)
 {
     const Json saved = saveAndInspect("_saved");
-    expectOriginalKept(saved.get());
+    expectKept(m_original.get(), saved.get(), m_source);
     EXPECT_EQ(cJSON_GetArraySize(at(saved.get(), "datatables")), 0);
 }
 
@@ -274,7 +292,7 @@ TEST_P(StoreThroughEzdxf, StoreAddedUnderFreshHandles)
     ASSERT_TRUE(addStore(db, boundaries, buildings));
 
     const Json saved = saveAndInspect("_with_store");
-    expectOriginalKept(saved.get());
+    expectKept(m_original.get(), saved.get(), m_source);
     EXPECT_EQ(checkStore(db, at(saved.get(), "datatables")), 3);
 
     // The store's objects took handles past the drawing's old seed, and
@@ -296,6 +314,60 @@ TEST_P(StoreThroughEzdxf, StoreAddedUnderFreshHandles)
         EXPECT_LT(h, savedSeed) << std::hex << h;
     }
     EXPECT_EQ(handlesOf(at(saved.get(), "entities")), handlesOf(at(m_original.get(), "entities")));
+}
+
+// Drawings of LibreCAD's symbol library (written by another program, its
+// libdxfrw) saved by us: ezdxf finds in each everything it found in the
+// original. Every 40th file (about 30); ARX_INTEROP_CORPUS_STEP=1 takes
+// them all.
+TEST(LibreCadThroughEzdxf, SavedDrawingsKeepWhatEzdxfSees)
+{
+    if (!haveEzdxf())
+        GTEST_SKIP() << "python3-ezdxf is not installed for " << kPython;
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/librecad/library", ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const auto ext = it->path().extension().string();
+        if (ext == ".dxf" || ext == ".DXF")
+            files.push_back(it->path());
+    }
+    if (files.empty())
+        GTEST_SKIP() << "librecad-data is not installed";
+    std::sort(files.begin(), files.end());
+    std::size_t step = 40;
+    if (const char* s = std::getenv("ARX_INTEROP_CORPUS_STEP"))
+        step = std::max(1UL, std::strtoul(s, nullptr, 10));
+
+    std::vector<std::filesystem::path> pairs;  // original, saved, ...
+    for (std::size_t i = 0; i < files.size(); i += step) {
+        auto read = arx::readDxfFile(files[i]);
+        if (!read.database) {
+            ADD_FAILURE() << files[i] << ": " << arx::toUtf8(read.errorText);
+            continue;
+        }
+        const auto saved = scratch() / ("librecad_" + std::to_string(i) + ".dxf");
+        std::wstring why;
+        if (arx::saveDxfFile(read.database.get(), saved, &why) != Acad::eOk) {
+            ADD_FAILURE() << files[i] << ": not saved: " << arx::toUtf8(why);
+            continue;
+        }
+        pairs.push_back(files[i]);
+        pairs.push_back(saved);
+    }
+    const Json seen = inspectAll(pairs);
+    ASSERT_TRUE(seen) << "inspect_drawing.py failed";
+    int failedFiles = 0;
+    for (std::size_t i = 0; i + 1 < pairs.size() && failedFiles < 5; i += 2) {
+        SCOPED_TRACE(pairs[i].string());
+        const cJSON* original = at(seen.get(), pairs[i].c_str());
+        if (!str(original, "open_error").empty())
+            continue;  // ezdxf cannot read the original either
+        const int before = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        expectKept(original, at(seen.get(), pairs[i + 1].c_str()), pairs[i]);
+        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != before)
+            ++failedFiles;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, ThroughEzdxf, ::testing::ValuesIn(ezdxfCases()),

@@ -1,6 +1,7 @@
 """What ezdxf makes of a drawing file, as JSON on standard output.
 
 Usage: /usr/bin/python3 inspect_drawing.py FILE.dxf
+       /usr/bin/python3 inspect_drawing.py FILE.dxf FILE.dxf ...
 
 Opens the file with ezdxf.readfile (ASCII or binary), audits it and prints:
   version, codepage, handseed
@@ -22,6 +23,8 @@ Opens the file with ezdxf.readfile (ASCII or binary), audits it and prints:
                               its type number, name and values as text
                               (pointers as handles)
 On a file ezdxf cannot open it prints {"open_error": "..."} and exits 0.
+With several files it prints one object naming each file's result by its
+path as given.
 """
 import json
 import sys
@@ -89,12 +92,11 @@ def datatable(obj):
     return table
 
 
-def main():
+def inspect(path):
     try:
-        doc = ezdxf.readfile(sys.argv[1])
+        doc = ezdxf.readfile(path)
     except Exception as exc:  # noqa: BLE001 - reported to the test
-        print(json.dumps({"open_error": "%s: %s" % (type(exc).__name__, exc)}))
-        return
+        return {"open_error": "%s: %s" % (type(exc).__name__, exc)}
     auditor = doc.audit()
     out = {
         "version": doc.dxfversion,
@@ -133,7 +135,15 @@ def main():
                 out["datatables"][key] = {"error": "entry is a " + obj.dxftype()}
             else:
                 out["datatables"][key] = datatable(obj)
-    json.dump(out, sys.stdout, ensure_ascii=False)
+    return out
+
+
+def main():
+    if len(sys.argv) == 2:
+        result = inspect(sys.argv[1])
+    else:
+        result = {path: inspect(path) for path in sys.argv[1:]}
+    json.dump(result, sys.stdout, ensure_ascii=False)
 
 
 if __name__ == "__main__":

@@ -446,6 +446,18 @@ int checkStore(AcDbDatabase* db, const cJSON* datatables)
     return compared;
 }
 
+Json inspectAll(const std::vector<std::filesystem::path>& files)
+{
+    std::string command = std::string(kPython) + " " + quote(script("inspect_drawing.py"));
+    for (const auto& f : files)
+        command += " " + quote(f);
+    int rc = -1;
+    Json json = parse(run(command, &rc));
+    if (rc != 0)
+        json.reset();
+    return json;
+}
+
 std::string handleText(const AcDbHandle& handle)
 {
     ACHAR buffer[17];

@@ -49,6 +49,9 @@ std::vector<std::string> strs(const cJSON* array);
 // What inspect_drawing.py makes of a file (it never answers null: a failure
 // to run is a JSON object with "open_error").
 Json inspect(const std::filesystem::path& dxf);
+// The same for several files in one run of the script: an object naming
+// each file's result by its path; null when the script failed.
+Json inspectAll(const std::vector<std::filesystem::path>& files);
 
 // Runs make_drawings.py once per test program; the folder holding its
 // drawings and JSON files, or empty when ezdxf is missing or the script
