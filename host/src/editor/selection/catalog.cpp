@@ -16,6 +16,8 @@ namespace {
 
 struct Registry {
     std::unordered_map<const AcDbDatabase*, std::unique_ptr<Catalog>> live;
+    // The catalog asked for last: selections come in runs on one drawing.
+    Catalog* last = nullptr;
     // Catalogs of databases being destroyed: their notice arrives while the
     // database walks its observers, so they are deleted at the next lookup.
     std::vector<std::unique_ptr<Catalog>> retired;
@@ -30,10 +32,12 @@ Registry& registry() {
 
 Catalog& Catalog::of(AcDbDatabase* db) {
     Registry& r = registry();
-    r.retired.clear();
+    if (!r.retired.empty()) r.retired.clear();
+    if (r.last != nullptr && r.last->db_ == db) return *r.last;
     auto it = r.live.find(db);
     if (it == r.live.end()) it = r.live.emplace(db, std::make_unique<Catalog>(db)).first;
-    return *it->second;
+    r.last = it->second.get();
+    return *r.last;
 }
 
 Catalog* Catalog::existing(const AcDbDatabase* db) {
@@ -229,6 +233,7 @@ void Catalog::objectErased(const AcDbDatabase*, const AcDbObject* obj, bool eras
 void Catalog::databaseToBeDestroyed(const AcDbDatabase* db) {
     Registry& r = registry();
     auto it = r.live.find(db);
+    if (r.last == this) r.last = nullptr;
     db_ = nullptr;
     trees_.clear();
     records_.clear();

@@ -54,6 +54,9 @@ private:
 
 std::vector<Point2> pointsFromList(const resbuf* list) {
     std::vector<Point2> points;
+    std::size_t n = 0;
+    for (const resbuf* rb = list; rb != nullptr; rb = rb->rbnext) ++n;
+    points.reserve(n);
     for (const resbuf* rb = list; rb != nullptr; rb = rb->rbnext) {
         if (rb->restype != RT3DPOINT && rb->restype != RTPOINT) return {};
         points.emplace_back(rb->resval.rpoint[0], rb->resval.rpoint[1]);
@@ -73,6 +76,7 @@ std::vector<std::uint64_t> inPolygon(Catalog& catalog, AcDbObjectId space, const
                                      bool crossing, const Filter& filter) {
     std::vector<std::uint64_t> found;
     if (!polygon.valid()) return found;
+    found.reserve(16);
     FilterMemo memo(filter);
     auto consider = [&](const EntityRecord* r) {
         if (!memo.accepts(*r)) return;
