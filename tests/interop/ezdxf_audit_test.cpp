@@ -17,6 +17,7 @@
 #include "arx/dxf.h"
 #include "arx/wstr.h"
 #include "interop.h"
+#include "store/projectstore.h"
 
 namespace {
 
@@ -273,6 +274,57 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase{"R2018", L"AC1032", "AC1032", 0, L"ANSI_1252"},
                       SaveCase{"R2018_binary", L"AC1032", "AC1032", 1, L"ANSI_1252"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The store travels through another program: a drawing ezdxf opened and
+// saved again still gives the module its project and its outlines.
+TEST(StoreThroughEzdxfSave, ModuleReadsItsStoreBack)
+{
+    if (!haveEzdxf())
+        GTEST_SKIP() << "python3-ezdxf is not installed for " << kPython;
+    for (const wchar_t* version : {L"AC1015", L"AC1032"}) {
+        SCOPED_TRACE(arx::toUtf8(version));
+        ScratchDrawing drawing;
+        ASSERT_TRUE(drawing.stored);
+        const auto ours = scratch() / ("store_" + arx::toUtf8(version) + ".dxf");
+        const auto theirs = scratch() / ("store_" + arx::toUtf8(version) + "_by_ezdxf.dxf");
+        arx::DxfWriteOptions options;
+        options.version = version;
+        ASSERT_EQ(arx::saveDxfFile(&drawing.db, ours, nullptr, options), Acad::eOk);
+        int rc = -1;
+        run(std::string(kPython) + " -c 'import ezdxf, sys; ezdxf.readfile(sys.argv[1]).saveas(sys.argv[2])' " +
+                quote(ours) + " " + quote(theirs),
+            &rc);
+        ASSERT_EQ(rc, 0) << "ezdxf could not save the drawing again";
+
+        auto read = arx::readDxfFile(theirs);
+        ASSERT_TRUE(read.database) << arx::toUtf8(read.errorText);
+        ProjectInfo before;
+        ProjectInfo after;
+        ASSERT_TRUE(readProjectInfo(&drawing.db, before));
+        ASSERT_TRUE(readProjectInfo(read.database.get(), after));
+        EXPECT_EQ(after.code, before.code);
+        EXPECT_EQ(after.name, before.name);
+        BoundaryItemArray buildingsBefore;
+        BoundaryItemArray buildingsAfter;
+        readBuildingItems(&drawing.db, buildingsBefore);
+        readBuildingItems(read.database.get(), buildingsAfter);
+        ASSERT_EQ(after.boundaries.length(), before.boundaries.length());
+        ASSERT_EQ(buildingsAfter.length(), buildingsBefore.length());
+        ASSERT_GT(buildingsAfter.length(), 0);
+        auto same = [](const BoundaryItem& a, const BoundaryItem& b) {
+            EXPECT_EQ(a.name, b.name);
+            EXPECT_EQ(a.type, b.type);
+            EXPECT_EQ(a.mode, b.mode);
+            // The pointer names the same outline, found again by handle.
+            EXPECT_EQ(handleText(a.objectId.handle()), handleText(b.objectId.handle()));
+            EXPECT_TRUE(a.objectId.isValid());
+        };
+        for (int i = 0; i < after.boundaries.length(); ++i)
+            same(after.boundaries[i], before.boundaries[i]);
+        for (int i = 0; i < buildingsAfter.length(); ++i)
+            same(buildingsAfter[i], buildingsBefore[i]);
+    }
+}
 
 // The committed sample drawing passes ezdxf's audit and holds its store.
 TEST(SampleDrawing, OpensAndAuditsInEzdxf)
