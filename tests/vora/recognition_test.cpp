@@ -158,6 +158,21 @@ TEST(Recognition, NothingOnTheLayerGivesNothing) {
     EXPECT_EQ(items.length(), 0);
 }
 
+TEST(Recognition, ALayerNameTooLongForTheFilterIsRefusedNotCutShort) {
+    Drawing d;
+    const std::wstring fits(259, L'L');
+    const std::wstring tooLong(260, L'L');
+    d.rectangle(fits.c_str(), 0, 0, 10, 10);
+    AcDbObjectIdArray ids;
+    EXPECT_TRUE(collectLayerEntities(fits.c_str(), ids));
+    EXPECT_EQ(ids.length(), 1);
+    // Cut to 259 characters it would name the layer above.
+    AcDbObjectIdArray none;
+    EXPECT_FALSE(collectLayerEntities(tooLong.c_str(), none));
+    EXPECT_EQ(none.length(), 0);
+    EXPECT_FALSE(collectLayerEntities(nullptr, none));
+}
+
 TEST(Recognition, CollectsEveryEntityOnTheLayerInOrder) {
     Drawing d;
     auto a = d.line(kLayer, 0, 0, 1, 1);

@@ -64,8 +64,10 @@ std::wstring nameFromTexts(const AcDbPolyline* polyline, const wchar_t* layerNam
 } // namespace
 
 bool collectLayerEntities(const wchar_t* layerName, AcDbObjectIdArray& ids) {
+    // A name that does not fit is refused: cut short, it could name another layer.
+    if (layerName == nullptr || std::wcslen(layerName) >= kLayerNameBuffer) return false;
     wchar_t layer[kLayerNameBuffer] = {};
-    std::wcsncpy(layer, layerName != nullptr ? layerName : L"", kLayerNameBuffer - 1);
+    std::wcsncpy(layer, layerName, kLayerNameBuffer - 1);
     resbuf* filter = acutBuildList(8, layer, 0);
     ads_name set = {0, 0};
     int result = acedSSGet(L"X", nullptr, nullptr, filter, set);

@@ -16,8 +16,10 @@
 // Appends the id of every entity on the layer, anywhere in the current
 // drawing (model and paper space, not inside block definitions), in the
 // host's selection order. False, with ids left as they were, when the host's
-// selection does not succeed (as when nothing lies on the layer). A name
-// that does not convert to an id has been reported and appends the null id.
+// selection does not succeed (as when nothing lies on the layer), and for a
+// null layer name or one of 260 characters or more (the filter's buffer). A
+// name that does not convert to an id has been reported and appends the
+// null id.
 bool collectLayerEntities(const wchar_t* layerName, AcDbObjectIdArray& ids);
 
 // Appends one item per closed lightweight polyline on the layer, in the
