@@ -99,6 +99,9 @@ TEST(DxfBadInput, EachKindOfDamage) {
                    "  0\nDATATABLE\n  5\n31\n330\nC\n100\nAcDbDataTable\n 70\n2\n 90\n2000000000\n 91\n2000000000\n"
                    "  1\nx\n 92\n1\n  2\na\n 93\n1\n"),
        true, "line ", "column count 2000000000 and row count 2000000000 do not fit"},
+      {"an alignment no TEXT has",
+       entitiesFile("AC1015", "  0\nTEXT\n  5\n2A\n  8\n0\n 10\n0\n 20\n0\n 40\n1\n  1\nx\n 72\n48\n"), true,
+       "line 15:", "TEXT holds values out of their range"},
       {"a duplicate handle", entitiesFile("AC1015", "  0\nLINE\n  5\n2A\n  8\n0\n  0\nCIRCLE\n  5\n2A\n  8\n0\n 40\n1\n"),
        true, "line 21:", "CIRCLE has handle 2A, which another object has already; given handle", Acad::eOk, true},
       {"a missing handle", entitiesFile("AC1015", "  0\nLINE\n  8\n0\n"), true, "line 15:",

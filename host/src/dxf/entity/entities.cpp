@@ -228,6 +228,9 @@ AcDbEntity* buildText(LoadContext& c, const Record& r) {
                   e->setWidthFactor(c.has(F(s, 41)) ? c.val(F(s, 41)).v[0] : 1.0) == Acad::eOk &&
                   e->setOblique(radiansOf(c.val(F(s, 51)).v[0])) == Acad::eOk &&
                   e->setThickness(c.val(F(s, 39)).v[0]) == Acad::eOk &&
+                  // Out of range, the enum would not hold the value: kept as read.
+                  c.val(F(s, 72)).i >= AcDb::kTextLeft && c.val(F(s, 72)).i <= AcDb::kTextFit &&
+                  c.val(F(s, 73)).i >= AcDb::kTextBase && c.val(F(s, 73)).i <= AcDb::kTextTop &&
                   e->setHorizontalMode(static_cast<AcDb::TextHorzMode>(c.val(F(s, 72)).i)) == Acad::eOk &&
                   e->setVerticalMode(static_cast<AcDb::TextVertMode>(c.val(F(s, 73)).i)) == Acad::eOk &&
                   (!c.has(F(s, 7)) || e->setTextStyleName(wide(c.val(F(s, 7)).s).c_str()) == Acad::eOk) &&
@@ -401,9 +404,13 @@ AcDbObjectId loadEntity(LoadContext& c, const Record& record, AcDbObjectId owner
       isInsert = true;
     }
   }
-  if (!e) return addGeneric(c, record, owner);
-  if (!setHead(c, e)) {
+  const bool known = type == "LINE" || type == "LWPOLYLINE" || type == "TEXT" || type == "CIRCLE" || type == "ARC" ||
+                     type == "MTEXT" || isInsert;
+  if (!e || !setHead(c, e)) {
     delete e;
+    if (known)
+      c.warn(record.where, std::string(type) + " holds values out of their range (or a layer or colour refused); " +
+                               "kept as read");
     return addGeneric(c, record, owner);
   }
   std::shared_ptr<KeptTags> kept = c.keptFromRecord();
