@@ -16,6 +16,25 @@ namespace {
 
 const char kCollectionText[] = "{\"type\":\"FeatureCollection\"}";
 
+// The members whose names (and for texts, values) are literals are added
+// without copies: the key through cJSON_AddItemToObjectCS, a constant text as
+// a string reference. One allocation per member instead of three, for every
+// feature of a large project. Each answers the new member, or null (having
+// freed it) when memory runs out.
+cJSON* addConstantMember(cJSON* object, const char* key, cJSON* item)
+{
+    if (item == nullptr || !cJSON_AddItemToObjectCS(object, key, item)) {
+        cJSON_Delete(item);
+        return nullptr;
+    }
+    return item;
+}
+
+cJSON* addConstantText(cJSON* object, const char* key, const char* text)
+{
+    return addConstantMember(object, key, cJSON_CreateStringReference(text));
+}
+
 // A collection {"type":"FeatureCollection","features":[]}, or null when
 // memory runs out.
 cJSON* newCollection()
@@ -23,7 +42,7 @@ cJSON* newCollection()
     cJSON* collection = cJSON_Parse(kCollectionText);
     if (collection == nullptr)
         return nullptr;
-    if (cJSON_AddArrayToObject(collection, "features") == nullptr) {
+    if (addConstantMember(collection, "features", cJSON_CreateArray()) == nullptr) {
         cJSON_Delete(collection);
         return nullptr;
     }
@@ -37,9 +56,9 @@ cJSON* newFeature(cJSON*& properties, cJSON*& geometry)
     cJSON* feature = cJSON_CreateObject();
     if (feature == nullptr)
         return nullptr;
-    if (cJSON_AddStringToObject(feature, "type", "Feature") == nullptr
-        || (properties = cJSON_AddObjectToObject(feature, "properties")) == nullptr
-        || (geometry = cJSON_AddObjectToObject(feature, "geometry")) == nullptr) {
+    if (addConstantText(feature, "type", "Feature") == nullptr
+        || (properties = addConstantMember(feature, "properties", cJSON_CreateObject())) == nullptr
+        || (geometry = addConstantMember(feature, "geometry", cJSON_CreateObject())) == nullptr) {
         cJSON_Delete(feature);
         return nullptr;
     }
@@ -171,9 +190,9 @@ bool fillPolygonGeometry(cJSON* geometry, const AcDbPolyline& polyline)
     const int n = polylineToRing(polyline, points);
     if (n <= 0)
         return false;
-    if (cJSON_AddStringToObject(geometry, "type", "Polygon") == nullptr)
+    if (addConstantText(geometry, "type", "Polygon") == nullptr)
         return false;
-    cJSON* coordinates = cJSON_AddArrayToObject(geometry, "coordinates");
+    cJSON* coordinates = addConstantMember(geometry, "coordinates", cJSON_CreateArray());
     if (coordinates == nullptr)
         return false;
     const bool closed = pointsEqual(points[0], points[n - 1]);
