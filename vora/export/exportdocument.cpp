@@ -1,6 +1,7 @@
 // The export document's sections, its UTF-8 texts and the writing of the file.
 #include "export/exportdocument.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -263,8 +264,17 @@ bool writeBytesToFile(const wchar_t* path, const char* bytes, size_t length)
     // The new text goes into a file beside the chosen one, so that a write
     // cut short (a full disk, a quota) never leaves a half document where
     // the user expects the whole one.
-    const std::wstring partial = std::wstring(path) + L".part";
-    std::FILE* file = _wfopen(partial.c_str(), L"wb");
+    // The new file is made, never opened over an existing one ("x"): a file
+    // of the user's that happens to have the name is passed over.
+    std::wstring partial;
+    std::FILE* file = nullptr;
+    for (int attempt = 0; attempt < 100 && file == nullptr; ++attempt) {
+        partial = std::wstring(path) + (attempt == 0 ? L"" : L"." + std::to_wstring(attempt)) + L".part";
+        errno = 0;
+        file = _wfopen(partial.c_str(), L"wbx");
+        if (file == nullptr && errno != EEXIST)
+            break;
+    }
     if (file == nullptr)
         return false;
     bool written = std::fwrite(bytes, 1, length, file) == length;

@@ -52,8 +52,9 @@ bool toUtf8Field(cJSON* object, const char* key, const wchar_t* text);
 bool writeDocumentFile(const wchar_t* path, const cJSON* root, bool formatted);
 
 // Writes `length` bytes to `path`. The bytes go to a new file beside the
-// target, which replaces the target only once every byte has been written
-// and the file closed without error; on any failure the target keeps what it
+// target (`path` + ".part", or ".1.part" and on when a file of that name is
+// already there, which is left alone), which replaces the target only once
+// every byte has been written and the file closed without error; on any failure the target keeps what it
 // held (or stays absent) and the new file is removed. Answers true only when
 // the target holds exactly the bytes.
 bool writeBytesToFile(const wchar_t* path, const char* bytes, size_t length);

@@ -360,6 +360,20 @@ TEST_F(DocumentFile, ShortWriteFailsAndLeavesTheOldFile)
     EXPECT_EQ(names(), std::vector<std::string>{"a.json"}) << "the partial file is removed";
 }
 
+TEST_F(DocumentFile, FilesBesideTheTargetAreLeftAlone)
+{
+    // The partial file is made fresh; a file that already has its name is
+    // the user's and stays as it was.
+    const fs::path path = folder / "a.json";
+    std::ofstream(folder / "a.json.part") << "mine";
+    std::ofstream(folder / "a.json.1.part") << "mine too";
+    ASSERT_TRUE(writeBytesToFile(wide(path).c_str(), "{}", 2));
+    EXPECT_EQ(read(path), "{}");
+    EXPECT_EQ(read(folder / "a.json.part"), "mine");
+    EXPECT_EQ(read(folder / "a.json.1.part"), "mine too");
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.json", "a.json.1.part", "a.json.part"}));
+}
+
 TEST_F(DocumentFile, FolderThatDoesNotExistFails)
 {
     const fs::path path = folder / "missing" / "a.json";
