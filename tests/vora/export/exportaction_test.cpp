@@ -241,18 +241,33 @@ std::vector<int> polygonRings(const std::string& listing)
     return rings;
 }
 
-TEST(ExportInGdal, EachCollectionReadsAsAGeoJsonFeatureCollection)
+// The export of the bundled sample drawing, made by the host in `work`.
+std::string exportSample(const fs::path& work)
 {
-    if (output("command -v ogrinfo").empty())
-        GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
-    const fs::path work = fs::temp_directory_path() / ("vora-export-gdal-" + std::to_string(::getpid()));
     fs::remove_all(work);
     fs::create_directories(work / "config");
     fs::copy_file(fs::path(ARX_SOURCE_DIR) / "examples/sample.dxf", work / "sample.dxf");
     std::ofstream(work / "case.script") << "load ${BIN}/vora2018.arx\nopen sample.dxf\npost voraWnd voraCommand 4\n"
                                            "answer Yes\nsavefile export.json\nanswer OK\nquit\n";
     runHost(work, work / "case.script");
-    cJSON* root = cJSON_Parse(readFile(work / "export.json").c_str());
+    return readFile(work / "export.json");
+}
+
+TEST(SampleExport, IsTheCommittedFile)
+{
+    // Arcs of both directions, a turned block reference and Chinese names in
+    // one drawing: what the demo leaves in out/.
+    const fs::path work = fs::temp_directory_path() / ("vora-export-sample-" + std::to_string(::getpid()));
+    EXPECT_EQ(exportSample(work), readFile(fs::path(ARX_SOURCE_DIR) / "examples/sample-export.json"));
+    fs::remove_all(work);
+}
+
+TEST(ExportInGdal, EachCollectionReadsAsAGeoJsonFeatureCollection)
+{
+    if (output("command -v ogrinfo").empty())
+        GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    const fs::path work = fs::temp_directory_path() / ("vora-export-gdal-" + std::to_string(::getpid()));
+    cJSON* root = cJSON_Parse(exportSample(work).c_str());
     ASSERT_NE(root, nullptr) << "the sample's export did not parse";
 
     struct Expected {
