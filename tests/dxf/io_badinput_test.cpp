@@ -73,6 +73,9 @@ void check(const Case& k) {
   }
 }
 
+// The sentinel, 0/SECTION, and 2/ENT cut before the string's end.
+constexpr char kCutBinary[] = "AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION\0\x02\0ENT";
+
 TEST(DxfBadInput, EachKindOfDamage) {
   const std::string blockA =
       "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  8\n0\n  2\nA\n 70\n0\n 10\n0\n 20\n0\n"
@@ -143,8 +146,8 @@ TEST(DxfBadInput, EachKindOfDamage) {
       {"a POLYLINE without SEQEND",
        entitiesFile("AC1015", "  0\nPOLYLINE\n  5\n2A\n  8\n0\n 66\n1\n  0\nVERTEX\n  5\n2B\n  8\n0\n 10\n1\n 20\n1\n"), true,
        "line 15:", "POLYLINE without SEQEND", Acad::eOk, true},
-      {"a binary file cut in a string", std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION\0\x02\0ENT", 40), false,
-       "byte offset 38:", "unexpected end of file in a string value", Acad::eEndOfFile},
+      {"a binary file cut in a string", std::string(kCutBinary, sizeof kCutBinary - 1), false, "byte offset 32:",
+       "unexpected end of file in a string value", Acad::eEndOfFile},
   };
   for (const Case& k : cases) check(k);
 }
