@@ -121,7 +121,7 @@ def inspect(path):
     for blk in doc.blocks:
         for e in blk:
             d = describe(e)
-            d["block"] = unescape(blk.name)
+            d["block"] = "*Model_Space" if blk.is_modelspace else unescape(blk.name)
             d["attribs"] = attribs(e)
             out["entities"][e.dxf.handle] = d
     root = doc.rootdict

@@ -5,16 +5,22 @@ Usage: /usr/bin/python3 make_drawings.py OUTDIR
 Writes, for every case below, OUTDIR/<case>.dxf and OUTDIR/<case>.json. The
 JSON is read back from the saved file by ezdxf itself, so that it names the
 handles ezdxf gave out and the values exactly as written: version, code page,
-layers, blocks (name, base point), and every entity of model space and of the
-blocks with its handle, owner block, layer and geometry (angles in degrees,
-as DXF stores them).
+layers, blocks (name, base point), and every entity of every block (model
+space, paper space, the blocks, anonymous ones such as a dimension's) with
+its handle, owner block, layer and geometry (angles in degrees, as DXF
+stores them), and where it has them its attributes, extended data and the
+record of its extension dictionary.
 
 The cases: R12 (POLYLINE with bulges; a text outside the code page, which
 R12 must escape as \\U+XXXX), R2000, R2000 in code page ANSI_936 with Chinese
 texts and layer names, R2007 and R2018 (UTF-8); R12, R2000 in ANSI_936 and
 R2018 once more as binary DXF. Each holds layers, LINE,
 CIRCLE, ARC, TEXT, MTEXT (R2000 on), closed polylines with arc segments, a
-block and an INSERT that moves, turns and scales it. One more,
+block and an INSERT that moves, turns and scales it, and kinds the host
+keeps without modelling them: POINT, SOLID, 3DFACE, an INSERT with an
+ATTRIB, extended data, and from R2000 on ELLIPSE, SPLINE, HATCH, a
+DIMENSION with its block, an extension dictionary with an XRECORD and a
+GROUP. One more,
 r2000_mislabelled, holds the Chinese drawing in GBK under a header that
 says ANSI_1252.
 """
@@ -110,7 +116,40 @@ def build(version, codepage, chinese):
     blk.add_circle((5, 5), 4)
     msp.add_blockref(n["block"], (300, 150, 0), dxfattribs={
         "layer": n["wall"], "rotation": 30, "xscale": 2.0, "yscale": 1.5, "zscale": 1.0})
+    add_unmodelled(doc, version, n)
     return doc
+
+
+def add_unmodelled(doc, version, n):
+    """Kinds the host keeps without modelling them, to be written back."""
+    msp = doc.modelspace()
+    msp.add_point((1.5, 2.5), dxfattribs={"layer": n["wall"]})
+    msp.add_solid([(0, 0), (1, 0), (0, 1), (1, 1)])
+    msp.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 1), (0, 1, 1)])
+    # A block with an attribute definition, placed with its attribute.
+    tag = doc.blocks.new(name="TAG_" + n["block"])
+    tag.add_circle((0, 0), 1.0)
+    tag.add_attdef("NO", (0, -2), dxfattribs={"height": 0.5})
+    ref = msp.add_blockref("TAG_" + n["block"], (50, 50))
+    ref.add_attrib("NO", n["title"], (50, 48), dxfattribs={"height": 0.5})
+    # Extended data on a line.
+    doc.appids.new("VORA_TEST")
+    line = msp.add_line((7, 7), (8, 9))
+    line.set_xdata("VORA_TEST", [(1000, n["title"]), (1040, 3.25), (1070, 7)])
+    if version == "R12":
+        return
+    msp.add_ellipse((10, 10), major_axis=(5, 1), ratio=0.4, start_param=0.25, end_param=5.5)
+    msp.add_spline([(0, 0), (10, 5), (20, -5), (30, 0)])
+    hatch = msp.add_hatch(color=3, dxfattribs={"layer": n["site"]})
+    hatch.paths.add_polyline_path([(0, 0, 0.5), (10, 0), (10, 10), (0, 10)], is_closed=True)
+    msp.add_linear_dim(base=(0, -15), p1=(0, -10), p2=(30, -10)).render()
+    # An extension dictionary with a record, and a group.
+    circle = msp.add_circle((60, 60), 2.0)
+    xdict = circle.new_extension_dict()
+    xrecord = xdict.add_xrecord("VORA_NOTE")
+    xrecord.reset([(1, n["note"]), (40, 1.0 / 3.0), (90, 42)])
+    group = doc.groups.new("G1")
+    group.extend([line, circle])
 
 
 def unescape(text):
@@ -145,7 +184,15 @@ def describe(e):
         d.update(text=unescape(e.text), insert=vec(e.dxf.insert), height=e.dxf.char_height, width=e.dxf.width)
     elif t == "INSERT":
         d.update(name=unescape(e.dxf.name), insert=vec(e.dxf.insert), rotation=e.dxf.rotation,
-                 scale=[e.dxf.xscale, e.dxf.yscale, e.dxf.zscale])
+                 scale=[e.dxf.xscale, e.dxf.yscale, e.dxf.zscale],
+                 attrib_entities=[[unescape(a.dxf.tag), unescape(a.dxf.text), a.dxf.handle] for a in e.attribs])
+    if e.has_xdata("VORA_TEST"):
+        d["xdata"] = [[code, unescape(value) if isinstance(value, str) else value]
+                      for code, value in e.get_xdata("VORA_TEST")]
+    if e.has_extension_dict:
+        xrecord = e.get_extension_dict()["VORA_NOTE"]
+        d["xrecord"] = [[code, unescape(value) if isinstance(value, str) else value]
+                        for code, value in xrecord.tags]
     return d
 
 
@@ -158,17 +205,13 @@ def expected(path, encoding=None):
         "blocks": [],
         "entities": [],
     }
-    for e in doc.modelspace():
-        d = describe(e)
-        d["block"] = "*Model_Space"
-        out["entities"].append(d)
     for blk in doc.blocks:
-        if blk.name.startswith("*"):
-            continue
-        out["blocks"].append({"name": unescape(blk.name), "base": vec(blk.block.dxf.base_point)})
+        name = "*Model_Space" if blk.is_modelspace else unescape(blk.name)
+        if not blk.is_any_layout:
+            out["blocks"].append({"name": name, "base": vec(blk.block.dxf.base_point)})
         for e in blk:
             d = describe(e)
-            d["block"] = unescape(blk.name)
+            d["block"] = name
             out["entities"].append(d)
     return out
 
