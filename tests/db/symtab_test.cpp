@@ -50,6 +50,38 @@ TEST(SymbolTables, ANewDrawingHasLayerZeroAndBothSpaces)
     EXPECT_EQ(db.openObjectCount(), 0);
 }
 
+TEST(SymbolTables, WhatTheDrawingNeedsCannotBeErased)
+{
+    AcDbDatabase db;
+    AcDbObjectId current = addLayer(db, L"PREDLINE");
+    ASSERT_EQ(db.setClayer(current), Acad::eOk);
+    AcDbObjectId spare = addLayer(db, L"MNMRLINE");
+    struct Case {
+        const char* name;
+        AcDbObjectId id;
+        Acad::ErrorStatus expected;
+    };
+    const Case cases[] = {
+        {"layer table", db.layerTableId(), Acad::eCannotBeErasedByCaller},
+        {"block table", db.blockTableId(), Acad::eCannotBeErasedByCaller},
+        {"named-object dictionary", db.namedObjectsDictionaryId(), Acad::eCannotBeErasedByCaller},
+        {"layer 0", db.layerZero(), Acad::eCannotBeErasedByCaller},
+        {"current layer", current, Acad::eCannotBeErasedByCaller},
+        {"model space", db.modelSpaceId(), Acad::eCannotBeErasedByCaller},
+        {"paper space", db.paperSpaceId(), Acad::eCannotBeErasedByCaller},
+        {"another layer", spare, Acad::eOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AcDbObject* obj = nullptr;
+        ASSERT_EQ(acdbOpenObject(obj, c.id, AcDb::kForWrite), Acad::eOk);
+        EXPECT_EQ(obj->erase(), c.expected);
+        EXPECT_EQ(obj->isErased(), c.expected == Acad::eOk);
+        obj->close();
+    }
+    EXPECT_EQ(db.openObjectCount(), 0);
+}
+
 TEST(SymbolTables, LookupsLeaveOutErasedRecordsUnlessAsked)
 {
     AcDbDatabase db;

@@ -75,7 +75,10 @@ public:
     // Erases (true) or unerases (false); needs the object open for write.
     // eWasErased / eWasNotErased when it already is in that state. The object
     // stays in the database (its id keeps naming it); opens fail with
-    // eWasErased unless they ask for erased objects.
+    // eWasErased unless they ask for erased objects. What the drawing cannot
+    // do without (a symbol table, the named-object dictionary, layer "0",
+    // the current layer, model and paper space) answers
+    // eCannotBeErasedByCaller.
     Acad::ErrorStatus erase(bool erasing = true);
 
     // A copy of the object belonging to no database, open for write, with the

@@ -4,6 +4,7 @@
 #include "arx/database.h"
 #include "arx/dictionary.h"
 #include "arx/entity.h"
+#include "arx/symtab.h"
 #include "internal.h"
 
 namespace {
@@ -134,6 +135,19 @@ bool AcDbObject::isErased() const
     return m_erased;
 }
 
+namespace {
+// What a drawing cannot do without: its symbol tables, the named-object
+// dictionary, layer "0", the current layer and the two spaces.
+bool isIndispensable(const AcDbObject* obj, const AcDbDatabase* db)
+{
+    if (AcDbSymbolTable::cast(obj))
+        return true;
+    const AcDbObjectId id = obj->objectId();
+    return id == db->namedObjectsDictionaryId() || id == db->layerZero() || id == db->clayer()
+        || id == db->modelSpaceId() || id == db->paperSpaceId();
+}
+} // namespace
+
 Acad::ErrorStatus AcDbObject::erase(bool erasing)
 {
     if (!m_stub)
@@ -142,6 +156,8 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing)
         return Acad::eNotOpenForWrite;
     if (m_erased == erasing)
         return erasing ? Acad::eWasErased : Acad::eWasNotErased;
+    if (erasing && isIndispensable(this, m_stub->db))
+        return Acad::eCannotBeErasedByCaller;
     arx::forceErase(this, erasing);
     return Acad::eOk;
 }
