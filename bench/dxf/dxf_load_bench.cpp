@@ -6,6 +6,7 @@
 // large_drawing.h); BM_CountLines is the yardstick of the target "load in
 // under ten times wc -l". Peak memory is measured by dxf_load (README.md).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,16 +35,21 @@ void BM_ReadDxfFile(benchmark::State& state)
 {
     const auto& path = drawing();
     const auto size = std::filesystem::file_size(path);
+    double heldMb = 0.0;
     for (auto _ : state) {
+        const std::size_t before = mallinfo2().uordblks;
         arx::DxfReadResult read = arx::readDxfFile(path);
         if (!read.database) {
             state.SkipWithError(arx::toUtf8(read.errorText).c_str());
             break;
         }
         benchmark::DoNotOptimize(read.database.get());
+        heldMb = static_cast<double>(mallinfo2().uordblks - before) / 1e6;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
-    state.counters["MB"] = static_cast<double>(size) / 1e6;
+    state.counters["file_MB"] = static_cast<double>(size) / 1e6;
+    // The heap the loaded drawing holds (peak memory: dxf_load).
+    state.counters["held_MB"] = heldMb;
 }
 BENCHMARK(BM_ReadDxfFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
