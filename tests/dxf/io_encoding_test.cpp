@@ -207,3 +207,22 @@ TEST(DxfEncoding, BinaryDrawingsRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// Header variables are read in the code page the header names, even the one
+// right after $DWGCODEPAGE; saved, the file reads and saves back the same.
+TEST(DxfEncoding, HeaderTextsFollowTheHeadersCodePage) {
+  const std::string file =
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$DWGCODEPAGE\n  3\nANSI_936\n"
+      "  9\n$\xB6\xAB\n  1\n\xB6\xAB\xC7\xF8\n  0\nENDSEC\n  0\nEOF\n";
+  auto r = dxftest::read(file);
+  ASSERT_TRUE(r.database);
+  const std::string out = dxftest::write(r.database.get());
+  EXPECT_NE(out.find("  9\n$\xB6\xAB\n  1\n\xB6\xAB\xC7\xF8\n"), std::string::npos) << out;
+  auto back = dxftest::read(out);
+  ASSERT_TRUE(back.database);
+  EXPECT_TRUE(dxftest::sameBytes(dxftest::write(back.database.get()), out));
+}
+
+}  // namespace

@@ -148,6 +148,11 @@ class TagReader {
   bool next(Tag& tag);
   // Pushes one tag back; the next call to next() answers it again.
   void unread(const Tag& tag);
+  // For a tag pushed back right after it was read: forgets it, so that the
+  // next call to next() reads it from the file again, in the code page
+  // set since (a header variable's name read while looking for the end of
+  // $DWGCODEPAGE).
+  void rereadPushed();
   const std::optional<DxfError>& error() const { return error_; }
   // Sets an error at `where` (used by the layers above for value errors).
   void fail(std::string message, std::uint64_t where);
@@ -183,6 +188,8 @@ class TagReader {
   bool binaryShortCodes_ = false;  // R12 binary: one-byte group codes
   std::uint64_t pos_ = 0;
   std::uint64_t line_ = 1;
+  std::uint64_t lastPos_ = 0;   // where the last tag read from the file began
+  std::uint64_t lastLine_ = 1;
   bool eofSeen_ = false;
   bool forcedCodePage_ = false;
   bool utf8Strings_ = false;

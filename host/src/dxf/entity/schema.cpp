@@ -231,9 +231,14 @@ void writeAgainst(TagWriter& w, const Schema& schema, const std::vector<Value>& 
                      [&](std::uint32_t a, std::uint32_t b) { return (*kept)[a].anchor < (*kept)[b].anchor; });
   }
   std::size_t next = 0;
+  bool inGroup = false, tail = false;
   auto flush = [&](std::size_t anchor) {
     while (next < order.size() && (*kept)[order[next]].anchor <= anchor) {
       const KeptTag& t = (*kept)[order[next++]];
+      if (t.code == 102) inGroup = !t.text.empty() && t.text.front() == '{';
+      if (t.code == 1001 || t.code == 101) tail = true;
+      // R12 has no subclass markers or owners; a reader of R12 leaves them out.
+      if (flavour.r12 && !inGroup && !tail && (t.code == 100 || t.code == 330)) continue;
       w.tag(t.code, t.text);
     }
   };

@@ -459,8 +459,14 @@ void saveBlocks(SaveContext& c) {
   c.w.string(2, "BLOCKS");
   AcDbBlockTable* table = nullptr;
   if (c.db->getSymbolTable(table, AcDb::kForRead) == Acad::eOk) {
-    const std::vector<AcDbObjectId> ids = table->recordIds();
+    std::vector<AcDbObjectId> ids = table->recordIds();
     table->close();
+    // R12 has no block records: a reader makes the two spaces first and the
+    // other blocks in the order of BLOCKS, so the spaces go first there.
+    if (c.r12) {
+      auto rank = [&](AcDbObjectId id) { return id == c.db->modelSpaceId() ? 0 : id == c.db->paperSpaceId() ? 1 : 2; };
+      std::stable_sort(ids.begin(), ids.end(), [&](AcDbObjectId a, AcDbObjectId b) { return rank(a) < rank(b); });
+    }
     for (AcDbObjectId id : ids) {
       if (id.isErased()) continue;
       AcDbBlockTableRecord* btr = nullptr;

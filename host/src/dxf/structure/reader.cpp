@@ -109,11 +109,13 @@ StructureReader::Event StructureReader::next() {
       if (!record_.tags.empty()) {
         if (record_.type == "$ACADVER") {
           tags_.setVersion(record_.tags.front().text);
+          tags_.rereadPushed();
         } else if (record_.type == "$DWGCODEPAGE") {
           if (!tags_.setCodePage(record_.tags.front().text))
             warn("unknown code page '" + shortText(record_.tags.front().text) + "'; texts read as " +
                      tags_.codec().name(),
                  record_.where);
+          tags_.rereadPushed();
         }
       }
       return Event::HeaderVariable;

@@ -108,6 +108,14 @@ void TagReader::unread(const Tag& tag) {
   pushed_ = tag;
 }
 
+void TagReader::rereadPushed() {
+  if (!pushed_) return;
+  pushed_.reset();
+  pos_ = lastPos_;
+  line_ = lastLine_;
+  eofSeen_ = false;
+}
+
 bool TagReader::next(Tag& tag) {
   if (pushed_) {
     tag = *pushed_;
@@ -119,6 +127,8 @@ bool TagReader::next(Tag& tag) {
   }
   if (error_ || eofSeen_) return false;
   for (;;) {
+    lastPos_ = pos_;
+    lastLine_ = line_;
     bool ok = binary_ ? nextBinary(tag) : nextAscii(tag);
     if (!ok) return false;
     if (tag.code == 999) continue;  // comment

@@ -61,9 +61,9 @@ void TagWriter::string(int c, std::string_view utf8) {
   work_.clear();
   if (codec_) codec_->encode(utf8, work_);
   else work_.assign(utf8);
-  // A line break or NUL inside a value would end it early.
+  // A line break (ASCII) or NUL inside a value would end it early.
   for (char& ch : work_)
-    if (ch == '\n' || ch == '\r' || ch == '\0') ch = ' ';
+    if (ch == '\0' || (!binary_ && (ch == '\n' || ch == '\r'))) ch = ' ';
   out_.append(work_);
   out_.push_back(binary_ ? '\0' : '\n');
 }
