@@ -19,6 +19,7 @@ if(TARGET vora_core AND TARGET arxeditor)
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/export/entityutil_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/export/storelock_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/export/exportmemory_test.cpp
     LIBS vora_core arxeditor
     LABELS vora export)
   target_include_directories(vora_editor_export_test PRIVATE

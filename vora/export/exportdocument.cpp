@@ -66,26 +66,35 @@ cJSON* newFeature(cJSON*& properties, cJSON*& geometry)
     return feature;
 }
 
-enum class Outline { kMissing, kFilled, kDiscarded };
+// How a geometry came out: filled, left empty (no ring, no outline in the
+// block), or cut short because memory ran out, which must fail the export
+// rather than leave an empty geometry in it.
+enum class Fill { kFilled, kEmpty, kNoMemory };
+
+Fill fillPolygon(cJSON* geometry, const AcDbPolyline& polyline);
+Fill fillBlock(cJSON* geometry, const AcDbBlockReference& reference);
+
+enum class Outline { kMissing, kKept, kDiscarded, kNoMemory };
 
 // Opens the outline entity behind `id` and fills `geometry` from it. A
-// polyline or block reference keeps the feature (a block reference without an
-// outline with an empty geometry); another kind of entity discards it.
+// polyline or block reference keeps the feature (with an empty geometry when
+// there is nothing to draw); another kind of entity discards it.
 Outline fillOutline(AcDbObjectId id, cJSON* geometry)
 {
     AcDbEntity* entity = nullptr;
     if (acdbOpenObject(entity, id, AcDb::kForRead, false) != Acad::eOk || entity == nullptr)
         return Outline::kMissing;
+    Fill fill = Fill::kEmpty;
     Outline result = Outline::kDiscarded;
     if (AcDbPolyline* polyline = AcDbPolyline::cast(entity)) {
-        fillPolygonGeometry(geometry, *polyline);
-        result = Outline::kFilled;
+        fill = fillPolygon(geometry, *polyline);
+        result = Outline::kKept;
     } else if (AcDbBlockReference* reference = AcDbBlockReference::cast(entity)) {
-        fillBlockGeometry(geometry, *reference);
-        result = Outline::kFilled;
+        fill = fillBlock(geometry, *reference);
+        result = Outline::kKept;
     }
     entity->close();
-    return result;
+    return fill == Fill::kNoMemory ? Outline::kNoMemory : result;
 }
 
 bool attachCollection(cJSON* root, const char* key, cJSON* collection)
@@ -147,7 +156,13 @@ bool buildRedLineInfo(const ProjectInfo& info, cJSON* root)
             return false;
         }
         // A boundary whose entity is gone still names itself, with no geometry.
-        if (fillOutline(item.objectId, geometry) == Outline::kDiscarded)
+        const Outline outline = fillOutline(item.objectId, geometry);
+        if (outline == Outline::kNoMemory) {
+            cJSON_Delete(feature);
+            cJSON_Delete(collection);
+            return false;
+        }
+        if (outline == Outline::kDiscarded)
             cJSON_Delete(feature);
         else
             cJSON_AddItemToArray(features, feature);
@@ -177,7 +192,13 @@ bool buildSubPrjInfo(AcDbDatabase* database, cJSON* root)
             return false;
         }
         // Unlike a boundary, a building whose entity is gone is left out.
-        if (fillOutline(item.objectId, geometry) == Outline::kFilled)
+        const Outline outline = fillOutline(item.objectId, geometry);
+        if (outline == Outline::kNoMemory) {
+            cJSON_Delete(feature);
+            cJSON_Delete(collection);
+            return false;
+        }
+        if (outline == Outline::kKept)
             cJSON_AddItemToArray(features, feature);
         else
             cJSON_Delete(feature);
@@ -185,23 +206,26 @@ bool buildSubPrjInfo(AcDbDatabase* database, cJSON* root)
     return attachCollection(root, "SubPrjInfo", collection);
 }
 
-bool fillPolygonGeometry(cJSON* geometry, const AcDbPolyline& polyline)
+namespace {
+
+Fill fillPolygon(cJSON* geometry, const AcDbPolyline& polyline)
 {
     AcGePoint3dArray points;
     const int n = polylineToRing(polyline, points);
     if (n <= 0)
-        return false;
+        return Fill::kEmpty;
     if (addConstantText(geometry, "type", "Polygon") == nullptr)
-        return false;
+        return Fill::kNoMemory;
     cJSON* coordinates = addConstantMember(geometry, "coordinates", cJSON_CreateArray());
     if (coordinates == nullptr)
-        return false;
+        return Fill::kNoMemory;
     const bool closed = pointsEqual(points[0], points[n - 1]);
 
     // The ring goes in as its finished text, [[x,y],...], with each number
     // exactly as cJSON would print it: one node instead of three per
     // position, and no sprintf and sscanf per number.
-    // One buffer for every ring: the export runs on the user-interface
+    //
+    // One buffer serves every ring: the export runs on the user-interface
     // thread only, and the buffer keeps its capacity from ring to ring.
     static std::string text;
     text.clear();
@@ -223,28 +247,40 @@ bool fillPolygonGeometry(cJSON* geometry, const AcDbPolyline& polyline)
     cJSON* ring = cJSON_CreateRaw(text.c_str());
     if (ring == nullptr || !cJSON_AddItemToArray(coordinates, ring)) {
         cJSON_Delete(ring);
-        return false;
+        return Fill::kNoMemory;
     }
-    return true;
+    return Fill::kFilled;
+}
+
+Fill fillBlock(cJSON* geometry, const AcDbBlockReference& reference)
+{
+    const AcDbObjectId outlineId = blockOutlinePolyline(reference);
+    if (outlineId.isNull())
+        return Fill::kEmpty;
+    AcDbPolyline* polyline = nullptr;
+    if (acdbOpenObject(polyline, outlineId, AcDb::kForRead, false) != Acad::eOk)
+        return Fill::kEmpty;
+    AcDbPolyline* copy = AcDbPolyline::cast(polyline->clone());
+    polyline->close();
+    if (copy == nullptr)
+        return Fill::kEmpty;
+    // A copy that refuses the transform is used as it is.
+    (void)copy->transformBy(reference.blockTransform());
+    const Fill fill = fillPolygon(geometry, *copy);
+    delete copy;
+    return fill;
+}
+
+} // namespace
+
+bool fillPolygonGeometry(cJSON* geometry, const AcDbPolyline& polyline)
+{
+    return fillPolygon(geometry, polyline) == Fill::kFilled;
 }
 
 bool fillBlockGeometry(cJSON* geometry, const AcDbBlockReference& reference)
 {
-    const AcDbObjectId outlineId = blockOutlinePolyline(reference);
-    if (outlineId.isNull())
-        return false;
-    AcDbPolyline* polyline = nullptr;
-    if (acdbOpenObject(polyline, outlineId, AcDb::kForRead, false) != Acad::eOk)
-        return false;
-    AcDbPolyline* copy = AcDbPolyline::cast(polyline->clone());
-    polyline->close();
-    if (copy == nullptr)
-        return false;
-    // A copy that refuses the transform is used as it is.
-    (void)copy->transformBy(reference.blockTransform());
-    fillPolygonGeometry(geometry, *copy);
-    delete copy;
-    return true;
+    return fillBlock(geometry, reference) == Fill::kFilled;
 }
 
 bool writeDocumentFile(const wchar_t* path, const cJSON* root, bool formatted)
