@@ -113,8 +113,10 @@ void expectAttribs(const cJSON* before, const cJSON* after, bool owners, std::ui
 // The saved file against the original: no audit complaint the original
 // did not have, the same version, code page, layers, header variables,
 // table entries and objects with their attributes, and every original
-// entity with its description and attributes.
-void expectKept(const cJSON* original, const cJSON* saved, const std::filesystem::path& originalFile)
+// entity with its description and attributes, but for the entities named
+// `changed`.
+void expectKept(const cJSON* original, const cJSON* saved, const std::filesystem::path& originalFile,
+                const std::set<std::string>& changed = {})
 {
     ASSERT_EQ(str(saved, "open_error"), "");
     // Nothing for the audit to complain of that the original did not
@@ -188,10 +190,14 @@ void expectKept(const cJSON* original, const cJSON* saved, const std::filesystem
 
     const cJSON* before = at(original, "entities");
     const cJSON* after = at(saved, "entities");
-    EXPECT_EQ(cJSON_GetArraySize(after), cJSON_GetArraySize(before));
+    if (changed.empty()) {
+        EXPECT_EQ(cJSON_GetArraySize(after), cJSON_GetArraySize(before));
+    }
     const cJSON* e = nullptr;
     cJSON_ArrayForEach(e, before)
     {
+        if (changed.count(e->string))
+            continue;
         SCOPED_TRACE(std::string("entity ") + e->string + " " + str(e, "type"));
         const cJSON* kept = at(after, e->string);
         if (!kept) {
@@ -261,6 +267,81 @@ TEST_P(ThroughEzdxf, LoadSaveKeepsEverything)
     const Json saved = saveAndInspect("_saved");
     expectKept(m_original.get(), saved.get(), m_source);
     EXPECT_EQ(cJSON_GetArraySize(at(saved.get(), "datatables")), 0);
+}
+
+// Entities changed, erased and added after loading are written from the
+// database: ezdxf finds the changes, not the entities as read, and the rest
+// as it was.
+TEST_P(ThroughEzdxf, ChangesAreWrittenFromTheDatabase)
+{
+    AcDbDatabase* db = m_read.database.get();
+    std::set<std::string> changed;
+    std::string erased;
+    bool movedLine = false;
+    bool bentPolyline = false;
+    bool retexted = false;
+    for (const auto& [handle, id] : entitiesByHandle(db)) {
+        AcDbEntity* entity = nullptr;
+        ASSERT_EQ(acdbOpenAcDbEntity(entity, id, AcDb::kForWrite), Acad::eOk);
+        if (entity->ownerId() != db->modelSpaceId()) {
+            entity->close();
+            continue;
+        }
+        if (auto* line = AcDbLine::cast(entity); line && !movedLine) {
+            line->setEndPoint(AcGePoint3d(-1.0 / 3.0, 2e-7, 12345.678901234567));
+            movedLine = true;
+            changed.insert(handle);
+        } else if (auto* pl = AcDbPolyline::cast(entity); pl && !bentPolyline) {
+            pl->setBulgeAt(0, -0.7);
+            pl->addVertexAt(1, AcGePoint2d(0.5, -3.25), 0.125);
+            bentPolyline = true;
+            changed.insert(handle);
+        } else if (auto* pl2 = AcDb2dPolyline::cast(entity); pl2 && !bentPolyline) {
+            AcDbPolylineVertexData v;
+            ASSERT_EQ(pl2->vertexAt(0, v), Acad::eOk);
+            v.bulge = -0.7;
+            ASSERT_EQ(pl2->setVertexAt(0, v), Acad::eOk);
+            bentPolyline = true;
+            changed.insert(handle);
+        } else if (auto* text = AcDbText::cast(entity); text && !retexted) {
+            text->setTextString(L"改过的文字 ä");
+            text->setLayer(L"0");
+            retexted = true;
+            changed.insert(handle);
+        } else if (AcDbCircle::cast(entity) && erased.empty()) {
+            entity->erase();
+            erased = handle;
+            changed.insert(handle);
+        }
+        entity->close();
+    }
+    ASSERT_TRUE(movedLine && bentPolyline && retexted && !erased.empty());
+    AcDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(acdbOpenObject(model, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    AcDbObjectId added;
+    auto* line = new AcDbLine(AcGePoint3d(0.1, 0.7, 0), AcGePoint3d(1e6 / 7.0, -2.5, 0));
+    ASSERT_EQ(model->appendAcDbEntity(added, line), Acad::eOk);
+    line->close();
+    model->close();
+
+    const Json saved = saveAndInspect("_changed");
+    expectKept(m_original.get(), saved.get(), m_source, changed);
+    const cJSON* after = at(saved.get(), "entities");
+    EXPECT_FALSE(at(after, erased.c_str())) << "the erased circle is still there";
+    changed.erase(erased);
+    const std::string addedHandle = handleText(added.handle());
+    EXPECT_FALSE(at(at(m_original.get(), "entities"), addedHandle.c_str())) << "the new line took a handle in use";
+    changed.insert(addedHandle);
+    const auto entities = entitiesByHandle(db);
+    for (const auto& handle : changed) {
+        SCOPED_TRACE("entity " + handle);
+        const cJSON* theirs = at(after, handle.c_str());
+        ASSERT_TRUE(theirs) << "ezdxf does not find it";
+        AcDbEntity* entity = nullptr;
+        ASSERT_EQ(acdbOpenAcDbEntity(entity, entities.at(handle), AcDb::kForRead), Acad::eOk);
+        checkEntity(entity, theirs, false);
+        entity->close();
+    }
 }
 
 // R12 cannot carry the store (the writer moves such a drawing to R2000), so
