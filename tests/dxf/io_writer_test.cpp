@@ -559,3 +559,21 @@ TEST(DxfWriter, LongMTextIsChunkedAndReadsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DxfWriter, RefusesAVersionItCannotWrite) {
+  auto db = dxftest::newDrawing();
+  for (const wchar_t* v : {L"AC1040", L"R12", L"AC10155", L"AC1006"}) {
+    arx::DxfWriteOptions o;
+    o.version = v;
+    std::string out;
+    std::wstring error;
+    EXPECT_EQ(arx::writeDxfBytes(db.get(), out, o, &error), Acad::eInvalidInput) << arx::toUtf8(v);
+    EXPECT_EQ(error, std::wstring(L"cannot write DXF version '") + v + L"'");
+  }
+  std::string out;
+  EXPECT_EQ(arx::writeDxfBytes(nullptr, out), Acad::eNoDatabase);
+}
+
+}  // namespace

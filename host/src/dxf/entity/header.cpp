@@ -103,7 +103,7 @@ void saveHeader(SaveContext& c) {
     // A reader decodes what comes before $ACADVER and $DWGCODEPAGE in a
     // code page it can only guess: texts there go out as ASCII, any other
     // character as its \U+XXXX escape.
-    static const auto ascii = TextCodec::forCodePage("US-ASCII");
+    const auto ascii = TextCodec::forCodePage("US-ASCII");
     const TextCodec* own = c.w.codec();
     bool version = false, codePage = false;
     if (ascii) c.w.setCodec(&*ascii);
