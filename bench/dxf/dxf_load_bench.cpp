@@ -72,6 +72,29 @@ void BM_ReadDxfBytes(benchmark::State& state)
 }
 BENCHMARK(BM_ReadDxfBytes)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// Saving the loaded drawing back to bytes (nothing changed: the kept
+// records are written as read).
+void BM_WriteDxfBytes(benchmark::State& state)
+{
+    arx::DxfReadResult read = arx::readDxfFile(drawing());
+    if (!read.database) {
+        state.SkipWithError(arx::toUtf8(read.errorText).c_str());
+        return;
+    }
+    std::size_t size = 0;
+    for (auto _ : state) {
+        std::string out;
+        if (arx::writeDxfBytes(read.database.get(), out) != Acad::eOk) {
+            state.SkipWithError("writeDxfBytes failed");
+            break;
+        }
+        size = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+BENCHMARK(BM_WriteDxfBytes)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
 // What `wc -l` does: read the file in blocks and count the line ends.
 void BM_CountLines(benchmark::State& state)
 {
