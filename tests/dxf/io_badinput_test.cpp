@@ -104,7 +104,7 @@ TEST(DxfBadInput, EachKindOfDamage) {
        true, "line ", "column count 2000000000 and row count 2000000000 do not fit"},
       {"an alignment no TEXT has",
        entitiesFile("AC1015", "  0\nTEXT\n  5\n2A\n  8\n0\n 10\n0\n 20\n0\n 40\n1\n  1\nx\n 72\n48\n"), true,
-       "line 15:", "TEXT holds values out of their range"},
+       "line 15:", "TEXT holds a value the drawing cannot model"},
       {"a duplicate handle", entitiesFile("AC1015", "  0\nLINE\n  5\n2A\n  8\n0\n  0\nCIRCLE\n  5\n2A\n  8\n0\n 40\n1\n"),
        true, "line 21:", "CIRCLE has handle 2A, which another object has already; given handle", Acad::eOk, true},
       {"a missing handle", entitiesFile("AC1015", "  0\nLINE\n  8\n0\n"), true, "line 15:",
@@ -182,6 +182,29 @@ TEST(DxfBadInput, CyclesOfBlocksAreNotFollowed) {
   EXPECT_NE(out.find("  2\nB\n 10\n1.0\n 20\n1.0\n"), std::string::npos);
   EXPECT_NE(out.find("  2\nA\n 10\n2.0\n 20\n2.0\n"), std::string::npos);
   EXPECT_NE(out.find("  2\nA\n 10\n5.0\n 20\n5.0\n"), std::string::npos);
+}
+
+// LibreCAD writes flat block references with a z scale of 0, which the
+// database refuses: read as 1, written back as 0 while unchanged.
+TEST(DxfBadInput, AZeroZScaleIsReadAsOne) {
+  const std::string file = entitiesFile(
+      "AC1015", "  0\nINSERT\n  5\n2A\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockReference\n  2\n*Model_Space\n"
+                " 10\n1.0\n 20\n2.0\n 30\n0.0\n 41\n2.0\n 42\n3.0\n 43\n0.0\n");
+  auto r = dxftest::read(file);
+  ASSERT_TRUE(r.database);
+  ASSERT_FALSE(r.warnings.empty());
+  EXPECT_TRUE(contains(r.warnings[0], "line 15: INSERT has a z scale of 0; read as 1")) << arx::toUtf8(r.warnings[0]);
+  AcDbObjectId id;
+  ASSERT_EQ(r.database->getAcDbObjectId(id, false, AcDbHandle(0x2A)), Acad::eOk);
+  AcDbBlockReference* ref = nullptr;
+  ASSERT_EQ(acdbOpenObject(ref, id, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(ref->scaleFactors().sz, 1.0);
+  ref->close();
+  EXPECT_NE(dxftest::write(r.database.get()).find(" 42\n3.0\n 43\n0.0\n"), std::string::npos);
+  ASSERT_EQ(acdbOpenObject(ref, id, AcDb::kForWrite), Acad::eOk);
+  ref->setPosition(AcGePoint3d(5, 5, 0));
+  ref->close();
+  EXPECT_NE(dxftest::write(r.database.get()).find(" 42\n3.0\n 43\n1.0\n"), std::string::npos);
 }
 
 // A file cut at any byte: an error naming a line within the file, or (cut

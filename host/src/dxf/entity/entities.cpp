@@ -285,8 +285,17 @@ AcDbEntity* buildInsert(LoadContext& c, const Record& r, std::wstring& blockName
   c.read(s, r);
   c.noteDegrees(0, c.val(F(s, 50)).v[0]);
   auto* e = new AcDbBlockReference();
+  double sz = c.has(F(s, 43)) ? c.val(F(s, 43)).v[0] : 1.0;
+  if (sz == 0.0) {
+    // LibreCAD writes a z scale of 0 for its flat references, which the
+    // database refuses: modelled with 1, written back as 0 while unchanged.
+    sz = 1.0;
+    if (c.reals.size() < 2) c.reals.resize(2, std::nan(""));
+    c.reals[1] = 0.0;
+    c.warn(r.where, "INSERT has a z scale of 0; read as 1");
+  }
   const AcGeScale3d scale(c.has(F(s, 41)) ? c.val(F(s, 41)).v[0] : 1.0, c.has(F(s, 42)) ? c.val(F(s, 42)).v[0] : 1.0,
-                          c.has(F(s, 43)) ? c.val(F(s, 43)).v[0] : 1.0);
+                          sz);
   const bool ok = e->setPosition(pt(c.val(F(s, 10)))) == Acad::eOk && e->setScaleFactors(scale) == Acad::eOk &&
                   e->setRotation(radiansOf(c.val(F(s, 50)).v[0])) == Acad::eOk &&
                   (!c.has(F(s, 210)) || e->setNormal(vec(c.val(F(s, 210)))) == Acad::eOk);
@@ -409,8 +418,8 @@ AcDbObjectId loadEntity(LoadContext& c, const Record& record, AcDbObjectId owner
   if (!e || !setHead(c, e)) {
     delete e;
     if (known)
-      c.warn(record.where, std::string(type) + " holds values out of their range (or a layer or colour refused); " +
-                               "kept as read");
+      c.warn(record.where, std::string(type) + " holds a value the drawing cannot model (a radius or scale of 0, " +
+                               "an alignment out of range, a layer or colour refused); kept as read");
     return addGeneric(c, record, owner);
   }
   std::shared_ptr<KeptTags> kept = c.keptFromRecord();
@@ -642,6 +651,9 @@ void saveEntity(SaveContext& c, const AcDbEntity* e) {
     at(s, 41).v[0] = b->scaleFactors().sx;
     at(s, 42).v[0] = b->scaleFactors().sy;
     at(s, 43).v[0] = b->scaleFactors().sz;
+    if (kept && kept->reals.size() > 1 && kept->reals[1] == 0.0 && !e->isModifiedSinceLoad() &&
+        b->scaleFactors().sz == 1.0)
+      at(s, 43).v[0] = 0.0;
     at(s, 50).v[0] = SaveContext::degreesOut(e, 0, b->rotation());
     set(at(s, 210), b->normal());
     c.end(s, e);
