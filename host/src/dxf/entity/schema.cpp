@@ -223,17 +223,35 @@ void writeAgainst(TagWriter& w, const Schema& schema, const std::vector<Value>& 
                   const std::vector<KeptTag>* kept, WriteFlavour flavour, const CustomWrite& onCustom) {
   const std::uint64_t flat = flavour.flat;
   // Kept tags in anchor order, keeping their own order within an anchor.
+  // A kept tag with the code of a field written after its anchor goes after
+  // that field instead: a reader takes the first tag of a code as the field
+  // (a file out of the reference's order gives such anchors).
   std::vector<std::uint32_t> order;
+  std::vector<std::uint32_t> anchors;
   if (kept && !kept->empty()) {
     order.resize(kept->size());
-    for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return (*kept)[a].anchor < (*kept)[b].anchor; });
+    anchors.resize(kept->size());
+    bool inGroup = false;
+    for (std::uint32_t k = 0; k < order.size(); ++k) {
+      order[k] = k;
+      const KeptTag& t = (*kept)[k];
+      anchors[k] = t.anchor;
+      if (t.code == 102) inGroup = !t.text.empty() && t.text.front() == '{';
+      if (inGroup || t.code == 102 || t.anchor >= schema.size()) continue;
+      for (int f = schema.first(t.code); f >= 0; f = schema.nextSame(f)) {
+        const FieldType ft = schema[static_cast<std::size_t>(f)].type;
+        const bool plain = ft == FieldType::String || ft == FieldType::Real || ft == FieldType::Int ||
+                           ft == FieldType::Point2 || ft == FieldType::Point3;
+        if (plain && values[static_cast<std::size_t>(f)].present && static_cast<std::uint32_t>(f) >= anchors[k])
+          anchors[k] = static_cast<std::uint32_t>(f) + 1;
+      }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return anchors[a] < anchors[b]; });
   }
   std::size_t next = 0;
   bool inGroup = false, tail = false;
   auto flush = [&](std::size_t anchor) {
-    while (next < order.size() && (*kept)[order[next]].anchor <= anchor) {
+    while (next < order.size() && anchors[order[next]] <= anchor) {
       const KeptTag& t = (*kept)[order[next++]];
       if (t.code == 102) inGroup = !t.text.empty() && t.text.front() == '{';
       if (t.code == 1001 || t.code == 101) tail = true;
