@@ -61,6 +61,13 @@ public:
         auto* text = new AcDbText(AcGePoint3d(90, 150, 0), L"西溪花园二期规划用地", AcDbObjectId::kNull, 3.0, std::numbers::pi / 12);
         text->setLayer(L"文字标注");
         append(model, text);
+        // Letters each code page holds only in part: ß is in ANSI_1252 but
+        // not in code page 936, the hangul in neither, é in both. (€ is in
+        // both as Windows and iconv define them, but Python's GBK, which
+        // ezdxf reads code page 936 with, lacks it.)
+        auto* mixed = new AcDbText(AcGePoint3d(90, 140, 0), L"Straße 한국 é", AcDbObjectId::kNull, 2.0);
+        mixed->setLayer(L"文字标注");
+        append(model, mixed);
         auto* mtext = new AcDbMText;
         mtext->setLocation(AcGePoint3d(120, 40, 0));
         mtext->setContents(L"西溪花园\\P二期{\\H2.0x;地下车库}");
