@@ -1,6 +1,7 @@
 // Recognition on large drawings: both building layers of a drawing with n
 // closed outlines (half on each layer) and 2n texts inside them, against the
-// time it takes to load the same drawing from DXF.
+// time it takes to load the same drawing from its DXF file, as a user opens
+// it. Each drawing is saved once, to the system's temporary folder.
 //
 // The drawing is a grid of 10 x 10 squares, two texts in each; one square in
 // ten also holds a text of another layer and an open polyline, so that the
@@ -8,10 +9,15 @@
 // freshly loaded drawing, so it includes building the selection index.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "arx/database.h"
 #include "arx/dbents.h"
@@ -51,11 +57,20 @@ AcDbPolyline* square(double x, double y, double size, bool closed) {
     return pline;
 }
 
-// The DXF bytes of a drawing with n outlines; made once per size.
-const std::string& drawingBytes(int n) {
-    static std::map<int, std::string> made;
-    auto it = made.find(n);
-    if (it != made.end()) return it->second;
+// The DXF file of a drawing with n outlines; saved once per size and
+// removed when the program ends.
+struct SavedDrawings {
+    std::map<int, std::filesystem::path> files;
+    ~SavedDrawings() {
+        std::error_code ignored;
+        for (auto& [n, path] : files) std::filesystem::remove(path, ignored);
+    }
+};
+
+const std::filesystem::path& drawingFile(int n) {
+    static SavedDrawings made;
+    auto it = made.files.find(n);
+    if (it != made.files.end()) return it->second;
     AcDbDatabase db(true, true);
     addLayer(&db, kBuildings);
     addLayer(&db, kBasements);
@@ -77,27 +92,35 @@ const std::string& drawingBytes(int n) {
         }
     }
     space->close();
-    std::string bytes;
-    (void)arx::writeDxfBytes(&db, bytes);
-    return made.emplace(n, std::move(bytes)).first->second;
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("recognition_bench_" + std::to_string(::getpid()) + "_" + std::to_string(n) + ".dxf");
+    if (arx::saveDxfFile(&db, path) != Acad::eOk) std::abort();
+    return made.files.emplace(n, path).first->second;
+}
+
+arx::DxfReadResult load(int n) {
+    arx::DxfReadResult result = arx::readDxfFile(drawingFile(n));
+    if (result.database == nullptr) std::abort();
+    return result;
 }
 
 void BM_LoadDrawing(benchmark::State& state) {
-    const std::string& bytes = drawingBytes(static_cast<int>(state.range(0)));
+    const int n = static_cast<int>(state.range(0));
+    const std::filesystem::path& path = drawingFile(n);
     for (auto _ : state) {
-        arx::DxfReadResult result = arx::readDxfBytes(bytes);
+        arx::DxfReadResult result = load(n);
         benchmark::DoNotOptimize(result.database.get());
     }
-    state.counters["outlines"] = static_cast<double>(state.range(0));
-    state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
+    state.counters["outlines"] = static_cast<double>(n);
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
 }
 
 void BM_RecognizeBothLayers(benchmark::State& state) {
-    const std::string& bytes = drawingBytes(static_cast<int>(state.range(0)));
+    const int n = static_cast<int>(state.range(0));
     std::size_t found = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        arx::DxfReadResult result = arx::readDxfBytes(bytes);
+        arx::DxfReadResult result = load(n);
         acdbHostApplicationServices()->setWorkingDatabase(result.database.get());
         state.ResumeTiming();
 
@@ -119,10 +142,10 @@ void BM_RecognizeBothLayers(benchmark::State& state) {
 // The first selection on a freshly loaded drawing: it builds the selection
 // index, the part of a recognition that does not repeat.
 void BM_FirstSelection(benchmark::State& state) {
-    const std::string& bytes = drawingBytes(static_cast<int>(state.range(0)));
+    const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        arx::DxfReadResult result = arx::readDxfBytes(bytes);
+        arx::DxfReadResult result = load(n);
         acdbHostApplicationServices()->setWorkingDatabase(result.database.get());
         state.ResumeTiming();
 
@@ -138,8 +161,7 @@ void BM_FirstSelection(benchmark::State& state) {
 
 // Recognition again on a drawing whose index is built.
 void BM_RecognizeAgain(benchmark::State& state) {
-    const std::string& bytes = drawingBytes(static_cast<int>(state.range(0)));
-    arx::DxfReadResult result = arx::readDxfBytes(bytes);
+    arx::DxfReadResult result = load(static_cast<int>(state.range(0)));
     acdbHostApplicationServices()->setWorkingDatabase(result.database.get());
     AcDbObjectIdArray warm;
     collectLayerEntities(L"NO SUCH LAYER", warm);

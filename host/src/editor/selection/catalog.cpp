@@ -46,6 +46,13 @@ Catalog* Catalog::existing(const AcDbDatabase* db) {
     return it == live.end() ? nullptr : it->second.get();
 }
 
+Catalog* Catalog::existingBySerial(std::uint64_t serial) {
+    Registry& r = registry();
+    if (r.last != nullptr && r.last->db_ != nullptr && r.last->db_->serial() == serial) return r.last;
+    AcDbDatabase* db = arx::databaseBySerial(serial);
+    return db == nullptr ? nullptr : existing(db);
+}
+
 Catalog::Catalog(AcDbDatabase* db) : db_(db) {
     db_->addObserver(this);
     build();

@@ -68,6 +68,9 @@ public:
     static Catalog& of(AcDbDatabase* db);
     // The catalog of the database if one has been built, else null.
     static Catalog* existing(const AcDbDatabase* db);
+    // The catalog of the database with this serial if one has been built,
+    // else null; the catalog asked for last is answered without a search.
+    static Catalog* existingBySerial(std::uint64_t serial);
 
     explicit Catalog(AcDbDatabase* db);
     ~Catalog() override;

@@ -7,15 +7,16 @@
 Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name name) {
     id.setNull();
     if (name == nullptr || name[0] <= 0 || name[1] <= 0) return Acad::eNullObjectId;
-    AcDbDatabase* db = arx::databaseBySerial(static_cast<std::uint64_t>(name[0]));
-    if (db == nullptr) return Acad::eNoDatabase;
-    // Entities a selection can name are in the database's catalog.
-    if (const arx::selection::Catalog* catalog = arx::selection::Catalog::existing(db)) {
+    // Entities a selection can name are in their database's catalog.
+    const auto serial = static_cast<std::uint64_t>(name[0]);
+    if (const arx::selection::Catalog* catalog = arx::selection::Catalog::existingBySerial(serial)) {
         if (const arx::selection::EntityRecord* record = catalog->find(static_cast<std::uint64_t>(name[1]))) {
             id = record->id;
             return Acad::eOk;
         }
     }
+    AcDbDatabase* db = arx::databaseBySerial(serial);
+    if (db == nullptr) return Acad::eNoDatabase;
     AcDbObjectId found;
     Acad::ErrorStatus es = db->getAcDbObjectId(found, false, AcDbHandle(static_cast<Adesk::UInt64>(name[1])));
     if (es != Acad::eOk) return es;
