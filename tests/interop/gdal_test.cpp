@@ -1,12 +1,14 @@
-// GDAL's DXF driver (ogrinfo) reads the drawings we save: one feature per
-// model-space entity (a block reference gives one per entity of its block),
-// under the entities' handles, with the texts decoded.
+// GDAL's DXF driver (ogrinfo, ogr2ogr) reads the drawings we save: one
+// feature per model-space entity (a block reference gives one per entity of
+// its block), under the entities' handles, with the texts decoded and the
+// geometry where ours is.
 //
 // GDAL 3.6 decodes every file by its $DWGCODEPAGE, also those from AC1021
 // on, whose texts are UTF-8 whatever the header says (ezdxf's files show the
 // same), so UTF-8 drawings are read with DXF_ENCODING=UTF-8.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -126,6 +128,61 @@ TEST_F(GdalReads, SampleSavedInCodePage936)
     options.version = L"AC1015";
     ASSERT_EQ(arx::saveDxfFile(m_read.database.get(), path, &why, options), Acad::eOk) << arx::toUtf8(why);
     expectFeatures(ogrFeatures(path, ""));
+}
+
+// GDAL's geometry of each feature (arcs of polylines broken into short
+// lines, a block reference's entities placed by it) against ours: a text's
+// point is its position, an outline's box its extents, arcs included, so
+// that an arc bowing the wrong way or a wrongly placed block shows.
+TEST_F(GdalReads, GeometryMatchesOurs)
+{
+    int rc = -1;
+    const auto sample = std::filesystem::path(ARX_SOURCE_DIR) / "examples" / "sample.dxf";
+    const Json features = parse(run("ogr2ogr -f GeoJSON /vsistdout/ " + quote(sample) + " 2>/dev/null", &rc));
+    ASSERT_EQ(rc, 0);
+    ASSERT_TRUE(features);
+    const auto ours = entitiesByHandle(m_read.database.get());
+    int compared = 0;
+    const cJSON* feature = nullptr;
+    cJSON_ArrayForEach(feature, at(features.get(), "features"))
+    {
+        const std::string handle = str(at(feature, "properties"), "EntityHandle");
+        SCOPED_TRACE("feature " + handle);
+        const cJSON* coordinates = at(at(feature, "geometry"), "coordinates");
+        ASSERT_TRUE(ours.count(handle));
+        AcDbEntity* entity = nullptr;
+        ASSERT_EQ(acdbOpenAcDbEntity(entity, ours.at(handle), AcDb::kForRead), Acad::eOk);
+        if (const auto* text = AcDbText::cast(entity)) {
+            const auto p = nums(coordinates);
+            ASSERT_GE(p.size(), 2u);
+            EXPECT_EQ(p[0], text->position().x);
+            EXPECT_EQ(p[1], text->position().y);
+            ++compared;
+        } else {
+            double box[4] = {1e300, 1e300, -1e300, -1e300};
+            const cJSON* point = nullptr;
+            cJSON_ArrayForEach(point, coordinates)
+            {
+                const auto p = nums(point);
+                ASSERT_GE(p.size(), 2u);
+                box[0] = std::min(box[0], p[0]);
+                box[1] = std::min(box[1], p[1]);
+                box[2] = std::max(box[2], p[0]);
+                box[3] = std::max(box[3], p[1]);
+            }
+            AcDbExtents extents;
+            ASSERT_EQ(entity->getGeomExtents(extents), Acad::eOk);
+            // GDAL breaks arcs into chords a few degrees long.
+            const double tolerance = 0.05;
+            EXPECT_NEAR(box[0], extents.minPoint().x, tolerance);
+            EXPECT_NEAR(box[1], extents.minPoint().y, tolerance);
+            EXPECT_NEAR(box[2], extents.maxPoint().x, tolerance);
+            EXPECT_NEAR(box[3], extents.maxPoint().y, tolerance);
+            ++compared;
+        }
+        entity->close();
+    }
+    EXPECT_EQ(compared, m_expected.count);
 }
 
 } // namespace
