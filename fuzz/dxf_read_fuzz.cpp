@@ -1,6 +1,6 @@
 // libFuzzer target of the DXF reader: any bytes are read; a drawing that
 // loads is written back in its own version, and what is written must load
-// again and, once repairs have settled, be written again to the same bytes.
+// again and be written again to the same bytes.
 // A crash, a hang, memory without bound, a drawing that cannot be written,
 // or a written file that does not read back the same is a fault.
 #include <cstddef>
@@ -21,13 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!second.database) std::abort();
   std::string again;
   if (arx::writeDxfBytes(second.database.get(), again) != Acad::eOk) std::abort();
-  if (again == written) return 0;
-  // A badly damaged file may need a second round for its repairs to settle
-  // (blocks named like the spaces in an R12 file); from then on, what is
-  // written reads back and is written to the same bytes.
-  arx::DxfReadResult third = arx::readDxfBytes(again);
-  if (!third.database) std::abort();
-  std::string settled;
-  if (arx::writeDxfBytes(third.database.get(), settled) != Acad::eOk || settled != again) std::abort();
+  if (again != written) std::abort();
   return 0;
 }
