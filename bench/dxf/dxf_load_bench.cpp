@@ -31,9 +31,30 @@ const std::filesystem::path& drawing()
     return path;
 }
 
+// The same drawing as binary DXF, made from the ASCII one once.
+const std::filesystem::path& binaryDrawing()
+{
+    static const std::filesystem::path path = [] {
+        auto p = drawing();
+        p.replace_filename("large_drawing_binary.dxf");
+        std::error_code ec;
+        if (!std::filesystem::exists(p, ec)) {
+            arx::DxfReadResult read = arx::readDxfFile(drawing());
+            arx::DxfWriteOptions options;
+            options.binary = 1;
+            std::wstring why;
+            if (!read.database || arx::saveDxfFile(read.database.get(), p, &why, options) != Acad::eOk)
+                std::fprintf(stderr, "the binary drawing cannot be made: %s\n", arx::toUtf8(why).c_str());
+            std::filesystem::remove(p.string() + ".bak", ec);
+        }
+        return p;
+    }();
+    return path;
+}
+
 void BM_ReadDxfFile(benchmark::State& state)
 {
-    const auto& path = drawing();
+    const auto& path = state.range(0) ? binaryDrawing() : drawing();
     const auto size = std::filesystem::file_size(path);
     double heldMb = 0.0;
     for (auto _ : state) {
@@ -51,7 +72,8 @@ void BM_ReadDxfFile(benchmark::State& state)
     // The heap the loaded drawing holds (peak memory: dxf_load).
     state.counters["held_MB"] = heldMb;
 }
-BENCHMARK(BM_ReadDxfFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Argument 0: ASCII; 1: the same drawing as binary DXF.
+BENCHMARK(BM_ReadDxfFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // The same from bytes already in memory: the reader alone.
 void BM_ReadDxfBytes(benchmark::State& state)
