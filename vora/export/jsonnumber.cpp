@@ -66,7 +66,7 @@ void appendSlow(std::string& out, double value)
     char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
     if (!closeEnough(readBack(buffer, end), value))
         end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17).ptr;
-    out.append(buffer, end);
+    out.append(buffer, static_cast<size_t>(end - buffer));
 }
 
 // round(num / 2^s), ties to even (printf rounds exact ties so).
@@ -118,18 +118,26 @@ void appendGeneral(std::string& out, bool negative, std::uint64_t digits, int ex
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
+    // The last eight digits and the ones before them are written apart, in
+    // 32-bit steps two digits at a time.
     char text[24];
-    int length = precision;
-    int i = precision;
-    while (i >= 2) {
-        const unsigned pair = static_cast<unsigned>(digits % 100);
-        digits /= 100;
-        i -= 2;
-        text[i] = kPairs[2 * pair];
-        text[i + 1] = kPairs[2 * pair + 1];
+    const int length0 = precision;
+    auto writeEight = [](char* at, std::uint32_t v) {
+        for (int k = 6; k >= 0; k -= 2) {
+            const std::uint32_t pair = v % 100;
+            v /= 100;
+            at[k] = kPairs[2 * pair];
+            at[k + 1] = kPairs[2 * pair + 1];
+        }
+    };
+    const std::uint32_t low = static_cast<std::uint32_t>(digits % 100000000);
+    std::uint32_t high = static_cast<std::uint32_t>(digits / 100000000); // at most 9 digits
+    writeEight(text + length0 - 8, low);
+    for (int i = length0 - 9; i >= 0; --i) {
+        text[i] = static_cast<char>('0' + high % 10);
+        high /= 10;
     }
-    if (i == 1)
-        text[0] = static_cast<char>('0' + digits);
+    int length = length0;
     while (length > 1 && text[length - 1] == '0')
         --length;
     char buffer[48];
@@ -171,7 +179,7 @@ void appendGeneral(std::string& out, bool negative, std::uint64_t digits, int ex
         std::memcpy(at, text, static_cast<size_t>(length));
         at += length;
     }
-    out.append(buffer, at);
+    out.append(buffer, static_cast<size_t>(at - buffer));
 }
 
 // The exact route; false when the value is outside it (the caller then
@@ -237,7 +245,8 @@ void appendJsonNumber(std::string& out, double value)
     if (value >= static_cast<double>(INT_MIN) && value <= static_cast<double>(INT_MAX)
         && value == static_cast<double>(static_cast<int>(value)) && !(value == 0.0 && std::signbit(value))) {
         char buffer[16];
-        out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, static_cast<int>(value)).ptr);
+        const char* end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int>(value)).ptr;
+        out.append(buffer, static_cast<size_t>(end - buffer));
         return;
     }
     if (!appendFast(out, value))
