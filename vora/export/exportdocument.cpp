@@ -123,7 +123,7 @@ bool toUtf8Field(cJSON* object, const char* key, const wchar_t* text)
                 utf8.clear();
         }
     }
-    return cJSON_AddStringToObject(object, key, utf8.c_str()) != nullptr;
+    return addConstantMember(object, key, cJSON_CreateString(utf8.c_str())) != nullptr;
 }
 
 cJSON* buildPrjInfo(const ProjectInfo& info)

@@ -49,7 +49,8 @@ bool fillBlockGeometry(cJSON* geometry, const AcDbBlockReference& reference);
 // Adds `text` as a UTF-8 string member `key` to `object`. The whole text is
 // converted, however long; characters that have no UTF-8 form (such as lone
 // surrogate code points) come out as U+FFFD, so the member is always valid
-// UTF-8. Answers false when memory runs out.
+// UTF-8. The key is not copied: it must outlive the object (the export's
+// keys are literals). Answers false when memory runs out.
 bool toUtf8Field(cJSON* object, const char* key, const wchar_t* text);
 
 // Prints `root` (compact unless `formatted`) and writes it to `path`.
