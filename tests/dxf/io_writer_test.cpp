@@ -577,3 +577,25 @@ TEST(DxfWriter, RefusesAVersionItCannotWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record out of the reference's order with a code twice: the second tag
+// is kept, and written after the field, so the field reads back as it was.
+TEST(DxfWriter, AKeptTagNeverTakesTheFieldsPlace) {
+  const std::string file = dxftest::entitiesFile(
+      "AC1015", "  0\nCIRCLE\n  5\n2A\n100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 40\n3.0\n 40\n9.0\n"
+                " 10\n1.0\n 20\n2.0\n 30\n0.0\n");
+  auto r = read(file);
+  ASSERT_TRUE(r.database);
+  const auto before = dxftest::describeEntities(r.database.get());
+  EXPECT_NE(before.at("2A").find("(1.0,2.0,0.0)3.0"), std::string::npos) << before.at("2A");
+  const std::string out = write(r.database.get());
+  auto back = read(out);
+  ASSERT_TRUE(back.database);
+  EXPECT_EQ(dxftest::describeEntities(back.database.get()), before);
+  EXPECT_TRUE(dxftest::sameBytes(write(back.database.get()), out));
+  EXPECT_EQ(dxftest::recordsByHandle(out).at("2A"), dxftest::recordsByHandle(file).at("2A"));
+}
+
+}  // namespace
