@@ -284,6 +284,48 @@ TEST(SelectionInteractive, OtherInputGoesToItsCallbackAndASetItAnswersIsTakenOve
     EXPECT_EQ(arx::selection::SetTable::instance().liveCount(), setsBefore - 1);
 }
 
+// A keyword callback that makes selections of its own, with more filters
+// than the host keeps compiled, while the outer selection waits.
+resbuf* selectingCallback(const wchar_t*) {
+    const wchar_t* layers[] = {L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H", L"I", L"0"};
+    for (const wchar_t* layer : layers) {
+        resbuf* filter = acutBuildList(8, layer, 0);
+        ads_name set = {0, 0};
+        if (acedSSGet(L"X", nullptr, nullptr, filter, set) == RTNORM) acedSSFree(set);
+        acutRelRb(filter);
+    }
+    return nullptr;
+}
+
+TEST(SelectionInteractive, TheFilterHoldsWhileACallbackSelectsWithOthers) {
+    Drawing d;
+    AcDbObjectId outline = d.rectangle(L"0", 0, 0, 10, 10);
+    AcDbObjectId circle = d.circle(L"0", 30, 30, 2);
+    acedSSSetKwordCallbackPtr(&selectingCallback);
+    resbuf* filter = acutBuildList(RTDXF0, L"LWPOLYLINE", 0);
+    std::ostringstream out;
+    std::istringstream in("keyword Go\npick " + hex(circle) + " " + hex(outline) + "\nenter\n");
+    arx::headless::HeadlessFrontEnd frontEnd(out);
+    frontEnd.addInput(in, L"test", L".");
+    arx::setFrontEnd(&frontEnd);
+    ads_name set = {0, 0};
+    int result = acedSSGet(L"_:K", nullptr, L"Go", filter, set);
+    arx::setFrontEnd(nullptr);
+    acedSSSetKwordCallbackPtr(nullptr);
+    acutRelRb(filter);
+
+    ASSERT_EQ(result, RTNORM) << out.str();
+    std::int32_t n = 0;
+    ASSERT_EQ(acedSSLength(set, &n), RTNORM);
+    ASSERT_EQ(n, 1);
+    ads_name e;
+    ASSERT_EQ(acedSSName(set, 0, e), RTNORM);
+    AcDbObjectId id;
+    ASSERT_EQ(acdbGetObjectId(id, e), Acad::eOk);
+    EXPECT_EQ(id, outline);
+    EXPECT_EQ(acedSSFree(set), RTNORM);
+}
+
 TEST(SelectionInteractive, PickLinesNeedAWaitingSelection) {
     std::ostringstream out;
     std::istringstream in("pick 2A\nenter\n");
