@@ -2,6 +2,7 @@
 #include "context.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "arx/wstr.h"
 
@@ -30,9 +31,19 @@ void LoadContext::warn(std::uint64_t where, const std::string& message) {
   warnings.push_back(wide((tags.binary() ? "byte offset " : "line ") + std::to_string(where) + ": " + message));
 }
 
-void LoadContext::noteDegrees(std::size_t slot, double degrees) {
+bool LoadContext::degreesComeBack(double degrees) {
+  if (degrees == 0.0) return true;
   // The database may also bring an angle into [0, 2 pi): 360 becomes 0.
-  if (degrees >= 0.0 && degrees < 360.0 && degreesFor(radiansOf(degrees)) == degrees) return;
+  if (!(degrees >= 0.0 && degrees < 360.0)) return false;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &degrees, sizeof bits);
+  DegreesSeen& seen = degreesSeen_[(bits * 0x9E3779B97F4A7C15ull) >> 55];
+  if (!seen.known || seen.bits != bits) seen = {bits, true, degreesFor(radiansOf(degrees)) == degrees};
+  return seen.same;
+}
+
+void LoadContext::noteDegrees(std::size_t slot, double degrees) {
+  if (degreesComeBack(degrees)) return;
   if (reals.size() <= slot) reals.resize(slot + 1, std::nan(""));
   reals[slot] = degrees;
 }

@@ -1,6 +1,7 @@
 // State shared by the kinds while one drawing is read or written.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,6 +48,13 @@ class LoadContext {
     std::string key;
   };
   std::vector<Entry> entriesToCheck;  // dictionary entries, checked at the end
+  // The model and paper space, looked up once per section: entities ask
+  // for them one by one.
+  AcDbObjectId modelSpace, paperSpace;
+  void noteSpaces() {
+    modelSpace = db->modelSpaceId();
+    paperSpace = db->paperSpaceId();
+  }
 
   void warn(std::uint64_t where, const std::string& message);
   void read(const Schema& schema, const Record& record, const CustomTag& onCustom = {}) {
@@ -62,6 +70,9 @@ class LoadContext {
   // An angle read in degrees that the radians the database holds would not
   // give back exactly; kept in KeptTags::reals[slot] by add().
   void noteDegrees(std::size_t slot, double degrees);
+  // Whether the degrees come back as read from the radians they give
+  // (degreesFor), remembered per value: drawings repeat their angles.
+  bool degreesComeBack(double degrees);
   std::vector<double> reals;
   const Schema* lastSchema = nullptr;
   const Value& val(int field) const { return rr.values[static_cast<std::size_t>(field)]; }
@@ -83,6 +94,12 @@ class LoadContext {
 
  private:
   std::uint64_t fresh_ = 0;
+  struct DegreesSeen {
+    std::uint64_t bits = 0;
+    bool known = false;
+    bool same = false;
+  };
+  std::array<DegreesSeen, 512> degreesSeen_{};
 };
 
 class SaveContext {

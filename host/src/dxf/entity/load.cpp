@@ -59,13 +59,18 @@ AcDbObjectId entityOwner(LoadContext& c, const Record& r) {
   for (const Tag& t : r.tags) {
     if (t.code == 100) break;
     if (t.code == 330 && !c.r12) {
+      std::uint64_t h = 0;
+      if (parseHandle(t.text, h) && h != 0) {
+        if (!c.modelSpace.isNull() && h == c.modelSpace.handle().value()) return c.modelSpace;
+        if (!c.paperSpace.isNull() && h == c.paperSpace.handle().value()) return c.paperSpace;
+      }
       AcDbObjectId id = c.idFor(t.text);
-      if (isBlockRecord(id) && (id == c.db->modelSpaceId() || id == c.db->paperSpaceId())) return id;
+      if (isBlockRecord(id) && (id == c.modelSpace || id == c.paperSpace)) return id;
     }
   }
   for (const Tag& t : r.tags)
     if (t.code == 67) paper = t.integer == 1;
-  return paper ? c.db->paperSpaceId() : c.db->modelSpaceId();
+  return paper ? c.paperSpace : c.modelSpace;
 }
 
 // Block references: names to records, then cycles broken.
@@ -194,7 +199,10 @@ DxfReadResult readDxfBytes(std::string_view bytes, const DxfReadOptions& options
           db->setDxfVersion(L"AC1009");
         }
         if (!isKnownSection(section)) doc->unknownSections.push_back({section, {}});
-        if (section == "BLOCKS" || section == "ENTITIES") ensureSpaces(c);
+        if (section == "BLOCKS" || section == "ENTITIES") {
+          ensureSpaces(c);
+          c.noteSpaces();
+        }
         c.inBlocks = section == "BLOCKS";
         break;
       case StructureReader::Event::SectionEnd:
