@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <random>
@@ -58,6 +59,27 @@ TEST(DxfTagReader, AsciiForms) {
     EXPECT_FALSE(r.error) << c.name << ": " << r.error->text();
     EXPECT_EQ(r.tags, c.expected) << c.name;
   }
+}
+
+// Lines are scanned several bytes at a time: values of every length, with
+// a NUL anywhere in them (the rest of the line is dropped) and either line
+// end, come out whole, and the next tag after them too.
+TEST(DxfTagReader, LinesOfEveryLengthAndNul) {
+  for (const char* eol : {"\n", "\r\n"})
+    for (std::size_t len = 0; len <= 20; ++len)
+      for (std::size_t nul = 0; nul <= len; ++nul) {
+        std::string value;
+        for (std::size_t k = 0; k < len; ++k) value.push_back(static_cast<char>('a' + k));
+        std::string expected = value;
+        if (nul < len) {
+          value[nul] = '\0';
+          expected.resize(nul);
+        }
+        const std::string input = std::string("1") + eol + value + eol + "  8" + eol + "L" + eol + "0" + eol + "EOF";
+        auto r = readAll(input);
+        ASSERT_FALSE(r.error) << len << " " << nul << ": " << r.error->text();
+        EXPECT_EQ(r.tags, (Tags{{1, expected}, {8, "L"}, {0, "EOF"}})) << len << " " << nul;
+      }
 }
 
 TEST(DxfTagReader, BadValuesNameTheLine) {
@@ -236,6 +258,52 @@ TEST(DxfNumbers, ShortestTextRoundTrips) {
   EXPECT_EQ(formatDouble(2.0), "2.0");
   EXPECT_EQ(formatDouble(-0.0), "0.0");
   EXPECT_EQ(formatDouble(1e300), "1e+300");
+}
+
+// parseDouble reads short decimals itself; whatever it reads must be what
+// from_chars reads, bit for bit, and what from_chars refuses it refuses.
+TEST(DxfNumbers, ParseAgreesWithFromChars) {
+  auto fromChars = [](std::string_view s, double& v) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(v);
+  };
+  auto check = [&](const std::string& text) {
+    double ours = 0.0, theirs = 0.0;
+    const bool a = parseDouble(text, ours);
+    const bool b = fromChars(text, theirs);
+    ASSERT_EQ(a, b) << "'" << text << "'";
+    if (a) {
+      ASSERT_EQ(std::signbit(ours), std::signbit(theirs)) << text;
+      ASSERT_EQ(ours, theirs) << "'" << text << "'";
+    }
+  };
+  for (const char* text :
+       {"0", "-0", "-0.0", "0.0", "1.", ".5", "-.5", "007.25", "0.000123", "123.456", "9007199254740992",
+        "9007199254740993", "9007199254740993.0", "0.1", "0.30000000000000004", "1234567890123456789",
+        "12345678901234567890", "1.0000000000000000000001", "0.0000000000000000000001", "0.00000000000000000000001",
+        "3.14159265358979323846264338327950288", "1e5", "1E-5", "2.5e+3", "-", ".", "", "1..2", "1.2.3", "--1",
+        "1-", "0x10", "inf", "nan", "1,5", "12a"})
+    check(text);
+  std::mt19937_64 rng(7);
+  std::uniform_int_distribution<int> len(1, 20), digit(0, 9), at(0, 20);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = (rng() & 1) ? "-" : "";
+    const int n = len(rng), point = at(rng);
+    for (int k = 0; k < n; ++k) {
+      if (k == point) text.push_back('.');
+      text.push_back(static_cast<char>('0' + digit(rng)));
+    }
+    check(text);
+  }
+  // Shortest texts of random doubles, from tiny to huge.
+  std::uniform_real_distribution<double> mant(-10.0, 10.0);
+  std::uniform_int_distribution<int> exp(-30, 30);
+  for (int i = 0; i < 20000; ++i) {
+    char buf[40];
+    const double v = std::ldexp(mant(rng), exp(rng));
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    check(std::string(buf, r.ptr));
+  }
 }
 
 TEST(DxfNumbers, CommaLocaleChangesNothing) {

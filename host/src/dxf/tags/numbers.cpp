@@ -8,10 +8,52 @@
 namespace arx::dxf {
 namespace {
 
-std::string_view trim(std::string_view s) noexcept {
+inline std::string_view trim(std::string_view s) noexcept {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  if (s.empty() || (!blank(s.front()) && !blank(s.back()))) return s;
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;
+}
+
+// Decimal text without an exponent whose digits fit in 53 bits and whose
+// point is at most 22 places from the end: the digits and the power of ten
+// are both exact doubles, so one multiplication or division gives the
+// correctly rounded value, the one from_chars gives. False for anything
+// else, which from_chars then reads.
+bool quickDouble(std::string_view text, double& out) noexcept {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = text.data();
+  const char* const e = p + text.size();
+  const bool negative = p != e && *p == '-';
+  if (negative) ++p;
+  std::uint64_t digits = 0;
+  int count = 0;     // digits taken into `digits`, leading zeros left out
+  int fraction = 0;  // of them, after the point
+  bool any = false, point = false;
+  for (; p != e; ++p) {
+    const unsigned d = static_cast<unsigned>(*p - '0');
+    if (d < 10u) {
+      any = true;
+      if (digits == 0 && d == 0) {
+        if (point) ++fraction;
+        continue;
+      }
+      if (++count > 19) return false;
+      digits = digits * 10 + d;
+      if (point) ++fraction;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (!any || digits > (1ull << 53) || fraction > 22) return false;
+  double v = static_cast<double>(digits);
+  if (fraction) v /= kPowers[fraction];
+  out = negative ? -v : v;
+  return true;
 }
 
 }  // namespace
@@ -37,8 +79,12 @@ bool parseDouble(std::string_view text, double& out) noexcept {
   text = trim(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return false;
-  // from_chars accepts "inf" and "nan"; a drawing's numbers are finite.
   double v = 0.0;
+  if (quickDouble(text, v)) {
+    out = v;
+    return true;
+  }
+  // from_chars accepts "inf" and "nan"; a drawing's numbers are finite.
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v)) return false;
   out = v;

@@ -1,6 +1,7 @@
 // TagReader: group-code/value pairs from ASCII or binary DXF held in memory.
 #include "arx/dxf/tags.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,7 +11,9 @@ namespace {
 
 constexpr std::string_view kBinarySentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
 
-std::string_view trimmed(std::string_view s) noexcept {
+inline std::string_view trimmed(std::string_view s) noexcept {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  if (s.empty() || (!blank(s.front()) && !blank(s.back()))) return s;
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;
@@ -192,45 +195,100 @@ bool TagReader::finishValue(Tag& tag, std::string_view raw) {
   return true;
 }
 
-bool TagReader::nextAscii(Tag& tag) {
-  const std::size_t size = data_.size();
-  auto readLine = [&](std::string_view& line) -> bool {
-    if (pos_ >= size) return false;
-    const char* start = data_.data() + pos_;
-    const void* nl = std::memchr(start, '\n', size - pos_);
-    std::size_t len = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) : size - pos_;
-    line = std::string_view(start, len);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    // A NUL byte has no place in a text file; what follows it on the line
-    // is dropped, as C string readers drop it.
-    if (const std::size_t nul = line.find('\0'); nul != std::string_view::npos) line = line.substr(0, nul);
-    pos_ += len + (nl ? 1 : 0);
-    ++line_;
-    return true;
-  };
-  std::string_view codeLine;
-  const std::uint64_t codeLineNo = line_;
-  if (!readLine(codeLine)) return false;
-  std::string_view c = trimmed(codeLine);
-  if (c.empty()) {
-    // Blank lines at the very end are tolerated.
-    std::size_t p = pos_;
-    while (p < size && (data_[p] == ' ' || data_[p] == '\t' || data_[p] == '\r' || data_[p] == '\n')) ++p;
-    if (p >= size) return false;
+namespace {
+
+// The line from p to its end (not included, nor a \r before it), cut at a
+// NUL: a NUL has no place in a text file, and what follows it on the line
+// is dropped, as C string readers drop it. p moves past the line end.
+std::string_view takeLine(const char*& p, const char* end) noexcept {
+  const char* s = p;
+  const char* q = s;
+  const char* nul = nullptr;
+  // Eight bytes at a time: most lines are shorter, and a call per line
+  // costs more. A byte is flagged when it is \n or NUL; the lowest flag
+  // is exact (a false one can only follow a true one).
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  while (end - q >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, q, 8);  // little-endian: the first byte is the lowest
+    const std::uint64_t n = w ^ (kOnes * '\n');
+    const std::uint64_t flags = ((n - kOnes) & ~n & kHighs) | ((w - kOnes) & ~w & kHighs);
+    if (!flags) {
+      q += 8;
+      continue;
+    }
+    q += std::countr_zero(flags) / 8;
+    if (*q == '\n') break;
+    nul = q;  // a NUL: the rest of the line is only skipped
+    const void* nl = std::memchr(q, '\n', static_cast<std::size_t>(end - q));
+    q = nl ? static_cast<const char*>(nl) : end;
+    break;
   }
+  if (!nul)
+    while (q != end && *q != '\n') {
+      if (*q == '\0' && !nul) nul = q;
+      ++q;
+    }
+  p = q == end ? end : q + 1;
+  if (!nul && q != s && q[-1] == '\r') --q;
+  return std::string_view(s, static_cast<std::size_t>((nul ? nul : q) - s));
+}
+
+// A group code as writers put it: digits, maybe spaces before and after.
+// False for anything else, which the careful path then judges.
+bool quickCode(std::string_view line, int& code) noexcept {
+  const char* p = line.data();
+  const char* e = p + line.size();
+  while (p != e && *p == ' ') ++p;
+  const char* digits = p;
+  int v = 0;
+  while (p != e && static_cast<unsigned>(*p - '0') < 10u && p - digits < 4) v = v * 10 + (*p++ - '0');
+  if (p == digits) return false;
+  while (p != e && (*p == ' ' || *p == '\t')) ++p;
+  if (p != e || v > 1071) return false;
+  code = v;
+  return true;
+}
+
+}  // namespace
+
+bool TagReader::nextAscii(Tag& tag) {
+  const char* const begin = data_.data();
+  const char* const end = begin + data_.size();
+  const char* p = begin + pos_;
+  if (p >= end) return false;
+  const std::uint64_t codeLineNo = line_;
+  const std::string_view codeLine = takeLine(p, end);
+  ++line_;
   int code = 0;
-  auto [p, ec] = std::from_chars(c.data(), c.data() + c.size(), code);
-  if (c.empty() || ec != std::errc() || p != c.data() + c.size() || code < -5 || code > 1071) {
-    setError("group code expected, found '" + shown(codeLine) + "'", codeLineNo);
-    return false;
+  if (!quickCode(codeLine, code)) {
+    std::string_view c = trimmed(codeLine);
+    if (c.empty()) {
+      // Blank lines at the very end are tolerated.
+      const char* q = p;
+      while (q < end && (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\n')) ++q;
+      if (q >= end) {
+        pos_ = static_cast<std::uint64_t>(p - begin);
+        return false;
+      }
+    }
+    auto [cp, ec] = std::from_chars(c.data(), c.data() + c.size(), code);
+    if (c.empty() || ec != std::errc() || cp != c.data() + c.size() || code < -5 || code > 1071) {
+      pos_ = static_cast<std::uint64_t>(p - begin);
+      setError("group code expected, found '" + shown(codeLine) + "'", codeLineNo);
+      return false;
+    }
   }
   tag.code = code;
   tag.where = codeLineNo;
-  std::string_view value;
-  if (!readLine(value)) {
+  if (p >= end) {
+    pos_ = static_cast<std::uint64_t>(p - begin);
     setError("unexpected end of file: group code " + std::to_string(code) + " has no value", codeLineNo);
     return false;
   }
+  const std::string_view value = takeLine(p, end);
+  ++line_;
+  pos_ = static_cast<std::uint64_t>(p - begin);
   tag.real = 0.0;
   tag.integer = 0;
   return finishValue(tag, value);
