@@ -599,3 +599,44 @@ TEST(DxfWriter, AKeptTagNeverTakesTheFieldsPlace) {
 }
 
 }  // namespace
+
+// Texts read alike (the same optional fields spelt out, the same angles)
+// are saved each as it was read, and changing one changes no other.
+TEST(DxfWriter, TextsReadAlikeStayApart) {
+  const char* const rotations[] = {"30", "30", "12.345678901234567", "12.345678901234567", "400", "400", "-15"};
+  std::string records;
+  int handle = 0x30;
+  for (const char* r : rotations) {
+    char h[8];
+    std::snprintf(h, sizeof h, "%X", handle++);
+    records += dxftest::dxfLines({"  0", "TEXT", "  5", h, "100", "AcDbEntity", "  8", "0", "100", "AcDbText", " 10", "1.0",
+                         " 20", "2.0", " 30", "0.0", " 40", "2.5", "  1", "T", " 50", r, " 41", "1.0", "100",
+                         "AcDbText"});
+  }
+  auto first = read(dxftest::entitiesFile("AC1015", records));
+  ASSERT_TRUE(first.database);
+  AcDbText* t = nullptr;
+  ASSERT_EQ(acdbOpenObject(t, idOf(first.database.get(), 0x30), AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(t->setRotation(60.0 * 3.14159265358979323846 / 180.0), Acad::eOk);
+  ASSERT_EQ(t->setWidthFactor(2.0), Acad::eOk);
+  t->close();
+  const std::string out = write(first.database.get());
+  auto field = [](const std::vector<std::string>& rec, const char* code) {
+    for (std::size_t k = 0; k + 1 < rec.size(); k += 2)
+      if (rec[k] == code) return rec[k + 1];
+    return std::string("missing");
+  };
+  handle = 0x30;
+  for (const char* r : rotations) {
+    char h[8];
+    std::snprintf(h, sizeof h, "%X", handle);
+    const auto rec = recordLines(out, h);
+    SCOPED_TRACE(h);
+    double got = 0.0, want = 0.0;
+    ASSERT_TRUE(arx::dxf::parseDouble(field(rec, " 50"), got)) << field(rec, " 50");
+    ASSERT_TRUE(arx::dxf::parseDouble(r, want));
+    EXPECT_EQ(got, handle == 0x30 ? 60.0 : want);
+    EXPECT_EQ(field(rec, " 41"), handle == 0x30 ? "2.0" : "1.0");
+    ++handle;
+  }
+}

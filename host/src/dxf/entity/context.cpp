@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "arx/wstr.h"
 
@@ -82,6 +83,16 @@ std::shared_ptr<KeptTags> LoadContext::keptFromRecord() {
   return k;
 }
 
+std::shared_ptr<KeptTags> LoadContext::shared(std::shared_ptr<KeptTags> kept) {
+  // Nothing but presence bits: entities read alike share one. Entities'
+  // kept tags are never changed once they are added.
+  if (!kept->tags.empty() || !kept->reals.empty() || !kept->records.empty() || !kept->name.empty() || kept->bits ||
+      typeid(*kept) != typeid(KeptTags))
+    return kept;
+  auto [it, added] = presenceOnly_.try_emplace({kept->present, kept->flat}, kept);
+  return it->second;
+}
+
 AcDbObjectId LoadContext::add(AcDbObject* obj, int handleField, AcDbObjectId owner, const Record& record,
                               std::shared_ptr<KeptTags> kept) {
   std::uint64_t h = 0;
@@ -104,6 +115,7 @@ AcDbObjectId LoadContext::add(AcDbObject* obj, int handleField, AcDbObjectId own
     kept->reals = std::move(reals);
     reals.clear();
   }
+  if (kept && AcDbEntity::cast(obj)) kept = shared(std::move(kept));
   obj->setKeptTags(kept);
   AcDbObjectId id;
   Acad::ErrorStatus es = db->addObjectWithHandle(obj, AcDbHandle(h), owner, id);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -87,6 +88,9 @@ class LoadContext {
   AcDbObjectId add(AcDbObject* obj, int handleField, AcDbObjectId owner, const Record& record,
                    std::shared_ptr<KeptTags> kept = nullptr);
   std::shared_ptr<KeptTags> keptFromRecord();
+  // One KeptTags for all entities whose kept tags hold only the same
+  // presence bits; any other answered as given.
+  std::shared_ptr<KeptTags> shared(std::shared_ptr<KeptTags> kept);
   // Reserves a handle kept outside any object (BLOCK, ENDBLK, SEQEND, ATTRIB);
   // answers the handle, fresh when the text is none.
   std::uint64_t reserve(std::string_view hex, std::uint64_t where, std::string_view type);
@@ -100,6 +104,7 @@ class LoadContext {
     bool same = false;
   };
   std::array<DegreesSeen, 512> degreesSeen_{};
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::shared_ptr<KeptTags>> presenceOnly_;
 };
 
 class SaveContext {
