@@ -171,3 +171,27 @@ TEST_F(DxfSave, AFolderInPlaceOfTheBackupOnlyCostsTheBackup) {
 }
 
 }  // namespace
+
+// A file is read in place, the part behind the reader let go as it goes:
+// a drawing of several megabytes reads from its file as from its bytes,
+// and so does an empty file (which cannot be mapped).
+TEST_F(DxfSave, ReadingFromTheFileIsReadingItsBytes) {
+  for (int k = 0; k < 25000; ++k) {
+    auto* t = new AcDbText(AcGePoint3d(k * 0.5, k % 97 * 1.25, 0), L"text 文字", AcDbObjectId(), 2.5, k % 360 * 0.01);
+    dxftest::appendEntity(db.get(), t);
+    dxftest::appendEntity(db.get(), new AcDbLine(AcGePoint3d(k, 0, 0), AcGePoint3d(0, k * 1e-3, 1)));
+  }
+  const std::string bytes = dxftest::write(db.get());
+  ASSERT_GT(bytes.size(), 6u << 20);
+  put(file, bytes);
+  auto fromFile = arx::readDxfFile(file);
+  auto fromBytes = dxftest::read(bytes);
+  ASSERT_TRUE(fromFile.database) << arx::toUtf8(fromFile.errorText);
+  ASSERT_TRUE(fromBytes.database);
+  EXPECT_EQ(dxftest::describeEntities(fromFile.database.get()), dxftest::describeEntities(fromBytes.database.get()));
+  EXPECT_TRUE(dxftest::sameBytes(dxftest::write(fromFile.database.get()), bytes));
+  put(file, "");
+  auto empty = arx::readDxfFile(file);
+  EXPECT_FALSE(empty.database);
+  EXPECT_EQ(empty.status, arx::readDxfBytes("").status);
+}

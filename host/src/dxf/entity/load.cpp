@@ -1,6 +1,10 @@
 // Reading a drawing: the structure's events handed to the kinds, then one
 // pass that resolves what only the whole file tells (block references,
 // cycles of blocks, the current layer, dangling pointers).
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cwctype>
 #include <fstream>
@@ -166,9 +170,49 @@ void finish(LoadContext& c) {
   c.db->setSaved();
 }
 
-}  // namespace
+// A file mapped into memory for reading. The pages read are handed back
+// as the reader moves on, so that a large drawing is not held twice (the
+// file and the database) at the peak: the reader keeps views into the text
+// only within a record, and a page handed back that is touched again is read
+// from the file again.
+class MappedFile {
+ public:
+  MappedFile() = default;
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  ~MappedFile() {
+    if (data_) ::munmap(data_, size_);
+  }
+  // False when the file cannot be mapped (empty, not a regular file): read
+  // it instead.
+  bool map(int fd, std::size_t size) {
+    if (size == 0) return false;
+    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p == MAP_FAILED) return false;
+    ::madvise(p, size, MADV_SEQUENTIAL);
+    data_ = static_cast<char*>(p);
+    size_ = size;
+    return true;
+  }
+  std::string_view bytes() const { return {data_, size_}; }
+  // Hands back the pages well before `offset`.
+  void readUpTo(std::uint64_t offset) {
+    constexpr std::uint64_t kStep = 4u << 20, kKeep = 1u << 20;
+    if (offset < released_ + kStep + kKeep) return;
+    const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t upTo = (offset - kKeep) / page * page;
+    if (upTo <= released_) return;
+    ::madvise(data_ + released_, upTo - released_, MADV_DONTNEED);
+    released_ = upTo;
+  }
 
-DxfReadResult readDxfBytes(std::string_view bytes, const DxfReadOptions& options) {
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::uint64_t released_ = 0;
+};
+
+DxfReadResult readDrawing(std::string_view bytes, const DxfReadOptions& options, MappedFile* file) {
   DxfReadResult res;
   TagReader tags(bytes);
   res.binary = tags.binary();
@@ -217,6 +261,7 @@ DxfReadResult readDxfBytes(std::string_view bytes, const DxfReadOptions& options
         c.currentTable = AcDbObjectId::kNull;
         break;
       case StructureReader::Event::Record: {
+        if (file) file->readUpTo(tags.offset());
         const Record& r = sr.record();
         if (section == "TABLES") {
           loadTableRecord(c, sr.table(), r);
@@ -273,6 +318,12 @@ DxfReadResult readDxfBytes(std::string_view bytes, const DxfReadOptions& options
   return res;
 }
 
+}  // namespace
+
+DxfReadResult readDxfBytes(std::string_view bytes, const DxfReadOptions& options) {
+  return readDrawing(bytes, options, nullptr);
+}
+
 DxfReadResult readDxfFile(const std::filesystem::path& path, const DxfReadOptions& options) {
   DxfReadResult res;
   std::error_code ec;
@@ -286,6 +337,14 @@ DxfReadResult readDxfFile(const std::filesystem::path& path, const DxfReadOption
     res.status = errno == ENOENT ? Acad::eFileNotFound : Acad::eFileAccessErr;
     res.errorText = (errno == ENOENT ? L"no such file: '" : L"cannot read '") + path.wstring() + L"'";
     return res;
+  }
+  struct stat st {};
+  if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+    MappedFile mapped;
+    if (mapped.map(::fileno(f), static_cast<std::size_t>(st.st_size))) {
+      std::fclose(f);
+      return readDrawing(mapped.bytes(), options, &mapped);
+    }
   }
   std::string bytes;
   std::fseek(f, 0, SEEK_END);
