@@ -195,12 +195,13 @@ class MappedFile {
     return true;
   }
   std::string_view bytes() const { return {data_, size_}; }
-  // Hands back the pages well before `offset`.
+  // Hands back the pages well before `offset`; all of them once the
+  // reader is done.
   void readUpTo(std::uint64_t offset) {
-    constexpr std::uint64_t kStep = 4u << 20, kKeep = 1u << 20;
-    if (offset < released_ + kStep + kKeep) return;
+    constexpr std::uint64_t kStep = 1u << 20, kKeep = 256u << 10;
+    if (offset < size_ && offset < released_ + kStep + kKeep) return;
     const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    const std::uint64_t upTo = (offset - kKeep) / page * page;
+    const std::uint64_t upTo = offset >= size_ ? size_ : (offset - kKeep) / page * page;
     if (upTo <= released_) return;
     ::madvise(data_ + released_, upTo - released_, MADV_DONTNEED);
     released_ = upTo;
@@ -304,6 +305,7 @@ DxfReadResult readDrawing(std::string_view bytes, const DxfReadOptions& options,
       }
     }
   }
+  if (file) file->readUpTo(bytes.size());
   for (const auto& w : sr.warnings()) c.warnings.insert(c.warnings.begin(), dxf::wide(w.text()));
   if (tags.badCharacters() > 0)
     c.warnings.push_back(L"texts hold " + std::to_wstring(tags.badCharacters()) +
