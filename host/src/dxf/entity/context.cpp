@@ -18,15 +18,6 @@ std::vector<Field> entityHead() {
 
 std::vector<Field> objectHead(int handleCode) { return {handleField(handleCode), ownerField()}; }
 
-// Fields whose presence in the file is remembered: the optional ones, and
-// an owner that was missing.
-std::uint64_t optionalBits(const Schema& s) {
-  std::uint64_t mask = kOwnerAbsent;
-  for (std::size_t f = 0; f < s.size() && f < 48; ++f)
-    if (s[f].optional) mask |= 1ull << f;
-  return mask;
-}
-
 void LoadContext::warn(std::uint64_t where, const std::string& message) {
   if (warnings.size() >= 500) return;  // the first ones tell the story
   warnings.push_back(wide((tags.binary() ? "byte offset " : "line ") + std::to_string(where) + ": " + message));
@@ -73,7 +64,7 @@ std::uint64_t LoadContext::freshHandle() {
 }
 
 std::shared_ptr<KeptTags> LoadContext::keptFromRecord() {
-  const std::uint64_t optionalMask = lastSchema ? optionalBits(*lastSchema) : 0;
+  const std::uint64_t optionalMask = lastPresenceMask;
   if (rr.kept.empty() && (rr.present & optionalMask) == 0 && rr.flat == 0) return nullptr;
   auto k = std::make_shared<KeptTags>();
   k->tags = std::move(rr.kept);
@@ -96,15 +87,15 @@ std::shared_ptr<KeptTags> LoadContext::shared(std::shared_ptr<KeptTags> kept) {
 AcDbObjectId LoadContext::add(AcDbObject* obj, int handleField, AcDbObjectId owner, const Record& record,
                               std::shared_ptr<KeptTags> kept) {
   std::uint64_t h = 0;
-  const std::string type(record.type);
+  const std::string_view type = record.type;
   bool ok = handleField >= 0 && has(handleField) && parseHandle(val(handleField).s, h) && h != 0;
   if (!ok) {
     h = freshHandle();
     if (!r12 || (handleField >= 0 && has(handleField)))
-      warn(record.where, type + " has no valid handle; given handle " + formatHandle(h));
+      warn(record.where, std::string(type) + " has no valid handle; given handle " + formatHandle(h));
   }
   if (kept) {
-    if (lastSchema) kept->present |= rr.present & optionalBits(*lastSchema);
+    kept->present |= rr.present & lastPresenceMask;
     kept->flat |= rr.flat;
     if (kept->tags.empty()) kept->tags = std::move(rr.kept);
   } else {
@@ -121,12 +112,12 @@ AcDbObjectId LoadContext::add(AcDbObject* obj, int handleField, AcDbObjectId own
   Acad::ErrorStatus es = db->addObjectWithHandle(obj, AcDbHandle(h), owner, id);
   if (es == Acad::eHandleExists) {
     const std::uint64_t again = freshHandle();
-    warn(record.where, type + " has handle " + formatHandle(h) + ", which another object has already; given handle " +
+    warn(record.where, std::string(type) + " has handle " + formatHandle(h) + ", which another object has already; given handle " +
                            formatHandle(again));
     es = db->addObjectWithHandle(obj, AcDbHandle(again), owner, id);
   }
   if (es != Acad::eOk) {
-    warn(record.where, type + " could not be added (" + narrow(acadErrorStatusText(es)) + "); left out");
+    warn(record.where, std::string(type) + " could not be added (" + narrow(acadErrorStatusText(es)) + "); left out");
     delete obj;
     return AcDbObjectId::kNull;
   }

@@ -65,7 +65,7 @@ class LoadContext {
       warn(record.where, "subclass markers and owners (group codes 100 and 330) have no place in an R12 file; "
                          "they are left out");
     }
-    lastSchema = &schema;
+    lastPresenceMask = schema.presenceMask();
     reals.clear();
   }
   // An angle read in degrees that the radians the database holds would not
@@ -75,7 +75,18 @@ class LoadContext {
   // (degreesFor), remembered per value: drawings repeat their angles.
   bool degreesComeBack(double degrees);
   std::vector<double> reals;
-  const Schema* lastSchema = nullptr;
+  std::uint64_t lastPresenceMask = 0;  // of the schema last read against
+  // A layer or style name as a wide string: entities name the same few
+  // over and over, so the last one of each is kept.
+  enum NameKind { kLayerName, kStyleName, kNameKinds };
+  const std::wstring& wideName(NameKind kind, std::string_view utf8) {
+    auto& [from, to] = names_[kind];
+    if (from != utf8) {
+      from.assign(utf8);
+      to = wide(utf8);
+    }
+    return to;
+  }
   const Value& val(int field) const { return rr.values[static_cast<std::size_t>(field)]; }
   bool has(int field) const { return rr.values[static_cast<std::size_t>(field)].present; }
   // The id for a handle's text, made if not yet loaded; null for "0", empty
@@ -98,6 +109,7 @@ class LoadContext {
 
  private:
   std::uint64_t fresh_ = 0;
+  std::array<std::pair<std::string, std::wstring>, kNameKinds> names_;
   struct DegreesSeen {
     std::uint64_t bits = 0;
     bool known = false;

@@ -56,9 +56,10 @@ int F(const Schema& s, int code) { return s.first(code); }
 
 // Layer and colour of the record onto the entity.
 bool setHead(LoadContext& c, AcDbEntity* e) {
-  std::string layer = c.val(kLayer).s;
-  if (layer.empty()) layer = "0";
-  if (e->setLayer(wide(layer).c_str()) != Acad::eOk) return false;
+  const std::string& layer = c.val(kLayer).s;
+  if (e->setLayer(c.wideName(LoadContext::kLayerName, layer.empty() ? std::string_view("0") : layer).c_str()) !=
+      Acad::eOk)
+    return false;
   if (c.has(kColor)) {
     const std::int64_t color = c.val(kColor).i;
     if (color < 0 || color > 256 || e->setColorIndex(static_cast<Adesk::UInt16>(color)) != Acad::eOk) return false;
@@ -233,7 +234,8 @@ AcDbEntity* buildText(LoadContext& c, const Record& r) {
                   c.val(F(s, 73)).i >= AcDb::kTextBase && c.val(F(s, 73)).i <= AcDb::kTextTop &&
                   e->setHorizontalMode(static_cast<AcDb::TextHorzMode>(c.val(F(s, 72)).i)) == Acad::eOk &&
                   e->setVerticalMode(static_cast<AcDb::TextVertMode>(c.val(F(s, 73)).i)) == Acad::eOk &&
-                  (!c.has(F(s, 7)) || e->setTextStyleName(wide(c.val(F(s, 7)).s).c_str()) == Acad::eOk) &&
+                  (!c.has(F(s, 7)) ||
+                   e->setTextStyleName(c.wideName(LoadContext::kStyleName, c.val(F(s, 7)).s).c_str()) == Acad::eOk) &&
                   (!c.has(F(s, 11)) || e->setAlignmentPoint(pt(c.val(F(s, 11)))) == Acad::eOk) &&
                   (!c.has(F(s, 210)) || e->setNormal(vec(c.val(F(s, 210)))) == Acad::eOk);
   if (!ok) {

@@ -48,6 +48,9 @@ Schema::Schema(std::initializer_list<std::vector<Field>> parts) {
     while (*slot >= 0) slot = &next_[static_cast<std::size_t>(*slot)];
     *slot = static_cast<std::int16_t>(f);
   };
+  presenceMask_ = kOwnerAbsent;
+  for (std::size_t f = 0; f < fields_.size() && f < 48; ++f)
+    if (fields_[f].optional) presenceMask_ |= 1ull << f;
   for (std::size_t f = 0; f < fields_.size(); ++f) {
     const Field& fd = fields_[f];
     if (fd.type == FieldType::Custom) {

@@ -58,9 +58,13 @@ class Schema {
   int first(int code) const { return code >= 0 && code < 1072 ? first_[static_cast<std::size_t>(code)] : -1; }
   int nextSame(int field) const { return next_[static_cast<std::size_t>(field)]; }
   int find(FieldType type, int code = -1) const;
+  // Fields whose presence in the file is remembered: bit i for optional
+  // field i (i < 48), and kOwnerAbsent.
+  std::uint64_t presenceMask() const { return presenceMask_; }
 
  private:
   std::vector<Field> fields_;
+  std::uint64_t presenceMask_ = 0;
   std::vector<std::int16_t> first_;
   std::vector<std::int16_t> next_;
 };

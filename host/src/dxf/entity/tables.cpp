@@ -307,7 +307,7 @@ AcDbObjectId loadBlockBegin(LoadContext& c, const Record& record) {
     none.type = "BLOCK_RECORD";
     none.where = record.where;
     c.rr.reset(1);
-    c.lastSchema = nullptr;
+    c.lastPresenceMask = 0;
     const bool wasR12 = c.r12;
     c.r12 = true;  // a fresh handle is no news here
     id = c.add(btr, -1, c.db->blockTableId(), none, std::make_shared<KeptTags>());
