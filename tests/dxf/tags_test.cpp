@@ -61,18 +61,19 @@ TEST(DxfTagReader, AsciiForms) {
   }
 }
 
-// Lines are scanned several bytes at a time: values of every length, with
-// a NUL anywhere in them (the rest of the line is dropped) and either line
-// end, come out whole, and the next tag after them too.
+// Lines are scanned a block of bytes at a time: values of every length up
+// to beyond two blocks, with a NUL anywhere in them (the rest of the line is
+// dropped) and either line end, come out whole, and the next tag too.
 TEST(DxfTagReader, LinesOfEveryLengthAndNul) {
   for (const char* eol : {"\n", "\r\n"})
-    for (std::size_t len = 0; len <= 20; ++len)
+    for (std::size_t len = 0; len <= 140; ++len)
       for (std::size_t nul = 0; nul <= len; ++nul) {
         std::string value;
-        for (std::size_t k = 0; k < len; ++k) value.push_back(static_cast<char>('a' + k));
+        for (std::size_t k = 0; k < len; ++k) value.push_back(static_cast<char>('a' + k % 26));
         std::string expected = value;
         if (nul < len) {
           value[nul] = '\0';
+          if (nul + 7 < len) value[nul + 7] = '\0';
           expected.resize(nul);
         }
         const std::string input = std::string("1") + eol + value + eol + "  8" + eol + "L" + eol + "0" + eol + "EOF";

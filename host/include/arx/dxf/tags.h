@@ -178,6 +178,8 @@ class TagReader {
  private:
   bool nextAscii(Tag& tag);
   bool nextBinary(Tag& tag);
+  std::string_view takeLine();
+  void scanBlock(std::uint64_t at);
   bool finishValue(Tag& tag, std::string_view raw);
   std::string& scratch();
   void setError(std::string message, std::uint64_t where);
@@ -202,6 +204,11 @@ class TagReader {
   std::deque<std::string> scratch_;
   std::size_t scratchUsed_ = 0;
   std::string work_;
+  // Line ends and NUL bytes of the 64 bytes from blockAt_ (ASCII), found
+  // ahead of the reader a block at a time: bit i stands for byte blockAt_ + i.
+  std::uint64_t blockAt_ = ~0ull;
+  std::uint64_t blockEnds_ = 0;
+  std::uint64_t blockNuls_ = 0;
 };
 
 // ----- writing -------------------------------------------------------------

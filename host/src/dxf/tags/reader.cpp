@@ -1,10 +1,14 @@
 // TagReader: group-code/value pairs from ASCII or binary DXF held in memory.
 #include "arx/dxf/tags.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace arx::dxf {
 namespace {
@@ -197,43 +201,6 @@ bool TagReader::finishValue(Tag& tag, std::string_view raw) {
 
 namespace {
 
-// The line from p to its end (not included, nor a \r before it), cut at a
-// NUL: a NUL has no place in a text file, and what follows it on the line
-// is dropped, as C string readers drop it. p moves past the line end.
-std::string_view takeLine(const char*& p, const char* end) noexcept {
-  const char* s = p;
-  const char* q = s;
-  const char* nul = nullptr;
-  // Eight bytes at a time: most lines are shorter, and a call per line
-  // costs more. A byte is flagged when it is \n or NUL; the lowest flag
-  // is exact (a false one can only follow a true one).
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-  while (end - q >= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, q, 8);  // little-endian: the first byte is the lowest
-    const std::uint64_t n = w ^ (kOnes * '\n');
-    const std::uint64_t flags = ((n - kOnes) & ~n & kHighs) | ((w - kOnes) & ~w & kHighs);
-    if (!flags) {
-      q += 8;
-      continue;
-    }
-    q += std::countr_zero(flags) / 8;
-    if (*q == '\n') break;
-    nul = q;  // a NUL: the rest of the line is only skipped
-    const void* nl = std::memchr(q, '\n', static_cast<std::size_t>(end - q));
-    q = nl ? static_cast<const char*>(nl) : end;
-    break;
-  }
-  if (!nul)
-    while (q != end && *q != '\n') {
-      if (*q == '\0' && !nul) nul = q;
-      ++q;
-    }
-  p = q == end ? end : q + 1;
-  if (!nul && q != s && q[-1] == '\r') --q;
-  return std::string_view(s, static_cast<std::size_t>((nul ? nul : q) - s));
-}
-
 // A group code as writers put it: digits, maybe spaces before and after.
 // False for anything else, which the careful path then judges.
 bool quickCode(std::string_view line, int& code) noexcept {
@@ -252,13 +219,75 @@ bool quickCode(std::string_view line, int& code) noexcept {
 
 }  // namespace
 
+void TagReader::scanBlock(std::uint64_t at) {
+  blockAt_ = at;
+  const char* p = data_.data() + at;
+  const std::size_t n = std::min<std::size_t>(64, data_.size() - at);
+  std::uint64_t ends = 0, nuls = 0;
+#if defined(__SSE2__)
+  if (n == 64) {
+    const __m128i nl = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    for (int k = 0; k < 4; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      ends |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl))))
+              << (16 * k);
+      nuls |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))))
+              << (16 * k);
+    }
+    blockEnds_ = ends;
+    blockNuls_ = nuls;
+    return;
+  }
+#endif
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] == '\n') ends |= 1ull << i;
+    if (p[i] == '\0') nuls |= 1ull << i;
+  }
+  blockEnds_ = ends;
+  blockNuls_ = nuls;
+}
+
+// The line at pos_ without its end (nor a \r before it), cut at a NUL: a
+// NUL has no place in a text file, and what follows it on the line is
+// dropped, as C string readers drop it. pos_ moves past the line end.
+std::string_view TagReader::takeLine() {
+  const std::uint64_t size = data_.size();
+  const std::uint64_t start = pos_;
+  std::uint64_t nul = ~0ull;
+  std::uint64_t at = start;
+  for (;;) {
+    if (at < blockAt_ || at - blockAt_ >= 64) scanBlock(at);
+    const std::uint64_t from = at - blockAt_;
+    const std::uint64_t ends = blockEnds_ >> from, nuls = blockNuls_ >> from;
+    const std::uint64_t span = std::min<std::uint64_t>(64, size - blockAt_) - from;  // bytes left in the block
+    if (nuls && nul == ~0ull) nul = at + static_cast<std::uint64_t>(std::countr_zero(nuls));
+    if (ends) {
+      const std::uint64_t e = at + static_cast<std::uint64_t>(std::countr_zero(ends));
+      if (nul > e) nul = ~0ull;
+      pos_ = e + 1;
+      std::uint64_t len = e - start;
+      if (len && data_[e - 1] == '\r') --len;
+      if (nul != ~0ull) len = nul - start;
+      return data_.substr(start, len);
+    }
+    at += span;
+    if (at >= size) {
+      pos_ = size;
+      std::uint64_t len = size - start;
+      if (len && data_[size - 1] == '\r') --len;
+      if (nul != ~0ull) len = nul - start;
+      return data_.substr(start, len);
+    }
+  }
+}
+
 bool TagReader::nextAscii(Tag& tag) {
   const char* const begin = data_.data();
   const char* const end = begin + data_.size();
-  const char* p = begin + pos_;
-  if (p >= end) return false;
+  if (pos_ >= data_.size()) return false;
   const std::uint64_t codeLineNo = line_;
-  const std::string_view codeLine = takeLine(p, end);
+  const std::string_view codeLine = takeLine();
+  const char* p = begin + pos_;
   ++line_;
   int code = 0;
   if (!quickCode(codeLine, code)) {
@@ -286,9 +315,8 @@ bool TagReader::nextAscii(Tag& tag) {
     setError("unexpected end of file: group code " + std::to_string(code) + " has no value", codeLineNo);
     return false;
   }
-  const std::string_view value = takeLine(p, end);
+  const std::string_view value = takeLine();
   ++line_;
-  pos_ = static_cast<std::uint64_t>(p - begin);
   tag.real = 0.0;
   tag.integer = 0;
   return finishValue(tag, value);
