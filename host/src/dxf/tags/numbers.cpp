@@ -28,28 +28,20 @@ bool quickDouble(std::string_view text, double& out) noexcept {
   const char* const e = p + text.size();
   const bool negative = p != e && *p == '-';
   if (negative) ++p;
+  auto isDigit = [](char c) { return static_cast<unsigned>(c - '0') < 10u; };
   std::uint64_t digits = 0;
-  int count = 0;     // digits taken into `digits`, leading zeros left out
-  int fraction = 0;  // of them, after the point
-  bool any = false, point = false;
-  for (; p != e; ++p) {
-    const unsigned d = static_cast<unsigned>(*p - '0');
-    if (d < 10u) {
-      any = true;
-      if (digits == 0 && d == 0) {
-        if (point) ++fraction;
-        continue;
-      }
-      if (++count > 19) return false;
-      digits = digits * 10 + d;
-      if (point) ++fraction;
-    } else if (*p == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
+  const char* const whole = p;
+  while (p != e && isDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+  std::ptrdiff_t count = p - whole;
+  std::ptrdiff_t fraction = 0;
+  if (p != e && *p == '.') {
+    const char* const part = ++p;
+    while (p != e && isDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+    fraction = p - part;
+    count += fraction;
   }
-  if (!any || digits > (1ull << 53) || fraction > 22) return false;
+  // Up to 19 digits (leading zeros among them) cannot overflow.
+  if (p != e || count == 0 || count > 19 || digits > (1ull << 53) || fraction > 22) return false;
   double v = static_cast<double>(digits);
   if (fraction) v /= kPowers[fraction];
   out = negative ? -v : v;
