@@ -7,6 +7,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 using namespace arx::dxf;
@@ -305,6 +306,32 @@ TEST(DxfNumbers, ParseAgreesWithFromChars) {
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
     check(std::string(buf, r.ptr));
   }
+}
+
+// Values of a drawing's usual sizes and few decimals are written without
+// to_chars; the text must be to_chars's own, character for character.
+TEST(DxfNumbers, ShortTextsAreThoseOfToChars) {
+  auto reference = [](double v) {
+    char buf[40];
+    auto r = std::to_chars(buf, buf + sizeof buf, v == 0.0 ? 0.0 : v);
+    std::string s(buf, r.ptr);
+    if (s.find_first_of(".e") == std::string::npos) s += ".0";
+    return s;
+  };
+  std::vector<double> values = {0.1,      -0.1,     0.099999, 0.5,   1.0,         -1.0,    12.0,     99999.0,
+                                100000.0, 123456.0, 10000.0,  1e8,   999999999.0, 1e9,     1844.375, -2011.2085,
+                                0.0625,   0.3,      1.0001,   1.00001, 2.5e-5,    123.45,  -0.0,     1e-300};
+  std::mt19937_64 rng(11);
+  std::uniform_int_distribution<std::int64_t> whole(-2000000000, 2000000000);
+  for (int i = 0; i < 50000; ++i) {
+    const int k = static_cast<int>(rng() % 7);
+    values.push_back(static_cast<double>(whole(rng)) / std::pow(10.0, k));
+    std::uint64_t bits = rng();
+    double any = 0.0;
+    std::memcpy(&any, &bits, sizeof any);
+    if (std::isfinite(any)) values.push_back(any);
+  }
+  for (double v : values) ASSERT_EQ(formatDouble(v), reference(v)) << v;
 }
 
 TEST(DxfNumbers, CommaLocaleChangesNothing) {

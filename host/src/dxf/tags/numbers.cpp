@@ -1,6 +1,7 @@
 // Number text for DXF: std::to_chars / std::from_chars, never the locale.
 #include "arx/dxf/tags.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -48,11 +49,55 @@ bool quickDouble(std::string_view text, double& out) noexcept {
   return true;
 }
 
+// The shortest text of a value of a drawing's usual sizes with at most
+// four decimals (1844.375, -0.25, 12.0): the fewest decimals k for which
+// some k-decimal number reads back as the value. In that range two such
+// numbers are too far apart to read back alike, so it is the one to_chars
+// gives, and to_chars gives it in fixed notation (an integer of more than
+// five digits could be shorter in scientific notation: left to to_chars).
+// False when the value is not such a number.
+bool quickShortest(std::string& out, double value) {
+  static constexpr double kPowers[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+  const double a = std::fabs(value);
+  if (!(a >= 0.1 && a < 1e9)) return false;
+  for (int k = 0; k <= 4; ++k) {
+    const double scaled = std::nearbyint(a * kPowers[k]);
+    if (scaled / kPowers[k] != a) continue;
+    char digits[24];
+    auto r = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(scaled));
+    std::size_t n = static_cast<std::size_t>(r.ptr - digits);
+    if (k == 0 && n > 5) return false;
+    char buf[32];
+    char* p = buf;
+    if (value < 0) *p++ = '-';
+    if (k == 0) {
+      p = std::copy(digits, digits + n, p);
+      *p++ = '.';
+      *p++ = '0';
+    } else {
+      const std::size_t whole = n > static_cast<std::size_t>(k) ? n - static_cast<std::size_t>(k) : 0;
+      if (whole) p = std::copy(digits, digits + whole, p);
+      else *p++ = '0';
+      *p++ = '.';
+      for (std::size_t z = n; z < static_cast<std::size_t>(k); ++z) *p++ = '0';
+      p = std::copy(digits + whole, digits + n, p);
+    }
+    out.append(buf, p);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void appendDouble(std::string& out, double value) {
   if (!std::isfinite(value)) value = 0.0;
   if (value == 0.0) value = 0.0;  // no "-0.0"
+  if (value == 0.0) {
+    out.append("0.0");
+    return;
+  }
+  if (quickShortest(out, value)) return;
   char buf[40];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
   (void)ec;
