@@ -35,7 +35,7 @@ enum TableKind {
 } // namespace
 
 struct AcDbDatabase::Impl {
-    std::map<Adesk::UInt64, std::unique_ptr<arx::ObjectStub>> stubs;
+    std::map<Adesk::UInt64, arx::ObjectStub> stubs;  // by handle; a node never moves
     std::vector<arx::DatabaseObserver*> observers;
     AcDbObjectId tables[kTableKinds];
     AcDbObjectId nod;
@@ -108,9 +108,9 @@ AcDbDatabase::~AcDbDatabase()
         o->databaseToBeDestroyed(this);
     liveDatabases().erase(m_serial);
     for (auto& [handle, stub] : m_impl->stubs) {
-        if (AcDbObject* obj = stub->object) {
+        if (AcDbObject* obj = stub.object) {
             obj->m_stub = nullptr;
-            stub->object = nullptr;
+            stub.object = nullptr;
             delete obj;
         }
     }
@@ -199,14 +199,14 @@ AcDbObjectId AcDbDatabase::paperSpaceId() const
 
 Acad::ErrorStatus AcDbDatabase::addWithHandle(AcDbObject* obj, const AcDbHandle& handle, AcDbObjectId& id)
 {
-    auto& slot = m_impl->stubs[handle.value()];
-    if (!slot) {
-        slot = std::make_unique<arx::ObjectStub>();
+    auto [it, added] = m_impl->stubs.try_emplace(handle.value());
+    arx::ObjectStub* slot = &it->second;
+    if (added) {
         slot->db = this;
         slot->handle = handle;
     }
     slot->object = obj;
-    obj->m_stub = slot.get();
+    obj->m_stub = slot;
     obj->m_writer = true;
     obj->m_readers = 0;
     obj->m_notifiers = 0;
@@ -215,7 +215,7 @@ Acad::ErrorStatus AcDbDatabase::addWithHandle(AcDbObject* obj, const AcDbHandle&
     m_modified = true;
     if (m_handseed <= handle)
         m_handseed = handle + 1;
-    id = AcDbObjectId(slot.get());
+    id = AcDbObjectId(slot);
     notifyAppended(obj);
     return Acad::eOk;
 }
@@ -240,16 +240,15 @@ Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool createIfN
         return Acad::eNullHandle;
     auto it = m_impl->stubs.find(handle.value());
     if (it != m_impl->stubs.end()) {
-        id = AcDbObjectId(it->second.get());
+        id = AcDbObjectId(&it->second);
         return Acad::eOk;
     }
     if (!createIfNotFound)
         return Acad::eUnknownHandle;
-    auto stub = std::make_unique<arx::ObjectStub>();
-    stub->db = this;
-    stub->handle = handle;
-    id = AcDbObjectId(stub.get());
-    m_impl->stubs[handle.value()] = std::move(stub);
+    arx::ObjectStub& stub = m_impl->stubs[handle.value()];
+    stub.db = this;
+    stub.handle = handle;
+    id = AcDbObjectId(&stub);
     reserveHandle(handle);
     return Acad::eOk;
 }
@@ -277,7 +276,7 @@ Acad::ErrorStatus AcDbDatabase::addObjectWithHandle(AcDbObject* obj, const AcDbH
     if (handle.isNull())
         return Acad::eNullHandle;
     auto it = m_impl->stubs.find(handle.value());
-    if (it != m_impl->stubs.end() && it->second->object)
+    if (it != m_impl->stubs.end() && it->second.object)
         return Acad::eHandleExists;
     if (!ownerId.isNull() && ownerId.database() != this)
         return Acad::eWrongDatabase;
@@ -381,8 +380,8 @@ std::vector<AcDbObjectId> AcDbDatabase::objectIds(bool includeErased) const
     std::vector<AcDbObjectId> ids;
     ids.reserve(m_impl->stubs.size());
     for (const auto& [handle, stub] : m_impl->stubs) {
-        if (stub->object && (includeErased || !stub->object->isErased()))
-            ids.push_back(AcDbObjectId(stub.get()));
+        if (stub.object && (includeErased || !stub.object->isErased()))
+            ids.push_back(AcDbObjectId(const_cast<arx::ObjectStub*>(&stub)));
     }
     return ids;
 }
