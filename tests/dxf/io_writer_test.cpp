@@ -278,6 +278,23 @@ TEST(DxfWriter, NewDrawingWithStoreReadsBackInEveryVersion) {
   }
 }
 
+TEST(DxfWriter, PointerToAnErasedObjectIsSavedAsTheNullHandle) {
+  AcDbObjectId outline;
+  auto db = dxftest::newDrawing(&outline);
+  dxftest::addStore(db.get(), outline);
+  AcDbEntity* entity = nullptr;
+  ASSERT_EQ(acdbOpenObject(entity, outline, AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(entity->erase(), Acad::eOk);
+  entity->close();
+  const std::string out = write(db.get(), {});
+  auto back = read(out);
+  ASSERT_TRUE(back.database);
+  EXPECT_TRUE(back.warnings.empty()) << arx::toUtf8(back.warnings.front());
+  const auto items = storeRows(back.database.get(), L"items");
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[1].substr(0, items[1].find(' ')), "#" + handleOf(AcDbObjectId::kNull));
+}
+
 TEST(DxfWriter, NewDrawingWithoutObjectsStaysR12) {
   auto db = dxftest::newDrawing();
   arx::DxfWriteOptions o;

@@ -479,9 +479,9 @@ TEST_F(SavedStore, OutlineErasedBeforeTheSaveKeepsItsRowButNoEntity)
     ASSERT_EQ(writeBuildingItems(&db, list), Acad::eOk);
     erase(list[0].objectId);
 
-    // The erased outline is not saved; the drawing's reader mends the row's
-    // pointer to it.
-    std::unique_ptr<AcDbDatabase> back = reopen(true);
+    // The erased outline is not saved, and the row's pointer to it is saved
+    // as the null handle: the file reads back without a dangling pointer.
+    std::unique_ptr<AcDbDatabase> back = reopen(false);
     BoundaryItemArray read;
     readBuildingItems(back.get(), read);
     ASSERT_EQ(read.length(), 2);

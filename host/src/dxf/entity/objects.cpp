@@ -319,8 +319,12 @@ void saveObject(SaveContext& c, const AcDbObject* obj) {
               break;
             }
             default: {
+              // A pointer to an object the file will not hold (erased, or of
+              // another drawing) is written as the null handle, as it reads
+              // back: a handle naming nothing would be a dangling pointer.
               AcDbObjectId& id = cell;
-              c.w.string(code, id.isNull() ? std::string("0") : formatHandle(id.handle().value()));
+              const bool held = !id.isNull() && id.isValid() && !id.isErased() && id.database() == c.db;
+              c.w.string(code, held ? formatHandle(id.handle().value()) : std::string("0"));
               break;
             }
           }
