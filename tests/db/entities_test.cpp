@@ -155,6 +155,28 @@ TEST(Entities, TextFollowsATransform)
     EXPECT_NEAR(text.widthFactor(), 1, 1e-12);
 }
 
+// "Standard" is the style of a new text; any other name is kept as set,
+// and a copy keeps it.
+TEST(Entities, TextsKeepTheirStyleName)
+{
+    AcDbText text;
+    AcDbMText mtext;
+    EXPECT_STREQ(text.textStyleName(), L"Standard");
+    EXPECT_STREQ(mtext.textStyleName(), L"Standard");
+    for (const wchar_t* name : {L"Romans", L"Standard", L"standard", L"Standard2", L"Standard"}) {
+        ASSERT_EQ(text.setTextStyleName(name), Acad::eOk);
+        ASSERT_EQ(mtext.setTextStyleName(name), Acad::eOk);
+        EXPECT_STREQ(text.textStyleName(), name);
+        EXPECT_STREQ(mtext.textStyleName(), name);
+    }
+    ASSERT_EQ(text.setTextStyleName(L"Romans"), Acad::eOk);
+    EXPECT_EQ(text.setTextStyleName(L""), Acad::eInvalidInput);
+    EXPECT_STREQ(text.textStyleName(), L"Romans");
+    std::unique_ptr<AcDbText> copy(AcDbText::cast(text.clone()));
+    ASSERT_TRUE(copy);
+    EXPECT_STREQ(copy->textStyleName(), L"Romans");
+}
+
 TEST(Entities, MTextMeasuresLinesWithoutFormatting)
 {
     AcDbMText mt;

@@ -438,7 +438,7 @@ public:
     double thickness() const { return m_thickness; }
     Acad::ErrorStatus setThickness(double t);
     // The text style's name ("Standard" for a new text).
-    const ACHAR* textStyleName() const { return m_style.c_str(); }
+    const ACHAR* textStyleName() const { return m_style.empty() ? L"Standard" : m_style.c_str(); }
     Acad::ErrorStatus setTextStyleName(const ACHAR* name);
 
     // The four corners of the text box in world coordinates, counter-
@@ -453,7 +453,7 @@ protected:
 
 private:
     std::wstring m_text;
-    std::wstring m_style = L"Standard";
+    std::wstring m_style;  // empty for "Standard", which most texts have
     AcGePoint3d m_position;
     AcGePoint3d m_alignment;
     AcGeVector3d m_normal{0.0, 0.0, 1.0};
@@ -506,7 +506,7 @@ public:
     Acad::ErrorStatus setAttachment(AttachmentPoint a);
     AcGeVector3d normal() const { return m_normal; }
     Acad::ErrorStatus setNormal(const AcGeVector3d& n);
-    const ACHAR* textStyleName() const { return m_style.c_str(); }
+    const ACHAR* textStyleName() const { return m_style.empty() ? L"Standard" : m_style.c_str(); }
     Acad::ErrorStatus setTextStyleName(const ACHAR* name);
 
     // Size of the text under the box model.
@@ -525,7 +525,7 @@ private:
 
     AcGePoint3d m_location;
     std::wstring m_contents;
-    std::wstring m_style = L"Standard";
+    std::wstring m_style;  // empty for "Standard", which most texts have
     AcGeVector3d m_normal{0.0, 0.0, 1.0};
     double m_height = 2.5;
     double m_width = 0.0;

@@ -2,6 +2,7 @@
 #include "arx/dbents.h"
 
 #include <algorithm>
+#include <cwchar>
 
 #include "entgeom.h"
 
@@ -154,7 +155,10 @@ Acad::ErrorStatus AcDbText::setTextStyleName(const ACHAR* name)
         return es;
     if (!name || !*name)
         return Acad::eInvalidInput;
-    m_style = name;
+    if (std::wcscmp(name, L"Standard") == 0)
+        m_style.clear();
+    else
+        m_style = name;
     return Acad::eOk;
 }
 
@@ -291,7 +295,10 @@ Acad::ErrorStatus AcDbMText::setTextStyleName(const ACHAR* name)
         return es;
     if (!name || !*name)
         return Acad::eInvalidInput;
-    m_style = name;
+    if (std::wcscmp(name, L"Standard") == 0)
+        m_style.clear();
+    else
+        m_style = name;
     return Acad::eOk;
 }
 
