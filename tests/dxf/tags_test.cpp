@@ -200,6 +200,11 @@ TEST(DxfTagText, CodePagesAndEscapes) {
       {"ANSI_1252", "A\\U+4E2DB", "A中B"},
       {"ANSI_1252", "\\M+5D6D0", "中"},
       {"ANSI_1252", "\\U+12G4 stays", "\\U+12G4 stays"},
+      // A character past U+FFFF as the two halves of its UTF-16 form; a
+      // half alone is no character.
+      {"ANSI_1252", "a\\U+D83D\\U+DE00b", "a\xF0\x9F\x98\x80" "b"},
+      {"ANSI_1252", "\\U+D83D x", "\xEF\xBF\xBD x"},
+      {"ANSI_1252", "\\U+DE00\\U+D83D", "\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) {
     std::string input = "0\nSECTION\n1\n" + c.bytes + "\n";
@@ -216,6 +221,13 @@ TEST(DxfTagText, EncodeWritesEscapesForMissingCharacters) {
   std::string out;
   latin->encode("café 中", out);
   EXPECT_EQ(out, "caf\xE9 \\U+4E2D");
+  out.clear();
+  // Past U+FFFF: two escapes, read back as the one character.
+  latin->encode("\xF0\x9F\x98\x80", out);
+  EXPECT_EQ(out, "\\U+D83D\\U+DE00");
+  std::string back;
+  ASSERT_TRUE(decodeEscapes(out, back));
+  EXPECT_EQ(back, "\xF0\x9F\x98\x80");
   out.clear();
   gbk->encode("中文", out);
   EXPECT_EQ(out, "\xD6\xD0\xCE\xC4");

@@ -264,8 +264,15 @@ void TextCodec::encode(std::string_view utf8, std::string& out) const {
         out.push_back('?');
         n = 1;
       } else {
-        char esc[16];
-        std::snprintf(esc, sizeof esc, "\\U+%04X", static_cast<unsigned>(cp));
+        // \U+ takes four digits: a character past U+FFFF goes as the two
+        // halves of its UTF-16 form, which the reader joins again.
+        char esc[32];
+        if (cp > 0xFFFF) {
+          const unsigned v = static_cast<unsigned>(cp) - 0x10000;
+          std::snprintf(esc, sizeof esc, "\\U+%04X\\U+%04X", 0xD800 + (v >> 10), 0xDC00 + (v & 0x3FF));
+        } else {
+          std::snprintf(esc, sizeof esc, "\\U+%04X", static_cast<unsigned>(cp));
+        }
         out.append(esc);
       }
       in += n;
@@ -319,6 +326,18 @@ std::vector<std::string_view> splitForChunks(const TextCodec& codec, std::string
   return pieces;
 }
 
+// The code point of a "\\U+XXXX" escape at s[i], if there is one.
+static bool hexEscapeAt(std::string_view s, std::size_t i, char32_t& cp) {
+  if (i + 7 > s.size() || s[i] != '\\' || s[i + 1] != 'U' || s[i + 2] != '+') return false;
+  cp = 0;
+  for (std::size_t k = 3; k < 7; ++k) {
+    const int d = hexDigit(s[i + k]);
+    if (d < 0) return false;
+    cp = (cp << 4) | static_cast<char32_t>(d);
+  }
+  return true;
+}
+
 bool decodeEscapes(std::string_view s, std::string& out) {
   std::size_t first = std::string_view::npos;
   for (std::size_t i = s.find('\\'); i != std::string_view::npos; i = s.find('\\', i + 1)) {
@@ -334,15 +353,18 @@ bool decodeEscapes(std::string_view s, std::string& out) {
     if (s[i] == '\\' && i + 2 < s.size() && s[i + 2] == '+') {
       if (s[i + 1] == 'U' && i + 7 <= s.size()) {
         char32_t cp = 0;
-        bool ok = true;
-        for (std::size_t k = 3; k < 7; ++k) {
-          int d = hexDigit(s[i + k]);
-          if (d < 0) { ok = false; break; }
-          cp = (cp << 4) | static_cast<char32_t>(d);
-        }
-        if (ok) {
-          appendUtf8(out, cp);
+        if (hexEscapeAt(s, i, cp)) {
           i += 7;
+          // The two halves of a character past U+FFFF come as two escapes;
+          // a half alone stands for no character.
+          char32_t low = 0;
+          if (cp >= 0xD800 && cp <= 0xDBFF && hexEscapeAt(s, i, low) && low >= 0xDC00 && low <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            i += 7;
+          } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+          }
+          appendUtf8(out, cp);
           continue;
         }
       } else if (s[i + 1] == 'M' && i + 8 <= s.size()) {
