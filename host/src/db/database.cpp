@@ -199,9 +199,14 @@ AcDbObjectId AcDbDatabase::paperSpaceId() const
 
 Acad::ErrorStatus AcDbDatabase::addWithHandle(AcDbObject* obj, const AcDbHandle& handle, AcDbObjectId& id)
 {
-    auto [it, added] = m_impl->stubs.try_emplace(handle.value());
+    auto& stubs = m_impl->stubs;
+    const Adesk::UInt64 h = handle.value();
+    // A drawing read from a file brings its handles mostly in rising order:
+    // those go in at the end without a search.
+    auto it = !stubs.empty() && stubs.rbegin()->first < h ? stubs.emplace_hint(stubs.end(), h, arx::ObjectStub{})
+                                                          : stubs.try_emplace(h).first;
     arx::ObjectStub* slot = &it->second;
-    if (added) {
+    if (!slot->db) {
         slot->db = this;
         slot->handle = handle;
     }
@@ -275,9 +280,11 @@ Acad::ErrorStatus AcDbDatabase::addObjectWithHandle(AcDbObject* obj, const AcDbH
         return Acad::eAlreadyInDb;
     if (handle.isNull())
         return Acad::eNullHandle;
-    auto it = m_impl->stubs.find(handle.value());
-    if (it != m_impl->stubs.end() && it->second.object)
-        return Acad::eHandleExists;
+    if (!m_impl->stubs.empty() && m_impl->stubs.rbegin()->first >= handle.value()) {
+        auto it = m_impl->stubs.find(handle.value());
+        if (it != m_impl->stubs.end() && it->second.object)
+            return Acad::eHandleExists;
+    }
     if (!ownerId.isNull() && ownerId.database() != this)
         return Acad::eWrongDatabase;
     addWithHandle(obj, handle, id);
