@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -76,6 +78,27 @@ struct Value {
   bool present = false;
 };
 
+// A callable handed down for the length of one call: it refers to the
+// callable (which must outlive the call) and, unlike std::function, neither
+// copies nor allocates. Empty when default-made.
+template <typename R, typename... Args>
+class CallRef {
+ public:
+  CallRef() = default;
+  template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, CallRef>>>
+  CallRef(F&& f) noexcept  // NOLINT: made from lambdas where it is passed
+      : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+        call_([](void* o, Args... a) -> R {
+          return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<Args>(a)...);
+        }) {}
+  explicit operator bool() const { return call_ != nullptr; }
+  R operator()(Args... a) const { return call_(object_, std::forward<Args>(a)...); }
+
+ private:
+  void* object_ = nullptr;
+  R (*call_)(void*, Args...) = nullptr;
+};
+
 // Bit of ReadRecord::present / KeptTags::present: the record had no owner.
 inline constexpr std::uint64_t kOwnerAbsent = 1ull << 63;
 
@@ -92,7 +115,7 @@ struct ReadRecord {
 
 // Called for each tag of a Custom field: the field's index, the tags and the
 // tag's index (which the callee may advance past tags it consumes).
-using CustomTag = std::function<void(int field, const std::vector<Tag>& tags, std::size_t& i)>;
+using CustomTag = CallRef<void, int, const std::vector<Tag>&, std::size_t&>;
 
 // Reads the record's tags against the schema. Tags after an embedded object
 // (101) or extended data (1001) are kept after the last field. In an R12
@@ -103,7 +126,7 @@ void readAgainst(const Schema& schema, const Record& record, ReadRecord& out, co
                  bool r12 = false);
 
 // Writing: called at each Custom field.
-using CustomWrite = std::function<void(int field)>;
+using CustomWrite = CallRef<void, int>;
 
 struct WriteFlavour {
   bool r12 = false;        // no markers, no owners
