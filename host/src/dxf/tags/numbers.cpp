@@ -57,35 +57,39 @@ bool quickDouble(std::string_view text, double& out) noexcept {
 // five digits could be shorter in scientific notation: left to to_chars).
 // False when the value is not such a number.
 bool quickShortest(std::string& out, double value) {
-  static constexpr double kPowers[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
   const double a = std::fabs(value);
   if (!(a >= 0.1 && a < 1e9)) return false;
-  for (int k = 0; k <= 4; ++k) {
-    const double scaled = std::nearbyint(a * kPowers[k]);
-    if (scaled / kPowers[k] != a) continue;
-    char digits[24];
-    auto r = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(scaled));
-    std::size_t n = static_cast<std::size_t>(r.ptr - digits);
-    if (k == 0 && n > 5) return false;
-    char buf[32];
-    char* p = buf;
-    if (value < 0) *p++ = '-';
-    if (k == 0) {
-      p = std::copy(digits, digits + n, p);
-      *p++ = '.';
-      *p++ = '0';
-    } else {
-      const std::size_t whole = n > static_cast<std::size_t>(k) ? n - static_cast<std::size_t>(k) : 0;
-      if (whole) p = std::copy(digits, digits + whole, p);
-      else *p++ = '0';
-      *p++ = '.';
-      for (std::size_t z = n; z < static_cast<std::size_t>(k); ++z) *p++ = '0';
-      p = std::copy(digits + whole, digits + n, p);
-    }
-    out.append(buf, p);
-    return true;
+  // A number of fewer decimals is one of four with trailing zeros: try
+  // four, then drop the zeros.
+  const double scaled = std::nearbyint(a * 10000.0);
+  if (scaled / 10000.0 != a) return false;
+  std::uint64_t m = static_cast<std::uint64_t>(scaled);
+  int k = 4;
+  while (k > 0 && m % 10 == 0) {
+    m /= 10;
+    --k;
   }
-  return false;
+  char digits[24];
+  auto r = std::to_chars(digits, digits + sizeof digits, m);
+  const std::size_t n = static_cast<std::size_t>(r.ptr - digits);
+  if (k == 0 && n > 5) return false;
+  char buf[32];
+  char* p = buf;
+  if (value < 0) *p++ = '-';
+  if (k == 0) {
+    p = std::copy(digits, digits + n, p);
+    *p++ = '.';
+    *p++ = '0';
+  } else {
+    const std::size_t whole = n > static_cast<std::size_t>(k) ? n - static_cast<std::size_t>(k) : 0;
+    if (whole) p = std::copy(digits, digits + whole, p);
+    else *p++ = '0';
+    *p++ = '.';
+    for (std::size_t z = n; z < static_cast<std::size_t>(k); ++z) *p++ = '0';
+    p = std::copy(digits + whole, digits + n, p);
+  }
+  out.append(buf, p);
+  return true;
 }
 
 }  // namespace
