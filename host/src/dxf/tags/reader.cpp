@@ -201,18 +201,20 @@ bool TagReader::finishValue(Tag& tag, std::string_view raw) {
 
 namespace {
 
-// A group code as writers put it: digits, maybe spaces before and after.
+// A group code as writers put it: up to four digits, maybe spaces before.
 // False for anything else, which the careful path then judges.
 bool quickCode(std::string_view line, int& code) noexcept {
   const char* p = line.data();
-  const char* e = p + line.size();
+  const char* const e = p + line.size();
   while (p != e && *p == ' ') ++p;
-  const char* digits = p;
+  if (p == e || e - p > 4) return false;
   int v = 0;
-  while (p != e && static_cast<unsigned>(*p - '0') < 10u && p - digits < 4) v = v * 10 + (*p++ - '0');
-  if (p == digits) return false;
-  while (p != e && (*p == ' ' || *p == '\t')) ++p;
-  if (p != e || v > 1071) return false;
+  for (; p != e; ++p) {
+    const unsigned d = static_cast<unsigned>(*p - '0');
+    if (d > 9) return false;
+    v = v * 10 + static_cast<int>(d);
+  }
+  if (v > 1071) return false;
   code = v;
   return true;
 }
