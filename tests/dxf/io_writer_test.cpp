@@ -657,3 +657,25 @@ TEST(DxfWriter, TextsReadAlikeStayApart) {
     ++handle;
   }
 }
+
+// What the reader itself does to objects after adding them (a block
+// reference given its block, a block record its BLOCK and ENDBLK, the
+// defaults a drawing lacks) is no change of the user's: every object of a
+// drawing just read is unmodified.
+TEST(DxfWriter, ADrawingJustReadHoldsNoModifiedObject) {
+  const std::string sample = dxftest::readFile(ARX_SOURCE_DIR "/examples/sample.dxf");
+  for (const std::string& bytes : {std::string(kR2000), sample}) {
+    auto r = read(bytes);
+    ASSERT_TRUE(r.database);
+    std::size_t objects = 0;
+    for (AcDbObjectId id : r.database->objectIds(true)) {
+      AcDbObject* o = nullptr;
+      ASSERT_EQ(acdbOpenObject(o, id, AcDb::kForRead, true), Acad::eOk);
+      EXPECT_FALSE(o->isModifiedSinceLoad()) << o->isA()->name() << " " << std::hex << id.handle().value();
+      o->close();
+      ++objects;
+    }
+    EXPECT_GT(objects, 10u);
+    EXPECT_EQ(r.database->openObjectCount(), 0);
+  }
+}

@@ -121,7 +121,9 @@ AcDbObjectId LoadContext::add(AcDbObject* obj, int handleField, AcDbObjectId own
     delete obj;
     return AcDbObjectId::kNull;
   }
+  changes.adding = true;
   obj->close();
+  changes.adding = false;
   obj->setModifiedSinceLoad(false);
   return id;
 }

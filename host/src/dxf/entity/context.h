@@ -22,7 +22,12 @@ inline std::string narrow(const ACHAR* text) { return narrow(std::wstring(text ?
 
 class LoadContext {
  public:
-  LoadContext(AcDbDatabase* db, KeptDocument* doc, TagReader& tags) : db(db), doc(doc), tags(tags) {}
+  LoadContext(AcDbDatabase* db, KeptDocument* doc, TagReader& tags) : db(db), doc(doc), tags(tags) {
+    db->addObserver(&changes);
+  }
+  ~LoadContext() { db->removeObserver(&changes); }
+  LoadContext(const LoadContext&) = delete;
+  LoadContext& operator=(const LoadContext&) = delete;
 
   AcDbDatabase* db;
   KeptDocument* doc;
@@ -49,6 +54,17 @@ class LoadContext {
     std::string key;
   };
   std::vector<Entry> entriesToCheck;  // dictionary entries, checked at the end
+  // Objects changed by the reader after add() closed them (a block
+  // reference given its block, a block record its BLOCK): the reader's
+  // changes are none of the user's, so these are marked unmodified at the
+  // end, without going over every object of the drawing.
+  struct Changes : arx::DatabaseObserver {
+    bool adding = false;
+    std::vector<AcDbObjectId> ids;
+    void objectModified(const AcDbDatabase*, const AcDbObject* obj) override {
+      if (!adding) ids.push_back(obj->objectId());
+    }
+  } changes;
   // The model and paper space, looked up once per section: entities ask
   // for them one by one.
   AcDbObjectId modelSpace, paperSpace;

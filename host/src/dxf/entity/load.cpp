@@ -160,7 +160,10 @@ void finish(LoadContext& c) {
   for (const auto& [id, where] : c.ownersToCheck)
     if (!id.isValid())
       c.warn(where, "pointer to handle " + formatHandle(id.handle().value()) + ", which is not in the drawing");
-  for (AcDbObjectId id : c.db->objectIds(true)) {
+  // An object still open was never closed by add(): then all are looked at.
+  std::vector<AcDbObjectId> all;
+  if (c.db->openObjectCount() > 0) all = c.db->objectIds(true);
+  for (AcDbObjectId id : all.empty() ? c.changes.ids : all) {
     AcDbObject* o = nullptr;
     if (acdbOpenObject(o, id, AcDb::kForNotify, true) == Acad::eOk) {
       o->close();
