@@ -48,6 +48,11 @@ Schema::Schema(std::initializer_list<std::vector<Field>> parts) {
     while (*slot >= 0) slot = &next_[static_cast<std::size_t>(*slot)];
     *slot = static_cast<std::int16_t>(f);
   };
+  handle_ = find(FieldType::Handle);
+  owner_ = find(FieldType::Owner);
+  for (std::size_t f = 0; f < fields_.size(); ++f)
+    if (fields_[f].type == FieldType::Marker)
+      markers_.push_back({static_cast<int>(f), fields_[f].text ? std::string_view(fields_[f].text) : std::string_view()});
   presenceMask_ = kOwnerAbsent;
   for (std::size_t f = 0; f < fields_.size() && f < 48; ++f)
     if (fields_[f].optional) presenceMask_ |= 1ull << f;
@@ -91,8 +96,8 @@ void readAgainst(const Schema& schema, const Record& record, ReadRecord& out, co
   bool sawMarker = false;
   bool inGroup = false;
   bool tail = false;  // past an embedded object or into extended data
-  const int handleField = schema.find(FieldType::Handle);
-  const int ownerField = schema.find(FieldType::Owner);
+  const int handleField = schema.handleField();
+  const int ownerField = schema.ownerField();
   auto keep = [&](const Tag& t) { out.kept.push_back(KeptTag{end, t.code, std::string(t.text)}); };
   auto matched = [&](int f) {
     for (std::size_t k = pending; k < out.kept.size(); ++k) out.kept[k].anchor = static_cast<std::uint32_t>(f);
@@ -127,9 +132,9 @@ void readAgainst(const Schema& schema, const Record& record, ReadRecord& out, co
     if (t.code == 100) {
       sawMarker = true;
       int f = -1;
-      for (std::size_t k = 0; k < schema.size(); ++k)
-        if (schema[k].type == FieldType::Marker && !out.values[k].present && t.text == schema[k].text) {
-          f = static_cast<int>(k);
+      for (const Schema::MarkerField& m : schema.markers())
+        if (!out.values[static_cast<std::size_t>(m.field)].present && t.text == m.name) {
+          f = m.field;
           break;
         }
       if (f < 0) {

@@ -6,11 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
-#include <initializer_list>
-#include <string>
 #include <vector>
 
 #include "arx/dxf/structure.h"
@@ -63,10 +64,21 @@ class Schema {
   // Fields whose presence in the file is remembered: bit i for optional
   // field i (i < 48), and kOwnerAbsent.
   std::uint64_t presenceMask() const { return presenceMask_; }
+  // The handle and owner fields (-1 for none), and the subclass markers
+  // with their names, in order.
+  int handleField() const { return handle_; }
+  int ownerField() const { return owner_; }
+  struct MarkerField {
+    int field;
+    std::string_view name;
+  };
+  const std::vector<MarkerField>& markers() const { return markers_; }
 
  private:
   std::vector<Field> fields_;
   std::uint64_t presenceMask_ = 0;
+  int handle_ = -1, owner_ = -1;
+  std::vector<MarkerField> markers_;
   std::vector<std::int16_t> first_;
   std::vector<std::int16_t> next_;
 };
