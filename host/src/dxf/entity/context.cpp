@@ -29,7 +29,7 @@ bool LoadContext::degreesComeBack(double degrees) {
   if (!(degrees >= 0.0 && degrees < 360.0)) return false;
   std::uint64_t bits = 0;
   std::memcpy(&bits, &degrees, sizeof bits);
-  DegreesSeen& seen = degreesSeen_[(bits * 0x9E3779B97F4A7C15ull) >> 55];
+  DegreesSeen& seen = degreesSeen_[(bits * 0x9E3779B97F4A7C15ull) >> 53];
   if (!seen.known || seen.bits != bits) seen = {bits, true, degreesFor(radiansOf(degrees)) == degrees};
   return seen.same;
 }

@@ -131,7 +131,7 @@ class LoadContext {
     bool known = false;
     bool same = false;
   };
-  std::array<DegreesSeen, 512> degreesSeen_{};
+  std::array<DegreesSeen, 2048> degreesSeen_{};
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::shared_ptr<KeptTags>> presenceOnly_;
 };
 
