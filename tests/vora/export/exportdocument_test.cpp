@@ -21,16 +21,6 @@ using namespace fixture;
 
 namespace {
 
-BoundaryItem item(AcDbObjectId id, const wchar_t* name, const wchar_t* type = L"", int mode = kItemModeAuto)
-{
-    BoundaryItem i;
-    i.objectId = id;
-    i.name = name;
-    i.type = type;
-    i.mode = mode;
-    return i;
-}
-
 // A drawing with a store, the project record and the building list.
 struct Project {
     AcDbDatabase db;

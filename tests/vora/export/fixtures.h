@@ -7,6 +7,7 @@
 #include <string>
 
 #include "arx/db.h"
+#include "store/projectstore.h"
 
 namespace fixture {
 
@@ -15,6 +16,18 @@ struct Vertex {
     double y;
     double bulge = 0.0;
 };
+
+// A store row naming an outline.
+inline BoundaryItem item(AcDbObjectId id, const wchar_t* name, const wchar_t* type = L"",
+                         int mode = kItemModeAuto)
+{
+    BoundaryItem i;
+    i.objectId = id;
+    i.name = name;
+    i.type = type;
+    i.mode = mode;
+    return i;
+}
 
 // A polyline of no database.
 inline std::unique_ptr<AcDbPolyline> polyline(std::initializer_list<Vertex> vertices, bool closed)

@@ -15,16 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-BoundaryItem item(AcDbObjectId id, const wchar_t* name, const wchar_t* type, int mode)
-{
-    BoundaryItem i;
-    i.objectId = id;
-    i.name = name;
-    i.type = type;
-    i.mode = mode;
-    return i;
-}
-
 class Store : public ::testing::Test {
 protected:
     void TearDown() override { EXPECT_EQ(db.openObjectCount(), 0) << "an operation left an object open"; }
