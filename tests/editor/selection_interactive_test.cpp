@@ -34,7 +34,7 @@ struct Outcome {
 };
 
 Outcome runSelection(const std::string& script, const wchar_t* mode, const wchar_t* const* prompts = nullptr,
-                 const resbuf* filter = nullptr) {
+                     const resbuf* filter = nullptr, const wchar_t* keywords = nullptr) {
     std::ostringstream out;
     std::istringstream in(script);
     arx::headless::HeadlessFrontEnd frontEnd(out);
@@ -42,7 +42,7 @@ Outcome runSelection(const std::string& script, const wchar_t* mode, const wchar
     arx::setFrontEnd(&frontEnd);
     Outcome run;
     ads_name set = {0, 0};
-    run.result = acedSSGet(mode, prompts, nullptr, filter, set);
+    run.result = acedSSGet(mode, prompts, keywords, filter, set);
     arx::setFrontEnd(nullptr);
     if (run.result == RTNORM) {
         std::int32_t n = 0;
@@ -218,30 +218,8 @@ struct Callbacks {
 };
 
 Outcome runWithKeywords(const std::string& script, const wchar_t* mode, const wchar_t* keywords) {
-    std::ostringstream out;
-    std::istringstream in(script);
-    arx::headless::HeadlessFrontEnd frontEnd(out);
-    frontEnd.addInput(in, L"test", L".");
-    arx::setFrontEnd(&frontEnd);
-    Outcome run;
-    ads_name set = {0, 0};
     const wchar_t* prompts[] = {L"Pick or [Item/Element]: ", L"Remove: "};
-    run.result = acedSSGet(mode, prompts, keywords, nullptr, set);
-    arx::setFrontEnd(nullptr);
-    if (run.result == RTNORM) {
-        std::int32_t n = 0;
-        acedSSLength(set, &n);
-        for (std::int32_t i = 0; i < n; ++i) {
-            ads_name e;
-            acedSSName(set, i, e);
-            AcDbObjectId id;
-            acdbGetObjectId(id, e);
-            run.ids.push_back(id);
-        }
-        acedSSFree(set);
-    }
-    run.transcript = out.str();
-    return run;
+    return runSelection(script, mode, prompts, nullptr, keywords);
 }
 
 TEST(SelectionInteractive, KeywordsGoToTheKeywordCallbackWithTheirGlobalNames) {
