@@ -177,7 +177,9 @@ void finish(LoadContext& c) {
 // as the reader moves on, so that a large drawing is not held twice (the
 // file and the database) at the peak: the reader keeps views into the text
 // only within a record, and a page handed back that is touched again is read
-// from the file again.
+// from the file again. As with any mapped file, another program cutting the
+// file short while it is read stops the process (SIGBUS); the host's own
+// saves never do, they write a new file and rename it over the old one.
 class MappedFile {
  public:
   MappedFile() = default;
