@@ -252,7 +252,7 @@ void TagReader::scanBlock(std::uint64_t at) {
 // The line at pos_ without its end (nor a \r before it), cut at a NUL: a
 // NUL has no place in a text file, and what follows it on the line is
 // dropped, as C string readers drop it. pos_ moves past the line end.
-std::string_view TagReader::takeLine() {
+[[gnu::always_inline]] inline std::string_view TagReader::takeLine() {
   const std::uint64_t size = data_.size();
   const std::uint64_t start = pos_;
   std::uint64_t nul = ~0ull;
