@@ -144,7 +144,7 @@ bool TagReader::next(Tag& tag) {
   }
 }
 
-bool TagReader::finishValue(Tag& tag, std::string_view raw) {
+[[gnu::always_inline]] inline bool TagReader::finishValue(Tag& tag, std::string_view raw) {
   tag.type = valueTypeOf(tag.code);
   switch (tag.type) {
     case ValueType::Double:
@@ -283,7 +283,7 @@ void TagReader::scanBlock(std::uint64_t at) {
   }
 }
 
-bool TagReader::nextAscii(Tag& tag) {
+[[gnu::always_inline]] inline bool TagReader::nextAscii(Tag& tag) {
   const char* const begin = data_.data();
   const char* const end = begin + data_.size();
   if (pos_ >= data_.size()) return false;
