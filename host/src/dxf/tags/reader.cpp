@@ -10,6 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "decimal.h"
+
 namespace arx::dxf {
 namespace {
 
@@ -149,7 +151,7 @@ bool TagReader::next(Tag& tag) {
   switch (tag.type) {
     case ValueType::Double:
       tag.text = trimmed(raw);
-      if (!parseDouble(tag.text, tag.real)) {
+      if (!quickDecimal(tag.text, tag.real) && !parseDouble(tag.text, tag.real)) {
         setError("value '" + shown(raw) + "' of group code " + std::to_string(tag.code) +
                      " is not a number or out of range",
                  tag.where);
