@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "codetypes.h"
 #include "decimal.h"
 
 namespace arx::dxf {
@@ -147,7 +148,7 @@ bool TagReader::next(Tag& tag) {
 }
 
 [[gnu::always_inline]] inline bool TagReader::finishValue(Tag& tag, std::string_view raw) {
-  tag.type = valueTypeOf(tag.code);
+  tag.type = typeOfCode(tag.code);
   switch (tag.type) {
     case ValueType::Double:
       tag.text = trimmed(raw);
@@ -359,7 +360,7 @@ bool TagReader::nextBinary(Tag& tag) {
     return false;
   }
   tag.code = code;
-  tag.type = valueTypeOf(code);
+  tag.type = typeOfCode(code);
   const char* p = data_.data() + pos_;
   auto number = [&](auto v) {
     std::string& s = scratch();
