@@ -43,15 +43,19 @@ bool StructureReader::readRecord(const Tag& head, Record& into) {
   into.tags.clear();
   for (auto& c : into.children) spare_.push_back(std::move(c));
   into.children.clear();
-  Tag t;
-  while (tags_.next(t)) {
+  // Each tag is read into its place in the record.
+  for (;;) {
+    Tag& t = into.tags.emplace_back();
+    if (!tags_.next(t)) {
+      into.tags.pop_back();
+      return !tags_.error();
+    }
     if (t.code == 0) {
       tags_.unread(t);
+      into.tags.pop_back();
       return true;
     }
-    into.tags.push_back(t);
   }
-  return !tags_.error();
 }
 
 StructureReader::Event StructureReader::next() {
