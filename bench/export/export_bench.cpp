@@ -133,6 +133,21 @@ const fs::path& drawingFile(int n)
     return made.emplace(n, path).first->second;
 }
 
+// The document the export builds from the drawing's store, as the export
+// action builds it; null when a section could not be built.
+cJSON* buildDocument(AcDbDatabase* db)
+{
+    ProjectInfo info;
+    readProjectInfo(db, info);
+    cJSON* root = cJSON_Parse("{}");
+    cJSON_AddItemToObject(root, "PrjInfo", buildPrjInfo(info));
+    if (!buildRedLineInfo(info, root) || !buildSubPrjInfo(db, root)) {
+        cJSON_Delete(root);
+        return nullptr;
+    }
+    return root;
+}
+
 void BM_LoadDrawing(benchmark::State& state)
 {
     const fs::path& path = drawingFile(static_cast<int>(state.range(0)));
@@ -159,12 +174,11 @@ void BM_ExportDocument(benchmark::State& state)
     std::size_t bytes = 0;
     int features = 0;
     for (auto _ : state) {
-        ProjectInfo info;
-        readProjectInfo(db, info);
-        cJSON* root = cJSON_Parse("{}");
-        cJSON_AddItemToObject(root, "PrjInfo", buildPrjInfo(info));
-        if (!buildRedLineInfo(info, root) || !buildSubPrjInfo(db, root))
+        cJSON* root = buildDocument(db);
+        if (root == nullptr) {
             state.SkipWithError("the document could not be built");
+            break;
+        }
         char* text = cJSON_PrintUnformatted(root);
         bytes = std::strlen(text);
         features = cJSON_GetArraySize(
@@ -184,12 +198,7 @@ void BM_BuildTree(benchmark::State& state)
     arx::DxfReadResult loaded = arx::readDxfFile(drawingFile(static_cast<int>(state.range(0))));
     AcDbDatabase* db = loaded.database.get();
     for (auto _ : state) {
-        ProjectInfo info;
-        readProjectInfo(db, info);
-        cJSON* root = cJSON_Parse("{}");
-        cJSON_AddItemToObject(root, "PrjInfo", buildPrjInfo(info));
-        buildRedLineInfo(info, root);
-        buildSubPrjInfo(db, root);
+        cJSON* root = buildDocument(db);
         state.PauseTiming();
         cJSON_Delete(root);
         state.ResumeTiming();
@@ -201,12 +210,11 @@ void BM_PrintTree(benchmark::State& state)
 {
     arx::DxfReadResult loaded = arx::readDxfFile(drawingFile(static_cast<int>(state.range(0))));
     AcDbDatabase* db = loaded.database.get();
-    ProjectInfo info;
-    readProjectInfo(db, info);
-    cJSON* root = cJSON_Parse("{}");
-    cJSON_AddItemToObject(root, "PrjInfo", buildPrjInfo(info));
-    buildRedLineInfo(info, root);
-    buildSubPrjInfo(db, root);
+    cJSON* root = buildDocument(db);
+    if (root == nullptr) {
+        state.SkipWithError("the document could not be built");
+        return;
+    }
     for (auto _ : state) {
         char* text = cJSON_PrintUnformatted(root);
         benchmark::DoNotOptimize(text);
@@ -227,13 +235,8 @@ void BM_ExportAndWrite(benchmark::State& state)
     }
     const std::wstring target = (fs::temp_directory_path() / "export_bench.json").wstring();
     for (auto _ : state) {
-        ProjectInfo info;
-        readProjectInfo(db, info);
-        cJSON* root = cJSON_Parse("{}");
-        cJSON_AddItemToObject(root, "PrjInfo", buildPrjInfo(info));
-        buildRedLineInfo(info, root);
-        buildSubPrjInfo(db, root);
-        if (!writeDocumentFile(target.c_str(), root, false))
+        cJSON* root = buildDocument(db);
+        if (root == nullptr || !writeDocumentFile(target.c_str(), root, false))
             state.SkipWithError("the document could not be written");
         cJSON_Delete(root);
     }
