@@ -133,10 +133,15 @@ void appendGeneral(std::string& out, bool negative, std::uint64_t digits, int ex
     const std::uint32_t low = static_cast<std::uint32_t>(digits % 100000000);
     std::uint32_t high = static_cast<std::uint32_t>(digits / 100000000); // at most 9 digits
     writeEight(text + length0 - 8, low);
-    for (int i = length0 - 9; i >= 0; --i) {
-        text[i] = static_cast<char>('0' + high % 10);
-        high /= 10;
+    int i = length0 - 9;
+    for (; i >= 1; i -= 2) {
+        const std::uint32_t pair = high % 100;
+        high /= 100;
+        text[i - 1] = kPairs[2 * pair];
+        text[i] = kPairs[2 * pair + 1];
     }
+    if (i == 0)
+        text[0] = static_cast<char>('0' + high);
     int length = length0;
     while (length > 1 && text[length - 1] == '0')
         --length;
@@ -190,10 +195,14 @@ bool appendFast(std::string& out, double value)
     const double a = std::fabs(value);
     if (!(a >= 1e-6 && a < 4503599627370496.0)) // 2^52: from there on integers
         return false;
-    int binary = 0;
-    const double fraction = std::frexp(a, &binary); // a = fraction * 2^binary, fraction in [0.5, 1)
-    const std::uint64_t m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    const int s = 53 - binary; // a = m * 2^-s
+    // a = m * 2^-s with m the 53-bit significand (a is normal here), and
+    // a = f * 2^binary with f in [0.5, 1).
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52);
+    const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    const int binary = biased - 1022;
+    const int s = 53 - binary;
     // Values next to a power of two have neighbours at another spacing on
     // one side; leave them to the slow route.
     constexpr std::uint64_t kLowest = std::uint64_t(1) << 52;
@@ -201,7 +210,8 @@ bool appendFast(std::string& out, double value)
         return false;
     // floor(log10(a)) from the binary exponent, possibly one too low;
     // roundDigits corrects it.
-    const int estimate = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));
+    // floor((binary - 1) * log10(2)) in integers; exact for these exponents.
+    const int estimate = ((binary - 1) * 78913) >> 18;
 
     std::uint64_t n15 = 0;
     int x15 = 0;
