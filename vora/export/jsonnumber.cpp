@@ -120,7 +120,7 @@ void appendGeneral(std::string& out, bool negative, std::uint64_t digits, int ex
         "8081828384858687888990919293949596979899";
     // The last eight digits and the ones before them are written apart, in
     // 32-bit steps two digits at a time.
-    char text[24];
+    char text[48];
     const int length0 = precision;
     auto writeEight = [](char* at, std::uint32_t v) {
         for (int k = 6; k >= 0; k -= 2) {
@@ -170,10 +170,12 @@ void appendGeneral(std::string& out, bool negative, std::uint64_t digits, int ex
             std::memset(at, '0', static_cast<size_t>(whole - length));
             at += whole - length;
         } else {
-            std::memcpy(at, text, static_cast<size_t>(whole));
+            // Copies of a fixed size: the bytes past the digits are written
+            // over or left behind the end.
+            std::memcpy(at, text, 24);
             at += whole;
             *at++ = '.';
-            std::memcpy(at, text + whole, static_cast<size_t>(length - whole));
+            std::memcpy(at, text + whole, 24);
             at += length - whole;
         }
     } else {
