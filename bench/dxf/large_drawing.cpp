@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "arx/db.h"
+#include "benchdrawing.h"
 #include "arx/dxf.h"
 #include "arx/wstr.h"
 
@@ -18,30 +19,10 @@ namespace dxfbench {
 
 namespace {
 
+using benchdrawing::addLayer;
+using benchdrawing::append;
+
 const wchar_t* const kLayers[] = {L"MNMRLINE", L"DXS", L"PREDLINE", L"建筑轮廓"};
-
-void addLayer(AcDbDatabase& db, const wchar_t* name)
-{
-    AcDbLayerTable* table = nullptr;
-    if (db.getSymbolTable(table, AcDb::kForWrite) != Acad::eOk)
-        return;
-    auto* record = new AcDbLayerTableRecord;
-    record->setName(name);
-    if (table->add(record) == Acad::eOk)
-        record->close();
-    else
-        delete record;
-    table->close();
-}
-
-void append(AcDbBlockTableRecord* space, AcDbEntity* entity, const wchar_t* layer)
-{
-    entity->setLayer(layer);
-    if (space->appendAcDbEntity(entity) == Acad::eOk)
-        entity->close();
-    else
-        delete entity;
-}
 
 // An outline of 8 vertices inside the 40 x 30 cell at (x, y), coordinates
 // with fractions so that numbers take their usual room in the file.

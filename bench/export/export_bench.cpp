@@ -25,35 +25,14 @@
 #include "arx/symtab.h"
 #include "export/exportdocument.h"
 #include "store/projectstore.h"
+#include "benchdrawing.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void addLayer(AcDbDatabase& db, const wchar_t* name)
-{
-    AcDbLayerTable* table = nullptr;
-    if (db.getSymbolTable(table, AcDb::kForWrite) != Acad::eOk)
-        return;
-    auto* record = new AcDbLayerTableRecord;
-    record->setName(name);
-    if (table->add(record) == Acad::eOk)
-        record->close();
-    else
-        delete record;
-    table->close();
-}
-
-AcDbObjectId append(AcDbBlockTableRecord* space, AcDbEntity* entity, const wchar_t* layer)
-{
-    entity->setLayer(layer);
-    AcDbObjectId id;
-    if (space->appendAcDbEntity(id, entity) == Acad::eOk)
-        entity->close();
-    else
-        delete entity;
-    return id;
-}
+using benchdrawing::addLayer;
+using benchdrawing::append;
 
 // A building of 10 x 6 at (x, y): the front bowed out, one corner rounded.
 AcDbPolyline* building(double x, double y)

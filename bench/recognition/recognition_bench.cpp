@@ -25,27 +25,15 @@
 #include "arx/dxf.h"
 #include "arx/symtab.h"
 #include "editor/recognition.h"
+#include "benchdrawing.h"
 
 namespace {
 
+using benchdrawing::addLayer;
+using benchdrawing::append;
+
 const wchar_t* const kBuildings = L"MNMRLINE";
 const wchar_t* const kBasements = L"UNDERGROUNGOUTDOORCOMTOURLINE";
-
-void addLayer(AcDbDatabase* db, const wchar_t* name) {
-    AcDbLayerTable* table = nullptr;
-    if (db->getSymbolTable(table, AcDb::kForWrite) != Acad::eOk) return;
-    if (!table->has(name)) {
-        auto* record = new AcDbLayerTableRecord;
-        record->setName(name);
-        if (table->add(record) == Acad::eOk) record->close(); else delete record;
-    }
-    table->close();
-}
-
-void append(AcDbBlockTableRecord* space, AcDbEntity* entity, const wchar_t* layer) {
-    entity->setLayer(layer);
-    if (space->appendAcDbEntity(entity) == Acad::eOk) entity->close(); else delete entity;
-}
 
 AcDbPolyline* square(double x, double y, double size, bool closed) {
     auto* pline = new AcDbPolyline(4);
@@ -72,9 +60,9 @@ const std::filesystem::path& drawingFile(int n) {
     auto it = made.files.find(n);
     if (it != made.files.end()) return it->second;
     AcDbDatabase db(true, true);
-    addLayer(&db, kBuildings);
-    addLayer(&db, kBasements);
-    addLayer(&db, L"ANNOTATION");
+    addLayer(db, kBuildings);
+    addLayer(db, kBasements);
+    addLayer(db, L"ANNOTATION");
     AcDbBlockTableRecord* space = nullptr;
     acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite);
     int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
