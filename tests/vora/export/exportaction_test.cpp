@@ -128,10 +128,9 @@ Case parseCase(const std::string& text)
     return c;
 }
 
-std::string runHost(const fs::path& work, const fs::path& script)
+// What `command` prints on standard output.
+std::string output(const std::string& command)
 {
-    const std::string command = "cd '" + work.string() + "' && XDG_CONFIG_HOME='" + (work / "config").string()
-                              + "' '" ARX_BIN_DIR "/arxhost' --headless --script '" + script.string() + "' 2>/dev/null";
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -141,6 +140,12 @@ std::string runHost(const fs::path& work, const fs::path& script)
         ::pclose(pipe);
     }
     return out;
+}
+
+std::string runHost(const fs::path& work, const fs::path& script)
+{
+    return output("cd '" + work.string() + "' && XDG_CONFIG_HOME='" + (work / "config").string() + "' '" ARX_BIN_DIR
+                  "/arxhost' --headless --script '" + script.string() + "' 2>/dev/null");
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to)
@@ -200,20 +205,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExportTranscript,
                          });
 
 // ---- the export read by GDAL ------------------------------------------------
-
-// What `command` prints on standard output.
-std::string output(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
 
 // The number of positions in each "POLYGON ((...))" line of ogrinfo's
 // listing; -1 for a polygon with more than one ring or not closed.
