@@ -437,7 +437,7 @@ TEST(LibreCadThroughEzdxf, SavedDrawingsKeepWhatEzdxfSees)
         pairs.push_back(saved);
     }
     const Json seen = inspectAll(pairs);
-    ASSERT_TRUE(seen) << "inspect_drawing.py failed";
+    ASSERT_TRUE(seen) << "read_back.py failed";
     int failedFiles = 0;
     for (std::size_t i = 0; i + 1 < pairs.size() && failedFiles < 5; i += 2) {
         SCOPED_TRACE(pairs[i].string());

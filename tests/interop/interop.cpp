@@ -148,12 +148,12 @@ std::vector<std::string> strs(const cJSON* array)
 Json inspect(const std::filesystem::path& dxf)
 {
     int rc = -1;
-    const std::string out = run(std::string(kPython) + " " + quote(script("inspect_drawing.py")) + " " + quote(dxf), &rc);
+    const std::string out = run(std::string(kPython) + " " + quote(script("read_back.py")) + " " + quote(dxf), &rc);
     Json json = parse(out);
     if (rc != 0 || !json) {
         json = Json(cJSON_CreateObject(), cJSON_Delete);
         cJSON_AddStringToObject(json.get(), "open_error",
-                                ("inspect_drawing.py failed (exit " + std::to_string(rc) + "): " + out.substr(0, 500)).c_str());
+                                ("read_back.py failed (exit " + std::to_string(rc) + "): " + out.substr(0, 500)).c_str());
     }
     return json;
 }
@@ -448,7 +448,7 @@ int checkStore(AcDbDatabase* db, const cJSON* datatables)
 
 Json inspectAll(const std::vector<std::filesystem::path>& files)
 {
-    std::string command = std::string(kPython) + " " + quote(script("inspect_drawing.py"));
+    std::string command = std::string(kPython) + " " + quote(script("read_back.py"));
     for (const auto& f : files)
         command += " " + quote(f);
     int rc = -1;

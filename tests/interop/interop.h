@@ -29,7 +29,7 @@ std::string quote(const std::filesystem::path& path);
 bool haveEzdxf();
 bool haveOgr();
 
-// A script of this folder (make_drawings.py, inspect_drawing.py).
+// A script of this folder (make_drawings.py, read_back.py).
 std::filesystem::path script(const char* name);
 // An empty folder for this test program, removed at exit.
 std::filesystem::path scratch();
@@ -46,7 +46,7 @@ double num(const cJSON* item, const char* key);
 std::vector<double> nums(const cJSON* array);
 std::vector<std::string> strs(const cJSON* array);
 
-// What inspect_drawing.py makes of a file (it never answers null: a failure
+// What read_back.py makes of a file (it never answers null: a failure
 // to run is a JSON object with "open_error").
 Json inspect(const std::filesystem::path& dxf);
 // The same for several files in one run of the script: an object naming

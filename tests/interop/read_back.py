@@ -1,7 +1,7 @@
 """What ezdxf makes of a drawing file, as JSON on standard output.
 
-Usage: /usr/bin/python3 inspect_drawing.py FILE.dxf
-       /usr/bin/python3 inspect_drawing.py FILE.dxf FILE.dxf ...
+Usage: /usr/bin/python3 read_back.py FILE.dxf
+       /usr/bin/python3 read_back.py FILE.dxf FILE.dxf ...
 
 Opens the file with ezdxf.readfile (ASCII or binary), audits it and prints:
   version, codepage, handseed
