@@ -84,21 +84,38 @@ private:
     std::vector<AcDbObjectId> m_records;
 };
 
-class AcDbSymbolTableIterator {
+namespace arx {
+// A position in a list of ids that can pass over erased objects: what the
+// record and entity iterators share.
+class IdCursor {
 public:
-    AcDbSymbolTableIterator(std::vector<AcDbObjectId> ids, bool skipDeleted, bool atBeginning);
-    void start(bool atBeginning = true, bool skipDeleted = true);
+    explicit IdCursor(std::vector<AcDbObjectId> ids) : m_ids(std::move(ids)) {}
+    void start(bool atBeginning, bool skipDeleted);
     bool done() const;
-    void step(bool forward = true, bool skipDeleted = true);
-    Acad::ErrorStatus getRecordId(AcDbObjectId& id) const;
-    Acad::ErrorStatus getRecord(AcDbSymbolTableRecord*& record, AcDb::OpenMode mode,
-                                bool openErasedRecord = false) const;
+    void step(bool forward, bool skipDeleted);
+    // eInvalidIndex when done.
+    Acad::ErrorStatus current(AcDbObjectId& id) const;
 
 private:
     void skip(bool forward);
     std::vector<AcDbObjectId> m_ids;
     long m_pos = 0;
     bool m_skipDeleted = true;
+};
+} // namespace arx
+
+class AcDbSymbolTableIterator {
+public:
+    AcDbSymbolTableIterator(std::vector<AcDbObjectId> ids, bool skipDeleted, bool atBeginning);
+    void start(bool atBeginning = true, bool skipDeleted = true) { m_cursor.start(atBeginning, skipDeleted); }
+    bool done() const { return m_cursor.done(); }
+    void step(bool forward = true, bool skipDeleted = true) { m_cursor.step(forward, skipDeleted); }
+    Acad::ErrorStatus getRecordId(AcDbObjectId& id) const { return m_cursor.current(id); }
+    Acad::ErrorStatus getRecord(AcDbSymbolTableRecord*& record, AcDb::OpenMode mode,
+                                bool openErasedRecord = false) const;
+
+private:
+    arx::IdCursor m_cursor;
 };
 
 // Declares one table with its record class.
@@ -199,17 +216,14 @@ private:
 class AcDbBlockTableRecordIterator {
 public:
     AcDbBlockTableRecordIterator(std::vector<AcDbObjectId> ids, bool skipDeleted, bool atBeginning);
-    void start(bool atBeginning = true, bool skipDeleted = true);
-    bool done() const;
-    void step(bool forward = true, bool skipDeleted = true);
-    Acad::ErrorStatus getEntityId(AcDbObjectId& id) const;
+    void start(bool atBeginning = true, bool skipDeleted = true) { m_cursor.start(atBeginning, skipDeleted); }
+    bool done() const { return m_cursor.done(); }
+    void step(bool forward = true, bool skipDeleted = true) { m_cursor.step(forward, skipDeleted); }
+    Acad::ErrorStatus getEntityId(AcDbObjectId& id) const { return m_cursor.current(id); }
     Acad::ErrorStatus getEntity(AcDbEntity*& entity, AcDb::OpenMode mode, bool openErasedEntity = false) const;
 
 private:
-    void skip(bool forward);
-    std::vector<AcDbObjectId> m_ids;
-    long m_pos = 0;
-    bool m_skipDeleted = true;
+    arx::IdCursor m_cursor;
 };
 
 ARX_DECLARE_SYMBOL_TABLE(AcDbBlockTable, AcDbBlockTableRecord);

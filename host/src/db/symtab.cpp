@@ -173,31 +173,27 @@ bool isErasedId(AcDbObjectId id)
 }
 } // namespace
 
-AcDbSymbolTableIterator::AcDbSymbolTableIterator(std::vector<AcDbObjectId> ids, bool skipDeleted, bool atBeginning)
-    : m_ids(std::move(ids))
-{
-    start(atBeginning, skipDeleted);
-}
+namespace arx {
 
-void AcDbSymbolTableIterator::start(bool atBeginning, bool skipDeleted)
+void IdCursor::start(bool atBeginning, bool skipDeleted)
 {
     m_skipDeleted = skipDeleted;
     m_pos = atBeginning ? 0 : static_cast<long>(m_ids.size()) - 1;
     skip(atBeginning);
 }
 
-bool AcDbSymbolTableIterator::done() const
+bool IdCursor::done() const
 {
     return m_pos < 0 || m_pos >= static_cast<long>(m_ids.size());
 }
 
-void AcDbSymbolTableIterator::skip(bool forward)
+void IdCursor::skip(bool forward)
 {
     while (m_skipDeleted && !done() && isErasedId(m_ids[static_cast<std::size_t>(m_pos)]))
         m_pos += forward ? 1 : -1;
 }
 
-void AcDbSymbolTableIterator::step(bool forward, bool skipDeleted)
+void IdCursor::step(bool forward, bool skipDeleted)
 {
     m_skipDeleted = skipDeleted;
     if (!done())
@@ -205,12 +201,20 @@ void AcDbSymbolTableIterator::step(bool forward, bool skipDeleted)
     skip(forward);
 }
 
-Acad::ErrorStatus AcDbSymbolTableIterator::getRecordId(AcDbObjectId& id) const
+Acad::ErrorStatus IdCursor::current(AcDbObjectId& id) const
 {
     if (done())
         return Acad::eInvalidIndex;
     id = m_ids[static_cast<std::size_t>(m_pos)];
     return Acad::eOk;
+}
+
+} // namespace arx
+
+AcDbSymbolTableIterator::AcDbSymbolTableIterator(std::vector<AcDbObjectId> ids, bool skipDeleted, bool atBeginning)
+    : m_cursor(std::move(ids))
+{
+    m_cursor.start(atBeginning, skipDeleted);
 }
 
 Acad::ErrorStatus AcDbSymbolTableIterator::getRecord(AcDbSymbolTableRecord*& record, AcDb::OpenMode mode,
@@ -225,43 +229,9 @@ Acad::ErrorStatus AcDbSymbolTableIterator::getRecord(AcDbSymbolTableRecord*& rec
 
 AcDbBlockTableRecordIterator::AcDbBlockTableRecordIterator(std::vector<AcDbObjectId> ids, bool skipDeleted,
                                                            bool atBeginning)
-    : m_ids(std::move(ids))
+    : m_cursor(std::move(ids))
 {
-    start(atBeginning, skipDeleted);
-}
-
-void AcDbBlockTableRecordIterator::start(bool atBeginning, bool skipDeleted)
-{
-    m_skipDeleted = skipDeleted;
-    m_pos = atBeginning ? 0 : static_cast<long>(m_ids.size()) - 1;
-    skip(atBeginning);
-}
-
-bool AcDbBlockTableRecordIterator::done() const
-{
-    return m_pos < 0 || m_pos >= static_cast<long>(m_ids.size());
-}
-
-void AcDbBlockTableRecordIterator::skip(bool forward)
-{
-    while (m_skipDeleted && !done() && isErasedId(m_ids[static_cast<std::size_t>(m_pos)]))
-        m_pos += forward ? 1 : -1;
-}
-
-void AcDbBlockTableRecordIterator::step(bool forward, bool skipDeleted)
-{
-    m_skipDeleted = skipDeleted;
-    if (!done())
-        m_pos += forward ? 1 : -1;
-    skip(forward);
-}
-
-Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntityId(AcDbObjectId& id) const
-{
-    if (done())
-        return Acad::eInvalidIndex;
-    id = m_ids[static_cast<std::size_t>(m_pos)];
-    return Acad::eOk;
+    m_cursor.start(atBeginning, skipDeleted);
 }
 
 Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntity(AcDbEntity*& entity, AcDb::OpenMode mode,
