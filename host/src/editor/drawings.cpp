@@ -4,13 +4,9 @@
 #include "arx/database.h"
 #include "arx/wstr.h"
 
-#if ARX_HAVE_DXF
 #include "arx/dxf.h"
-#endif
 
 namespace arx::editor {
-
-#if ARX_HAVE_DXF
 
 Acad::ErrorStatus openDrawing(const std::wstring& path, std::wstring& why)
 {
@@ -49,23 +45,5 @@ Acad::ErrorStatus saveDrawing(AcApDocument* doc, const std::wstring& path, std::
     return Acad::eOk;
 }
 
-#else
-
-Acad::ErrorStatus openDrawing(const std::wstring& path, std::wstring& why)
-{
-    (void)path;
-    why = L"this build of the host cannot read drawing files";
-    return Acad::eNotImplementedYet;
-}
-
-Acad::ErrorStatus saveDrawing(AcApDocument* doc, const std::wstring& path, std::wstring& why)
-{
-    (void)doc;
-    (void)path;
-    why = L"this build of the host cannot write drawing files";
-    return Acad::eNotImplementedYet;
-}
-
-#endif
 
 } // namespace arx::editor

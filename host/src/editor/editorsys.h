@@ -39,8 +39,7 @@ void setDocumentPath(AcApDocument* doc, const std::wstring& path);
 void refuseLocks(Acad::ErrorStatus status);
 
 // Opens a drawing file as a new current document; saves the current one to
-// its file or to a new path. eNotImplementedYet when the host was built
-// without drawing files. `why` tells the person what went wrong.
+// its file or to a new path. `why` tells the person what went wrong.
 Acad::ErrorStatus openDrawing(const std::wstring& path, std::wstring& why);
 Acad::ErrorStatus saveDrawing(AcApDocument* doc, const std::wstring& path, std::wstring& why);
 
