@@ -77,8 +77,9 @@ std::shared_ptr<KeptTags> LoadContext::keptFromRecord() {
 std::shared_ptr<KeptTags> LoadContext::shared(std::shared_ptr<KeptTags> kept) {
   // Nothing but presence bits: entities read alike share one. Entities'
   // kept tags are never changed once they are added.
-  if (!kept->tags.empty() || !kept->reals.empty() || !kept->records.empty() || !kept->name.empty() || kept->bits ||
-      typeid(*kept) != typeid(KeptTags))
+  const KeptTags& k = *kept;
+  if (!k.tags.empty() || !k.reals.empty() || !k.records.empty() || !k.name.empty() || k.bits ||
+      typeid(k) != typeid(KeptTags))
     return kept;
   auto [it, added] = presenceOnly_.try_emplace({kept->present, kept->flat}, kept);
   return it->second;
