@@ -1,44 +1,36 @@
 # Tests of the project store, point rings, entity helpers, the export
 # document and the export action, and of the host's save dialog.
-if(TARGET vora_core AND TARGET arxdxf)
-  arx_add_gtest(vora_export_test
-    SOURCES
-      ${CMAKE_CURRENT_LIST_DIR}/export/pointring_test.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/export/projectstore_test.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/export/exportdocument_test.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/export/jsonnumber_test.cpp
-    LIBS vora_core arxdxf
-    LABELS vora export)
-  target_include_directories(vora_export_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/export)
-endif()
+arx_add_gtest(vora_export_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/export/pointring_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/export/projectstore_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/export/exportdocument_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/export/jsonnumber_test.cpp
+  LIBS vora_core arxdxf
+  LABELS vora export)
+target_include_directories(vora_export_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/export)
 
 # The entity helpers, the document lock, the openers' store preamble and the
 # cleanup command in an editor with open documents.
-if(TARGET vora_core AND TARGET arxeditor)
-  arx_add_gtest(vora_editor_export_test
-    SOURCES
-      ${CMAKE_CURRENT_LIST_DIR}/export/entityutil_test.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/export/storelock_test.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/export/exportmemory_test.cpp
-    LIBS vora_core arxeditor
-    LABELS vora export)
-  target_include_directories(vora_editor_export_test PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/export ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/host/src)
-endif()
+arx_add_gtest(vora_editor_export_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/export/entityutil_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/export/storelock_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/export/exportmemory_test.cpp
+  LIBS vora_core arxeditor
+  LABELS vora export)
+target_include_directories(vora_editor_export_test PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/export ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/host/src)
 
 # The export action through the host program, compared with transcripts.
-if(TARGET vora_core AND TARGET arxdxf AND TARGET arxhost AND TARGET vora2018)
-  arx_add_gtest(vora_export_e2e_test
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/export/exportaction_test.cpp
-    LIBS vora_core arxdxf
-    LABELS vora export e2e)
-  target_include_directories(vora_export_e2e_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/export)
-  add_dependencies(vora_export_e2e_test arxhost vora2018)
-endif()
+arx_add_gtest(vora_export_e2e_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/export/exportaction_test.cpp
+  LIBS vora_core arxdxf
+  LABELS vora export e2e)
+target_include_directories(vora_export_e2e_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/export)
+add_dependencies(vora_export_e2e_test arxhost vora2018)
 
-if(TARGET arxwin)
-  arx_add_gtest(host_savefile_test
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/export/savefile_test.cpp
-    LIBS arxwin
-    LABELS win export)
-endif()
+arx_add_gtest(host_savefile_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/export/savefile_test.cpp
+  LIBS arxwin
+  LABELS win export)
