@@ -122,9 +122,8 @@ int main(int argc, char** argv)
 
     // The planning boundary: a site with a rounded north-east corner and a
     // road bend drawn as a clockwise arc on its southern edge.
-    const AcDbObjectId site = addOutline(db, model, kBoundaryLayer,
-                                         {{0, 0, -0.15}, {240, 0}, {240, 130, 0.4142135623730951},
-                                          {200, 170}, {0, 170}});
+    const AcDbObjectId site = addOutline(
+        db, model, kBoundaryLayer, {{0, 0, -0.15}, {240, 0}, {240, 130, 0.4142135623730951}, {200, 170}, {0, 170}});
     addName(db, kBoundaryLayer, 90, 150, L"西溪花园二期规划用地");
 
     // Building 1: a plain slab.
@@ -133,8 +132,8 @@ int main(int argc, char** argv)
 
     // Building 2: a slab with a bowed front (counter-clockwise arc) and a
     // rounded closing corner.
-    const AcDbObjectId b2 = addOutline(db, model, kBuildingLayer,
-                                       {{110, 20}, {170, 20, 0.25}, {170, 50}, {120, 50, 0.3}, {110, 40, 0.2}});
+    const AcDbObjectId b2 =
+        addOutline(db, model, kBuildingLayer, {{110, 20}, {170, 20, 0.25}, {170, 50}, {120, 50, 0.3}, {110, 40, 0.2}});
     addName(db, kBuildingLayer, 130, 32, L"2号楼");
 
     // Building 3: a tower drawn once as a block and placed turned by 30°.
@@ -147,8 +146,8 @@ int main(int argc, char** argv)
     addName(db, kBuildingLayer, 54, 108, L"3号楼");
 
     // The basement under buildings 1 and 2, with rounded ends.
-    const AcDbObjectId basement = addOutline(db, model, kBasementLayer,
-                                             {{15, 15}, {175, 15, 0.5}, {175, 55}, {15, 55, 0.5}});
+    const AcDbObjectId basement =
+        addOutline(db, model, kBasementLayer, {{15, 15}, {175, 15, 0.5}, {175, 55}, {15, 55, 0.5}});
     addName(db, kBasementLayer, 90, 8, L"地下车库");
 
     if (!createStore(&db)) {

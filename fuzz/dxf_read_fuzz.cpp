@@ -11,16 +11,22 @@
 
 #include "arx/dxf.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  arx::DxfReadResult first = arx::readDxfBytes(bytes);
-  if (!first.database) return 0;
-  std::string written;
-  if (arx::writeDxfBytes(first.database.get(), written) != Acad::eOk) std::abort();
-  arx::DxfReadResult second = arx::readDxfBytes(written);
-  if (!second.database) std::abort();
-  std::string again;
-  if (arx::writeDxfBytes(second.database.get(), again) != Acad::eOk) std::abort();
-  if (again != written) std::abort();
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    arx::DxfReadResult first = arx::readDxfBytes(bytes);
+    if (!first.database)
+        return 0;
+    std::string written;
+    if (arx::writeDxfBytes(first.database.get(), written) != Acad::eOk)
+        std::abort();
+    arx::DxfReadResult second = arx::readDxfBytes(written);
+    if (!second.database)
+        std::abort();
+    std::string again;
+    if (arx::writeDxfBytes(second.database.get(), again) != Acad::eOk)
+        std::abort();
+    if (again != written)
+        std::abort();
+    return 0;
 }

@@ -11,9 +11,9 @@
 #include <cstdlib>
 
 #include "arx/db.h"
-#include "benchdrawing.h"
 #include "arx/dxf.h"
 #include "arx/wstr.h"
+#include "benchdrawing.h"
 
 namespace dxfbench {
 
@@ -31,10 +31,14 @@ AcDbPolyline* outline(double x, double y, int i)
     const double w = 31.0 + (i % 7) * 0.731;
     const double h = 22.0 + (i % 5) * 0.417;
     const double pts[8][3] = {
-        {x + 1.125, y + 1.0625, 0.0},        {x + w * 0.5, y + 1.0625, 0.0},
-        {x + w, y + 1.0625, 0.4142135623730951}, {x + w + 2.5, y + h * 0.5, 0.0},
-        {x + w, y + h, 0.0},                 {x + w * 0.5, y + h, -0.198912367379658},
-        {x + 4.375, y + h + 1.25, 0.0},      {x + 1.125, y + h * 0.5, 0.0},
+        {x + 1.125, y + 1.0625, 0.0},
+        {x + w * 0.5, y + 1.0625, 0.0},
+        {x + w, y + 1.0625, 0.4142135623730951},
+        {x + w + 2.5, y + h * 0.5, 0.0},
+        {x + w, y + h, 0.0},
+        {x + w * 0.5, y + h, -0.198912367379658},
+        {x + 4.375, y + h + 1.25, 0.0},
+        {x + 1.125, y + h * 0.5, 0.0},
     };
     auto* pl = new AcDbPolyline(8);
     for (unsigned v = 0; v < 8; ++v)
@@ -71,8 +75,9 @@ std::string ensureLargeDrawing(const std::filesystem::path& path)
         append(space, outline(x, y, i), layer);
         const std::wstring name = L"B-" + std::to_wstring(i);
         append(space, new AcDbText(AcGePoint3d(x + 5.5, y + 12.25, 0), name.c_str(), AcDbObjectId::kNull, 2.5), layer);
-        append(space, new AcDbText(AcGePoint3d(x + 5.5, y + 6.75, 0), L"住宅楼", AcDbObjectId::kNull, 1.5,
-                                   0.0174532925199433 * (i % 90)),
+        append(space,
+               new AcDbText(AcGePoint3d(x + 5.5, y + 6.75, 0), L"住宅楼", AcDbObjectId::kNull, 1.5,
+                            0.0174532925199433 * (i % 90)),
                layer);
         if (i % 10 == 0)
             append(space, new AcDbLine(AcGePoint3d(x - 0.5, y, 0), AcGePoint3d(x - 0.5, y + 29.5, 0)), L"0");

@@ -23,9 +23,9 @@
 #include "arx/dbents.h"
 #include "arx/dxf.h"
 #include "arx/symtab.h"
+#include "benchdrawing.h"
 #include "export/exportdocument.h"
 #include "store/projectstore.h"
-#include "benchdrawing.h"
 
 namespace fs = std::filesystem;
 

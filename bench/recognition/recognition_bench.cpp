@@ -24,8 +24,8 @@
 #include "arx/docman.h"
 #include "arx/dxf.h"
 #include "arx/symtab.h"
-#include "editor/recognition.h"
 #include "benchdrawing.h"
+#include "editor/recognition.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ using benchdrawing::append;
 const wchar_t* const kBuildings = L"MNMRLINE";
 const wchar_t* const kBasements = L"UNDERGROUNGOUTDOORCOMTOURLINE";
 
-AcDbPolyline* square(double x, double y, double size, bool closed) {
+AcDbPolyline* square(double x, double y, double size, bool closed)
+{
     auto* pline = new AcDbPolyline(4);
     pline->addVertexAt(0, AcGePoint2d(x, y));
     pline->addVertexAt(1, AcGePoint2d(x + size, y));
@@ -49,16 +50,20 @@ AcDbPolyline* square(double x, double y, double size, bool closed) {
 // removed when the program ends.
 struct SavedDrawings {
     std::map<int, std::filesystem::path> files;
-    ~SavedDrawings() {
+    ~SavedDrawings()
+    {
         std::error_code ignored;
-        for (auto& [n, path] : files) std::filesystem::remove(path, ignored);
+        for (auto& [n, path] : files)
+            std::filesystem::remove(path, ignored);
     }
 };
 
-const std::filesystem::path& drawingFile(int n) {
+const std::filesystem::path& drawingFile(int n)
+{
     static SavedDrawings made;
     auto it = made.files.find(n);
-    if (it != made.files.end()) return it->second;
+    if (it != made.files.end())
+        return it->second;
     AcDbDatabase db(true, true);
     addLayer(db, kBuildings);
     addLayer(db, kBasements);
@@ -74,25 +79,29 @@ const std::filesystem::path& drawingFile(int n) {
         append(space, new AcDbText(AcGePoint3d(x + 1, y + 6, 0), name.c_str(), AcDbObjectId::kNull, 1.0), layer);
         append(space, new AcDbText(AcGePoint3d(x + 1, y + 2, 0), L"栋", AcDbObjectId::kNull, 1.0), layer);
         if (i % 10 == 0) {
-            append(space, new AcDbText(AcGePoint3d(x + 1, y + 4, 0), L"NOTE", AcDbObjectId::kNull, 1.0),
-                   L"ANNOTATION");
+            append(space, new AcDbText(AcGePoint3d(x + 1, y + 4, 0), L"NOTE", AcDbObjectId::kNull, 1.0), L"ANNOTATION");
             append(space, square(x + 0.5, y + 0.5, 2.0, false), layer);
         }
     }
     space->close();
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("recognition_bench_" + std::to_string(::getpid()) + "_" + std::to_string(n) + ".dxf");
-    if (arx::saveDxfFile(&db, path) != Acad::eOk) std::abort();
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path()
+        / ("recognition_bench_" + std::to_string(::getpid()) + "_" + std::to_string(n) + ".dxf");
+    if (arx::saveDxfFile(&db, path) != Acad::eOk)
+        std::abort();
     return made.files.emplace(n, path).first->second;
 }
 
-arx::DxfReadResult load(int n) {
+arx::DxfReadResult load(int n)
+{
     arx::DxfReadResult result = arx::readDxfFile(drawingFile(n));
-    if (result.database == nullptr) std::abort();
+    if (result.database == nullptr)
+        std::abort();
     return result;
 }
 
-void BM_LoadDrawing(benchmark::State& state) {
+void BM_LoadDrawing(benchmark::State& state)
+{
     const int n = static_cast<int>(state.range(0));
     const std::filesystem::path& path = drawingFile(n);
     for (auto _ : state) {
@@ -103,7 +112,8 @@ void BM_LoadDrawing(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
 }
 
-void BM_RecognizeBothLayers(benchmark::State& state) {
+void BM_RecognizeBothLayers(benchmark::State& state)
+{
     const int n = static_cast<int>(state.range(0));
     std::size_t found = 0;
     for (auto _ : state) {
@@ -122,14 +132,16 @@ void BM_RecognizeBothLayers(benchmark::State& state) {
         result.database.reset();
         state.ResumeTiming();
     }
-    if (found != static_cast<std::size_t>(state.range(0))) state.SkipWithError("wrong number of outlines");
+    if (found != static_cast<std::size_t>(state.range(0)))
+        state.SkipWithError("wrong number of outlines");
     state.counters["outlines"] = static_cast<double>(found);
     state.SetComplexityN(state.range(0));
 }
 
 // The first selection on a freshly loaded drawing: it builds the selection
 // index, the part of a recognition that does not repeat.
-void BM_FirstSelection(benchmark::State& state) {
+void BM_FirstSelection(benchmark::State& state)
+{
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
@@ -148,7 +160,8 @@ void BM_FirstSelection(benchmark::State& state) {
 }
 
 // Recognition again on a drawing whose index is built.
-void BM_RecognizeAgain(benchmark::State& state) {
+void BM_RecognizeAgain(benchmark::State& state)
+{
     arx::DxfReadResult result = load(static_cast<int>(state.range(0)));
     acdbHostApplicationServices()->setWorkingDatabase(result.database.get());
     AcDbObjectIdArray warm;

@@ -59,8 +59,8 @@ TEST_F(BlockRefTest, BlockTransformIsTranslationRotationScaleAboutTheBasePoint)
 
 TEST_F(BlockRefTest, ExtentsAreThoseOfTheBlocksEntitiesPlaced)
 {
-    AcDbObjectId block =
-        makeBlock(L"B", {0, 0, 0}, {makePolyline({{0, 0}, {10, 0}, {10, 5}, {0, 5}}, true), new AcDbLine({0, 0, 0}, {0, 8, 0})});
+    AcDbObjectId block = makeBlock(
+        L"B", {0, 0, 0}, {makePolyline({{0, 0}, {10, 0}, {10, 5}, {0, 5}}, true), new AcDbLine({0, 0, 0}, {0, 8, 0})});
     auto* ref = new AcDbBlockReference({100, 100, 0}, block);
     ref->setRotation(pi / 2);
     AcDbObjectId refId = addToModelSpace(db, ref);
@@ -97,9 +97,8 @@ TEST_F(BlockRefTest, ScalingAlongTheAxesStretchesTheBoxExactly)
 {
     // A circle of radius 1 about (5, 0) and a half circle bulging below the
     // chord from (0, 0) to (2, 0): together the box [0, 6] x [-1, 1].
-    AcDbObjectId block = makeBlock(L"S", {0, 0, 0},
-                                   {new AcDbCircle({5, 0, 0}, AcGeVector3d::kZAxis, 1),
-                                    makePolyline({{0, 0, 1}, {2, 0}})});
+    AcDbObjectId block = makeBlock(
+        L"S", {0, 0, 0}, {new AcDbCircle({5, 0, 0}, AcGeVector3d::kZAxis, 1), makePolyline({{0, 0, 1}, {2, 0}})});
     struct Case {
         const char* name;
         AcGeScale3d scale;

@@ -75,7 +75,7 @@ TEST_F(DataTableTest, RowsReadBackCellByCell)
 TEST_F(DataTableTest, ValidationRefusesAWrongCell)
 {
     AcDbDataCellArray wrong = itemRow(outline, L"a", 1, L"JZDT");
-    wrong[2] = AcDbDataCell(L"1");  // a string where the integer goes
+    wrong[2] = AcDbDataCell(L"1"); // a string where the integer goes
     EXPECT_EQ(table.appendRow(wrong, true), Acad::eInvalidInput);
     EXPECT_EQ(table.numRows(), 0u);
     EXPECT_EQ(table.appendRow(wrong, false), Acad::eOk) << "without validation any cell goes";

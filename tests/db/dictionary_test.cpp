@@ -184,7 +184,6 @@ TEST_F(DictionaryTest, NestedDictionariesHoldOtherObjects)
     EXPECT_EQ(db.openObjectCount(), 0);
 }
 
-
 TEST_F(DictionaryTest, MovingAnEntryToAnotherKeyLeavesOneKey)
 {
     AcDbObjectId id = addEntry(L"OLD");

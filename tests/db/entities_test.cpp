@@ -3,9 +3,9 @@
 // multi-line text.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <memory>
 #include <numbers>
-#include <cwchar>
 #include <string>
 #include <tuple>
 
@@ -117,7 +117,14 @@ TEST(Entities, TextBoxModel)
         {"top left", L"AB", 2, 1, 0, AcDb::kTextLeft, AcDb::kTextTop, {30, 38, 0}, {32.4, 40, 0}},
         {"middle left", L"AB", 2, 1, 0, AcDb::kTextLeft, AcDb::kTextVertMid, {30, 39, 0}, {32.4, 41, 0}},
         {"rotated a quarter turn", L"AB", 2, 1, pi / 2, AcDb::kTextLeft, AcDb::kTextBase, {8, 20, 0}, {10, 22.4, 0}},
-        {"aligned spans the baseline", L"AB", 1, 1, 0, AcDb::kTextAlign, AcDb::kTextBase, {10, 20, 0},
+        {"aligned spans the baseline",
+         L"AB",
+         1,
+         1,
+         0,
+         AcDb::kTextAlign,
+         AcDb::kTextBase,
+         {10, 20, 0},
          {30, 40 + std::sqrt(0.5), 0}},
     };
     for (const TextCase& c : cases) {

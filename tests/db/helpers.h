@@ -36,9 +36,9 @@ inline AcDbObjectId addToModelSpace(AcDbDatabase& db, AcDbEntity* e)
     return id;
 }
 
-#define EXPECT_POINT_NEAR(p, ex, ey, ez, tol) \
-    do {                                      \
-        EXPECT_NEAR((p).x, (ex), (tol));      \
-        EXPECT_NEAR((p).y, (ey), (tol));      \
-        EXPECT_NEAR((p).z, (ez), (tol));      \
+#define EXPECT_POINT_NEAR(p, ex, ey, ez, tol)                                                                          \
+    do {                                                                                                               \
+        EXPECT_NEAR((p).x, (ex), (tol));                                                                               \
+        EXPECT_NEAR((p).y, (ey), (tol));                                                                               \
+        EXPECT_NEAR((p).z, (ez), (tol));                                                                               \
     } while (0)

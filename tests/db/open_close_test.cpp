@@ -184,15 +184,15 @@ TEST_F(OpenCloseTest, ObserversSeeAppendModifyEraseAndDestruction)
         AcDbObjectId id = addToModelSpace(other, new AcDbCircle({0, 0, 0}, AcGeVector3d::kZAxis, 2));
         AcDbEntity* e = nullptr;
         ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForRead), Acad::eOk);
-        e->close();  // a read open changes nothing
+        e->close(); // a read open changes nothing
         ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForWrite), Acad::eOk);
         e->erase();
         e->close();
     }
     const std::vector<std::wstring> expected = {
-        L"append CIRCLE", L"modify CIRCLE",         // appended, closed by its adder
-        L"modify BLOCK_RECORD",                      // model space closed after the append
-        L"erase CIRCLE",  L"modify CIRCLE", L"destroyed",
+        L"append CIRCLE",       L"modify CIRCLE", // appended, closed by its adder
+        L"modify BLOCK_RECORD",                   // model space closed after the append
+        L"erase CIRCLE",        L"modify CIRCLE", L"destroyed",
     };
     EXPECT_EQ(rec.log, expected);
 }
@@ -267,7 +267,7 @@ TEST(Lifetime, TheDatabaseFreesEachOfItsObjectsOnceWhateverTheirState)
         AcDbDatabase db;
         addCounted(db, L"kept");
         addCounted(db, L"replaced");
-        AcDbObjectId replacement = addCounted(db, L"replaced");  // erases the first
+        AcDbObjectId replacement = addCounted(db, L"replaced"); // erases the first
         AcDbObjectId detached = addCounted(db, L"detached");
         AcDbObjectId open = addCounted(db, L"open");
         EXPECT_EQ(CountedObject::alive, 5);

@@ -40,13 +40,13 @@ TEST(Polyline, WorldPointsApplyElevationAndNormal)
 struct ArcCase {
     const char* name;
     double bulge;
-    double length;       // of the arc from (0, 0) to (100, 0)
-    AcGePoint3d middle;  // the point at half that length
+    double length;      // of the arc from (0, 0) to (100, 0)
+    AcGePoint3d middle; // the point at half that length
 };
 
 TEST(Polyline, ArcSegmentsLengthsAndPointsAtDistance)
 {
-    const double t = std::tan(pi / 8);  // a quarter circle
+    const double t = std::tan(pi / 8); // a quarter circle
     const double r4 = 50 / std::sin(pi / 4);
     const ArcCase cases[] = {
         {"half circle, counter-clockwise", 1.0, 50 * pi, {50, -50, 0}},
@@ -145,7 +145,7 @@ struct AreaCase {
 
 TEST(Polyline, AreaCountsArcSegments)
 {
-    const double half = pi * 25 / 2;  // half circle of radius 5
+    const double half = pi * 25 / 2; // half circle of radius 5
     const AreaCase cases[] = {
         {"square", makePolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true), 100},
         {"clockwise square", makePolyline({{0, 0}, {0, 10}, {10, 10}, {10, 0}}, true), 100},
@@ -201,8 +201,7 @@ TEST(Polyline, ExtentsInATiltedPlane)
 TEST(Polyline, TransformsMoveVerticesAndKeepArcsTurning)
 {
     Pl pl(makePolyline({{0, 0, 1}, {10, 0}}));
-    ASSERT_EQ(pl->transformBy(AcGeMatrix3d::rotation(pi / 2, AcGeVector3d::kZAxis) *
-                              AcGeMatrix3d::scaling(2.0)),
+    ASSERT_EQ(pl->transformBy(AcGeMatrix3d::rotation(pi / 2, AcGeVector3d::kZAxis) * AcGeMatrix3d::scaling(2.0)),
               Acad::eOk);
     AcGePoint3d p;
     pl->getPointAt(1, p);
@@ -269,7 +268,8 @@ TEST(Polyline, TransformMovesEveryPointOfTheCurve)
         AcGeMatrix3d xform;
     };
     const Case cases[] = {
-        {"turn about a skew axis, scaled", AcGeMatrix3d::rotation(0.7, {1, 2, 3}, {4, 5, 6}) * AcGeMatrix3d::scaling(2.5)},
+        {"turn about a skew axis, scaled",
+         AcGeMatrix3d::rotation(0.7, {1, 2, 3}, {4, 5, 6}) * AcGeMatrix3d::scaling(2.5)},
         {"a quarter turn about x", AcGeMatrix3d::rotation(pi / 2, AcGeVector3d::kXAxis)},
         {"mirror after a turn", mirrorY * AcGeMatrix3d::rotation(1.3, {0, 1, 1}, {1, 0, 0})},
         {"mirror then move", AcGeMatrix3d::translation({3, -4, 7}) * mirrorY},

@@ -21,4 +21,4 @@ std::string describe(const AcDbEntity* e);
 std::map<std::string, std::string> recordsByHandle(std::string_view dxf);
 std::string readFile(const std::string& path);
 
-}  // namespace dxftest
+} // namespace dxftest

@@ -13,185 +13,203 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::error_code ec;
-  if (!fs::is_regular_file(p, ec)) return "<none>";
-  return dxftest::readFile(p.string());
+std::string slurp(const fs::path& p)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(p, ec))
+        return "<none>";
+    return dxftest::readFile(p.string());
 }
 
 void put(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 // File operations that fail at the nth call (counting from 0) with errno.
 class FailingIo : public arx::DxfSaveIo {
- public:
-  FailingIo(int failAt, int error) : failAt_(failAt), error_(error) {}
-  int calls = 0;
-  bool writeFile(const fs::path& path, std::string_view bytes) override {
-    if (fail()) {
-      // A full disk leaves a partly written file behind.
-      std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-      return false;
+public:
+    FailingIo(int failAt, int error) : m_failAt(failAt), m_error(error) {}
+    int calls = 0;
+    bool writeFile(const fs::path& path, std::string_view bytes) override
+    {
+        if (fail()) {
+            // A full disk leaves a partly written file behind.
+            std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+            return false;
+        }
+        return DxfSaveIo::writeFile(path, bytes);
     }
-    return DxfSaveIo::writeFile(path, bytes);
-  }
-  bool copyFile(const fs::path& from, const fs::path& to) override {
-    return fail() ? false : DxfSaveIo::copyFile(from, to);
-  }
-  bool renameFile(const fs::path& from, const fs::path& to) override {
-    return fail() ? false : DxfSaveIo::renameFile(from, to);
-  }
-  bool removeFile(const fs::path& path) override { return DxfSaveIo::removeFile(path); }
+    bool copyFile(const fs::path& from, const fs::path& to) override
+    {
+        return fail() ? false : DxfSaveIo::copyFile(from, to);
+    }
+    bool renameFile(const fs::path& from, const fs::path& to) override
+    {
+        return fail() ? false : DxfSaveIo::renameFile(from, to);
+    }
+    bool removeFile(const fs::path& path) override { return DxfSaveIo::removeFile(path); }
 
- private:
-  bool fail() {
-    if (calls++ != failAt_) return false;
-    errno = error_;
-    return true;
-  }
-  int failAt_;
-  int error_;
+private:
+    bool fail()
+    {
+        if (calls++ != m_failAt)
+            return false;
+        errno = m_error;
+        return true;
+    }
+    int m_failAt;
+    int m_error;
 };
 
 class DxfSave : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("arx-dxf-save-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    file = dir / "plan.dxf";
-    db = dxftest::newDrawing();
-  }
-  void TearDown() override {
-    arx::setDxfSaveIo(nullptr);
-    fs::remove_all(dir);
-  }
-  // Names in the folder other than the drawing and its backup.
-  std::vector<std::string> strays() const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) {
-      const std::string n = e.path().filename().string();
-      if (n != "plan.dxf" && n != "plan.dxf.bak") out.push_back(n);
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path()
+              / ("arx-dxf-save-" + std::to_string(::getpid()) + "-"
+                 + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        file = dir / "plan.dxf";
+        db = dxftest::newDrawing();
     }
-    return out;
-  }
-  fs::path dir, file;
-  std::unique_ptr<AcDbDatabase> db;
+    void TearDown() override
+    {
+        arx::setDxfSaveIo(nullptr);
+        fs::remove_all(dir);
+    }
+    // Names in the folder other than the drawing and its backup.
+    std::vector<std::string> strays() const
+    {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string n = e.path().filename().string();
+            if (n != "plan.dxf" && n != "plan.dxf.bak")
+                out.push_back(n);
+        }
+        return out;
+    }
+    fs::path dir, file;
+    std::unique_ptr<AcDbDatabase> db;
 };
 
-TEST_F(DxfSave, KeepsThePreviousVersionAsBackup) {
-  std::wstring error;
-  ASSERT_EQ(arx::saveDxfFile(db.get(), file, &error), Acad::eOk) << arx::toUtf8(error);
-  const std::string first = slurp(file);
-  EXPECT_EQ(slurp(dir / "plan.dxf.bak"), "<none>");
-  EXPECT_TRUE(dxftest::sameBytes(first, dxftest::write(db.get())));
-  dxftest::appendEntity(db.get(), new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(5, 5, 0)));
-  ASSERT_EQ(arx::saveDxfFile(db.get(), file, &error), Acad::eOk) << arx::toUtf8(error);
-  EXPECT_TRUE(dxftest::sameBytes(slurp(dir / "plan.dxf.bak"), first));
-  EXPECT_TRUE(dxftest::sameBytes(slurp(file), dxftest::write(db.get())));
-  EXPECT_TRUE(strays().empty());
-  EXPECT_FALSE(db->isModified());
-  auto back = arx::readDxfFile(file);
-  ASSERT_TRUE(back.database) << arx::toUtf8(back.errorText);
-  EXPECT_EQ(dxftest::describeEntities(back.database.get()), dxftest::describeEntities(db.get()));
+TEST_F(DxfSave, KeepsThePreviousVersionAsBackup)
+{
+    std::wstring error;
+    ASSERT_EQ(arx::saveDxfFile(db.get(), file, &error), Acad::eOk) << arx::toUtf8(error);
+    const std::string first = slurp(file);
+    EXPECT_EQ(slurp(dir / "plan.dxf.bak"), "<none>");
+    EXPECT_TRUE(dxftest::sameBytes(first, dxftest::write(db.get())));
+    dxftest::appendEntity(db.get(), new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(5, 5, 0)));
+    ASSERT_EQ(arx::saveDxfFile(db.get(), file, &error), Acad::eOk) << arx::toUtf8(error);
+    EXPECT_TRUE(dxftest::sameBytes(slurp(dir / "plan.dxf.bak"), first));
+    EXPECT_TRUE(dxftest::sameBytes(slurp(file), dxftest::write(db.get())));
+    EXPECT_TRUE(strays().empty());
+    EXPECT_FALSE(db->isModified());
+    auto back = arx::readDxfFile(file);
+    ASSERT_TRUE(back.database) << arx::toUtf8(back.errorText);
+    EXPECT_EQ(dxftest::describeEntities(back.database.get()), dxftest::describeEntities(db.get()));
 }
 
 // Every file operation of a save fails in turn, with a full disk and with
 // no permission: the old drawing and its backup survive each one.
-TEST_F(DxfSave, AFailureAtAnyStepLeavesOldFileAndBackup) {
-  for (int error : {ENOSPC, EACCES}) {
-    for (int n = 0;; ++n) {
-      SCOPED_TRACE("operation " + std::to_string(n) + ", errno " + std::to_string(error));
-      put(file, "old drawing");
-      put(dir / "plan.dxf.bak", "older backup");
-      FailingIo io(n, error);
-      arx::setDxfSaveIo(&io);
-      std::wstring text;
-      const Acad::ErrorStatus es = arx::saveDxfFile(db.get(), file, &text);
-      arx::setDxfSaveIo(nullptr);
-      if (io.calls <= n) {
-        EXPECT_EQ(es, Acad::eOk);  // no operation left to fail
-        break;
-      }
-      EXPECT_TRUE(strays().empty()) << strays().front();
-      if (es == Acad::eOk) {
-        // Only keeping the backup failed: the new drawing is in place, the
-        // old backup too, and the text says what was not kept.
-        EXPECT_TRUE(dxftest::sameBytes(slurp(file), dxftest::write(db.get())));
-        EXPECT_EQ(slurp(dir / "plan.dxf.bak"), "older backup");
-        EXPECT_NE(text.find(L"backup"), std::wstring::npos) << arx::toUtf8(text);
-        continue;
-      }
-      EXPECT_EQ(es, Acad::eFileAccessErr);
-      EXPECT_EQ(slurp(file), "old drawing");
-      EXPECT_EQ(slurp(dir / "plan.dxf.bak"), "older backup");
-      EXPECT_NE(text.find(file.wstring()), std::wstring::npos) << arx::toUtf8(text);
-      EXPECT_NE(text.find(error == ENOSPC ? L"the disk is full" : L"no permission"), std::wstring::npos)
-          << arx::toUtf8(text);
+TEST_F(DxfSave, AFailureAtAnyStepLeavesOldFileAndBackup)
+{
+    for (int error : {ENOSPC, EACCES}) {
+        for (int n = 0;; ++n) {
+            SCOPED_TRACE("operation " + std::to_string(n) + ", errno " + std::to_string(error));
+            put(file, "old drawing");
+            put(dir / "plan.dxf.bak", "older backup");
+            FailingIo io(n, error);
+            arx::setDxfSaveIo(&io);
+            std::wstring text;
+            const Acad::ErrorStatus es = arx::saveDxfFile(db.get(), file, &text);
+            arx::setDxfSaveIo(nullptr);
+            if (io.calls <= n) {
+                EXPECT_EQ(es, Acad::eOk); // no operation left to fail
+                break;
+            }
+            EXPECT_TRUE(strays().empty()) << strays().front();
+            if (es == Acad::eOk) {
+                // Only keeping the backup failed: the new drawing is in place, the
+                // old backup too, and the text says what was not kept.
+                EXPECT_TRUE(dxftest::sameBytes(slurp(file), dxftest::write(db.get())));
+                EXPECT_EQ(slurp(dir / "plan.dxf.bak"), "older backup");
+                EXPECT_NE(text.find(L"backup"), std::wstring::npos) << arx::toUtf8(text);
+                continue;
+            }
+            EXPECT_EQ(es, Acad::eFileAccessErr);
+            EXPECT_EQ(slurp(file), "old drawing");
+            EXPECT_EQ(slurp(dir / "plan.dxf.bak"), "older backup");
+            EXPECT_NE(text.find(file.wstring()), std::wstring::npos) << arx::toUtf8(text);
+            EXPECT_NE(text.find(error == ENOSPC ? L"the disk is full" : L"no permission"), std::wstring::npos)
+                << arx::toUtf8(text);
+        }
     }
-  }
 }
 
-TEST_F(DxfSave, RefusesClearlyWhenSomethingIsInTheWay) {
-  struct Case {
-    const char* what;
-    fs::path target;
-    const wchar_t* says;
-  };
-  fs::create_directories(dir / "folder.dxf");
-  fs::create_directories(dir / "busy.dxf.~tmp");
-  put(dir / "busy.dxf", "old drawing");
-  put(dir / "afile", "x");
-  for (const Case& k : {Case{"a folder has the drawing's name", dir / "folder.dxf", L"a folder has that name"},
-                        Case{"no such folder", dir / "missing" / "plan.dxf", L"the folder does not exist"},
-                        Case{"a file where a folder should be", dir / "afile" / "plan.dxf", L"a file stands"},
-                        Case{"a folder where the new file goes", dir / "busy.dxf", L"a folder has that name"}}) {
-    SCOPED_TRACE(k.what);
-    std::wstring text;
-    EXPECT_EQ(arx::saveDxfFile(db.get(), k.target, &text), Acad::eFileAccessErr);
-    EXPECT_NE(text.find(k.says), std::wstring::npos) << arx::toUtf8(text);
-    EXPECT_NE(text.find(L"cannot save"), std::wstring::npos) << arx::toUtf8(text);
-  }
-  EXPECT_TRUE(fs::is_directory(dir / "folder.dxf"));
-  EXPECT_EQ(slurp(dir / "busy.dxf"), "old drawing");
-  EXPECT_TRUE(fs::is_directory(dir / "busy.dxf.~tmp"));
+TEST_F(DxfSave, RefusesClearlyWhenSomethingIsInTheWay)
+{
+    struct Case {
+        const char* what;
+        fs::path target;
+        const wchar_t* says;
+    };
+    fs::create_directories(dir / "folder.dxf");
+    fs::create_directories(dir / "busy.dxf.~tmp");
+    put(dir / "busy.dxf", "old drawing");
+    put(dir / "afile", "x");
+    for (const Case& k : {Case{"a folder has the drawing's name", dir / "folder.dxf", L"a folder has that name"},
+                          Case{"no such folder", dir / "missing" / "plan.dxf", L"the folder does not exist"},
+                          Case{"a file where a folder should be", dir / "afile" / "plan.dxf", L"a file stands"},
+                          Case{"a folder where the new file goes", dir / "busy.dxf", L"a folder has that name"}}) {
+        SCOPED_TRACE(k.what);
+        std::wstring text;
+        EXPECT_EQ(arx::saveDxfFile(db.get(), k.target, &text), Acad::eFileAccessErr);
+        EXPECT_NE(text.find(k.says), std::wstring::npos) << arx::toUtf8(text);
+        EXPECT_NE(text.find(L"cannot save"), std::wstring::npos) << arx::toUtf8(text);
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "folder.dxf"));
+    EXPECT_EQ(slurp(dir / "busy.dxf"), "old drawing");
+    EXPECT_TRUE(fs::is_directory(dir / "busy.dxf.~tmp"));
 }
 
 // A folder where the backup goes: the drawing is saved, and the text says
 // the backup was not kept.
-TEST_F(DxfSave, AFolderInPlaceOfTheBackupOnlyCostsTheBackup) {
-  put(file, "old drawing");
-  fs::create_directories(dir / "plan.dxf.bak");
-  std::wstring text;
-  EXPECT_EQ(arx::saveDxfFile(db.get(), file, &text), Acad::eOk);
-  EXPECT_TRUE(dxftest::sameBytes(slurp(file), dxftest::write(db.get())));
-  EXPECT_NE(text.find(L"backup"), std::wstring::npos) << arx::toUtf8(text);
-  EXPECT_TRUE(fs::is_directory(dir / "plan.dxf.bak"));
-  EXPECT_TRUE(strays().empty()) << strays().front();
+TEST_F(DxfSave, AFolderInPlaceOfTheBackupOnlyCostsTheBackup)
+{
+    put(file, "old drawing");
+    fs::create_directories(dir / "plan.dxf.bak");
+    std::wstring text;
+    EXPECT_EQ(arx::saveDxfFile(db.get(), file, &text), Acad::eOk);
+    EXPECT_TRUE(dxftest::sameBytes(slurp(file), dxftest::write(db.get())));
+    EXPECT_NE(text.find(L"backup"), std::wstring::npos) << arx::toUtf8(text);
+    EXPECT_TRUE(fs::is_directory(dir / "plan.dxf.bak"));
+    EXPECT_TRUE(strays().empty()) << strays().front();
 }
 
-}  // namespace
+} // namespace
 
 // A file is read in place, the part behind the reader let go as it goes:
 // a drawing of several megabytes reads from its file as from its bytes,
 // and so does an empty file (which cannot be mapped).
-TEST_F(DxfSave, ReadingFromTheFileIsReadingItsBytes) {
-  for (int k = 0; k < 25000; ++k) {
-    auto* t = new AcDbText(AcGePoint3d(k * 0.5, k % 97 * 1.25, 0), L"text 文字", AcDbObjectId(), 2.5, k % 360 * 0.01);
-    dxftest::appendEntity(db.get(), t);
-    dxftest::appendEntity(db.get(), new AcDbLine(AcGePoint3d(k, 0, 0), AcGePoint3d(0, k * 1e-3, 1)));
-  }
-  const std::string bytes = dxftest::write(db.get());
-  ASSERT_GT(bytes.size(), 6u << 20);
-  put(file, bytes);
-  auto fromFile = arx::readDxfFile(file);
-  auto fromBytes = dxftest::read(bytes);
-  ASSERT_TRUE(fromFile.database) << arx::toUtf8(fromFile.errorText);
-  ASSERT_TRUE(fromBytes.database);
-  EXPECT_EQ(dxftest::describeEntities(fromFile.database.get()), dxftest::describeEntities(fromBytes.database.get()));
-  EXPECT_TRUE(dxftest::sameBytes(dxftest::write(fromFile.database.get()), bytes));
-  put(file, "");
-  auto empty = arx::readDxfFile(file);
-  EXPECT_FALSE(empty.database);
-  EXPECT_EQ(empty.status, arx::readDxfBytes("").status);
+TEST_F(DxfSave, ReadingFromTheFileIsReadingItsBytes)
+{
+    for (int k = 0; k < 25000; ++k) {
+        auto* t =
+            new AcDbText(AcGePoint3d(k * 0.5, k % 97 * 1.25, 0), L"text 文字", AcDbObjectId(), 2.5, k % 360 * 0.01);
+        dxftest::appendEntity(db.get(), t);
+        dxftest::appendEntity(db.get(), new AcDbLine(AcGePoint3d(k, 0, 0), AcGePoint3d(0, k * 1e-3, 1)));
+    }
+    const std::string bytes = dxftest::write(db.get());
+    ASSERT_GT(bytes.size(), 6u << 20);
+    put(file, bytes);
+    auto fromFile = arx::readDxfFile(file);
+    auto fromBytes = dxftest::read(bytes);
+    ASSERT_TRUE(fromFile.database) << arx::toUtf8(fromFile.errorText);
+    ASSERT_TRUE(fromBytes.database);
+    EXPECT_EQ(dxftest::describeEntities(fromFile.database.get()), dxftest::describeEntities(fromBytes.database.get()));
+    EXPECT_TRUE(dxftest::sameBytes(dxftest::write(fromFile.database.get()), bytes));
+    put(file, "");
+    auto empty = arx::readDxfFile(file);
+    EXPECT_FALSE(empty.database);
+    EXPECT_EQ(empty.status, arx::readDxfBytes("").status);
 }

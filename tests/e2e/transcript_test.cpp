@@ -158,8 +158,8 @@ protected:
             writeFile(work / "config" / "arxhost" / "applications", text);
         }
         writeFile(work / "script", c.script);
-        std::string command = "cd " + quoted(work.string()) + " && XDG_CONFIG_HOME=" + quoted((work / "config").string())
-                            + " " + quoted(bin + "/arxhost") + " --headless";
+        std::string command = "cd " + quoted(work.string()) + " && XDG_CONFIG_HOME="
+                              + quoted((work / "config").string()) + " " + quoted(bin + "/arxhost") + " --headless";
         if (!c.fromStdin)
             command += " --script script";
         if (!c.args.empty())

@@ -7,13 +7,14 @@
 
 namespace selectiontest {
 
-Drawing::Drawing() : db_(std::make_unique<AcDbDatabase>(true, true)) { setWorkingDatabase(db_.get()); }
+Drawing::Drawing() : m_db(std::make_unique<AcDbDatabase>(true, true)) { setWorkingDatabase(m_db.get()); }
 
 Drawing::~Drawing() { setWorkingDatabase(nullptr); }
 
-void Drawing::layer(const wchar_t* name) {
+void Drawing::layer(const wchar_t* name)
+{
     AcDbLayerTable* table = nullptr;
-    ASSERT_EQ(db_->getSymbolTable(table, AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(m_db->getSymbolTable(table, AcDb::kForWrite), Acad::eOk);
     if (!table->has(name)) {
         auto* record = new AcDbLayerTableRecord;
         record->setName(name);
@@ -23,22 +24,25 @@ void Drawing::layer(const wchar_t* name) {
     table->close();
 }
 
-AcDbObjectId Drawing::blockId() {
-    if (!block_.isNull()) return block_;
+AcDbObjectId Drawing::blockId()
+{
+    if (!m_block.isNull())
+        return m_block;
     AcDbBlockTable* table = nullptr;
-    EXPECT_EQ(db_->getSymbolTable(table, AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(m_db->getSymbolTable(table, AcDb::kForWrite), Acad::eOk);
     auto* record = new AcDbBlockTableRecord;
     record->setName(L"OUTLINE_BLOCK");
-    EXPECT_EQ(table->add(block_, record), Acad::eOk);
+    EXPECT_EQ(table->add(m_block, record), Acad::eOk);
     record->close();
     table->close();
-    return block_;
+    return m_block;
 }
 
-AcDbObjectId Drawing::append(AcDbEntity* entity, const wchar_t* layerName, Space space) {
+AcDbObjectId Drawing::append(AcDbEntity* entity, const wchar_t* layerName, Space space)
+{
     layer(layerName);
-    AcDbObjectId owner = space == Space::Model ? db_->modelSpaceId()
-                         : space == Space::Paper ? db_->paperSpaceId()
+    AcDbObjectId owner = space == Space::Model   ? m_db->modelSpaceId()
+                         : space == Space::Paper ? m_db->paperSpaceId()
                                                  : blockId();
     AcDbBlockTableRecord* record = nullptr;
     EXPECT_EQ(acdbOpenObject(record, owner, AcDb::kForWrite), Acad::eOk);
@@ -51,7 +55,8 @@ AcDbObjectId Drawing::append(AcDbEntity* entity, const wchar_t* layerName, Space
 }
 
 AcDbObjectId Drawing::rectangle(const wchar_t* layerName, double x0, double y0, double x1, double y1, bool closed,
-                                Space space) {
+                                Space space)
+{
     auto* pline = new AcDbPolyline;
     pline->addVertexAt(0, AcGePoint2d(x0, y0));
     pline->addVertexAt(1, AcGePoint2d(x1, y0));
@@ -62,20 +67,24 @@ AcDbObjectId Drawing::rectangle(const wchar_t* layerName, double x0, double y0, 
 }
 
 AcDbObjectId Drawing::text(const wchar_t* layerName, double x, double y, const wchar_t* string, double height,
-                           double rotation, Space space) {
+                           double rotation, Space space)
+{
     auto* text = new AcDbText(AcGePoint3d(x, y, 0), string, AcDbObjectId::kNull, height, rotation);
     return append(text, layerName, space);
 }
 
-AcDbObjectId Drawing::line(const wchar_t* layerName, double x0, double y0, double x1, double y1) {
+AcDbObjectId Drawing::line(const wchar_t* layerName, double x0, double y0, double x1, double y1)
+{
     return append(new AcDbLine(AcGePoint3d(x0, y0, 0), AcGePoint3d(x1, y1, 0)), layerName);
 }
 
-AcDbObjectId Drawing::circle(const wchar_t* layerName, double x, double y, double radius) {
+AcDbObjectId Drawing::circle(const wchar_t* layerName, double x, double y, double radius)
+{
     return append(new AcDbCircle(AcGePoint3d(x, y, 0), AcGeVector3d(0, 0, 1), radius), layerName);
 }
 
-AcDbObjectId Drawing::polyline2d(const wchar_t* layerName, double x0, double y0, double x1, double y1, bool closed) {
+AcDbObjectId Drawing::polyline2d(const wchar_t* layerName, double x0, double y0, double x1, double y1, bool closed)
+{
     auto* pline = new AcDb2dPolyline;
     const double xs[] = {x0, x1, x1, x0}, ys[] = {y0, y0, y1, y1};
     for (int i = 0; i < 4; ++i) {
@@ -83,11 +92,13 @@ AcDbObjectId Drawing::polyline2d(const wchar_t* layerName, double x0, double y0,
         v.position = AcGePoint3d(xs[i], ys[i], 0);
         pline->appendVertex(v);
     }
-    if (closed) pline->makeClosed();
+    if (closed)
+        pline->makeClosed();
     return append(pline, layerName);
 }
 
-AcDbObjectId Drawing::insert(const wchar_t* layerName, double x, double y) {
+AcDbObjectId Drawing::insert(const wchar_t* layerName, double x, double y)
+{
     return append(new AcDbBlockReference(AcGePoint3d(x, y, 0), blockId()), layerName);
 }
 

@@ -20,7 +20,7 @@ public:
     Drawing();
     ~Drawing();
 
-    AcDbDatabase* db() const { return db_.get(); }
+    AcDbDatabase* db() const { return m_db.get(); }
 
     // Adds a layer unless it is there already.
     void layer(const wchar_t* name);
@@ -41,8 +41,8 @@ public:
 
 private:
     AcDbObjectId blockId();
-    std::unique_ptr<AcDbDatabase> db_;
-    AcDbObjectId block_;
+    std::unique_ptr<AcDbDatabase> m_db;
+    AcDbObjectId m_block;
 };
 
 // Makes the database the editor's working database (null: none).

@@ -61,14 +61,17 @@ const WildcardCase kWildcardCases[] = {
     {L"建筑*", L"地下室", false},
 };
 
-TEST(SelectionWildcard, MatchesTheTableOfCases) {
+TEST(SelectionWildcard, MatchesTheTableOfCases)
+{
     for (const auto& c : kWildcardCases) {
         EXPECT_EQ(wildcardMatch(c.pattern, c.text), c.expected)
-            << testing::PrintToString(std::wstring(c.pattern)) << " on " << testing::PrintToString(std::wstring(c.text));
+            << testing::PrintToString(std::wstring(c.pattern)) << " on "
+            << testing::PrintToString(std::wstring(c.text));
     }
 }
 
-TEST(SelectionWildcard, CaseIsKeptWhenAsked) {
+TEST(SelectionWildcard, CaseIsKeptWhenAsked)
+{
     EXPECT_FALSE(wildcardMatch(L"MNMR*", L"mnmrline", false));
     EXPECT_TRUE(wildcardMatch(L"MNMR*", L"MNMRline", false));
 }
@@ -104,7 +107,8 @@ const ModeCase kModeCases[] = {
     {L"_X:S", true, Method::All},
 };
 
-TEST(SelectionMode, ParsesMethodsAndRefusesUnknownTokens) {
+TEST(SelectionMode, ParsesMethodsAndRefusesUnknownTokens)
+{
     for (const auto& c : kModeCases) {
         Mode mode;
         bool ok = parseMode(c.text, mode);
@@ -119,7 +123,8 @@ TEST(SelectionMode, ParsesMethodsAndRefusesUnknownTokens) {
     EXPECT_EQ(mode.method, Method::Interactive);
 }
 
-TEST(SelectionMode, ReadsEveryOptionTheModeBuilderWrites) {
+TEST(SelectionMode, ReadsEveryOptionTheModeBuilderWrites)
+{
     Mode mode;
     ASSERT_TRUE(parseMode(L"_+L+.:S:$:D:E:L:C:P:K:?", mode));
     EXPECT_TRUE(mode.singleAllowsLast);
@@ -140,7 +145,8 @@ TEST(SelectionMode, ReadsEveryOptionTheModeBuilderWrites) {
     EXPECT_FALSE(mode.rejectLocked);
 }
 
-TEST(SelectionResbuf, BuildListMakesTypedElementsAndCopiesStrings) {
+TEST(SelectionResbuf, BuildListMakesTypedElementsAndCopiesStrings)
+{
     wchar_t layer[] = L"MNMRLINE";
     ads_point p = {1.5, 2.5, 3.5};
     resbuf* list = acutBuildList(-4, L"<AND", RTDXF0, L"TEXT", 8, layer, RT3DPOINT, p, RTSHORT, 7, RTLONG,
@@ -149,7 +155,8 @@ TEST(SelectionResbuf, BuildListMakesTypedElementsAndCopiesStrings) {
     layer[0] = L'X'; // the list holds its own copy
 
     std::vector<short> types;
-    for (resbuf* rb = list; rb != nullptr; rb = rb->rbnext) types.push_back(rb->restype);
+    for (resbuf* rb = list; rb != nullptr; rb = rb->rbnext)
+        types.push_back(rb->restype);
     EXPECT_EQ(types, (std::vector<short>{-4, 0, 8, RT3DPOINT, RTSHORT, RTLONG, RTREAL, -4}));
 
     resbuf* rb = list;
@@ -171,7 +178,8 @@ TEST(SelectionResbuf, BuildListMakesTypedElementsAndCopiesStrings) {
     EXPECT_EQ(acutRelRb(list), RTNORM);
 }
 
-TEST(SelectionResbuf, UnknownTypeGivesNullAndNewRbStartsEmpty) {
+TEST(SelectionResbuf, UnknownTypeGivesNullAndNewRbStartsEmpty)
+{
     EXPECT_EQ(acutBuildList(8, L"A", 4321, 1, 0), nullptr);
     resbuf* rb = acutNewRb(RT3DPOINT);
     ASSERT_NE(rb, nullptr);
@@ -202,22 +210,26 @@ const Entity kEntities[] = {
     {L"MTEXT", L"mnmrline"},      // 5
 };
 
-std::vector<int> selected(const Filter& filter) {
+std::vector<int> selected(const Filter& filter)
+{
     std::vector<int> out;
     for (int i = 0; i < static_cast<int>(std::size(kEntities)); ++i) {
-        if (filter.accepts({kEntities[i].type, kEntities[i].layer})) out.push_back(i);
+        if (filter.accepts({kEntities[i].type, kEntities[i].layer}))
+            out.push_back(i);
     }
     return out;
 }
 
-std::vector<int> selectedBy(resbuf* list) {
+std::vector<int> selectedBy(resbuf* list)
+{
     List owner{list};
     Filter filter;
     EXPECT_TRUE(filter.compile(list));
     return selected(filter);
 }
 
-TEST(SelectionFilter, SelectsWhatEachListAsksFor) {
+TEST(SelectionFilter, SelectsWhatEachListAsksFor)
+{
     EXPECT_EQ(selectedBy(nullptr), (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(selectedBy(acutBuildList(8, L"MNMRLINE", 0)), (std::vector<int>{0, 2, 4, 5}));
     EXPECT_EQ(selectedBy(acutBuildList(RTDXF0, L"TEXT", 8, L"MNMRLINE", 0)), (std::vector<int>{0}));
@@ -229,14 +241,15 @@ TEST(SelectionFilter, SelectsWhatEachListAsksFor) {
     EXPECT_EQ(selectedBy(acutBuildList(RTDXF0, L"*TEXT", 8, L"MNMR*", 0)), (std::vector<int>{0, 5}));
 }
 
-TEST(SelectionFilter, NestedLogicalGroups) {
+TEST(SelectionFilter, NestedLogicalGroups)
+{
     // Texts on MNMRLINE, or anything not on MNMRLINE that is not a text.
-    EXPECT_EQ(selectedBy(acutBuildList(-4, L"<OR",                                            //
+    EXPECT_EQ(selectedBy(acutBuildList(-4, L"<OR",                                                //
                                        -4, L"<AND", RTDXF0, L"TEXT", 8, L"MNMRLINE", -4, L"AND>", //
-                                       -4, L"<AND",                                           //
-                                       -4, L"<NOT", 8, L"MNMRLINE", -4, L"NOT>",              //
-                                       -4, L"<NOT", RTDXF0, L"TEXT", -4, L"NOT>",             //
-                                       -4, L"AND>",                                           //
+                                       -4, L"<AND",                                               //
+                                       -4, L"<NOT", 8, L"MNMRLINE", -4, L"NOT>",                  //
+                                       -4, L"<NOT", RTDXF0, L"TEXT", -4, L"NOT>",                 //
+                                       -4, L"AND>",                                               //
                                        -4, L"OR>", 0)),
               (std::vector<int>{0, 3}));
     // Exactly one of: on MNMRLINE, a text.
@@ -248,16 +261,17 @@ TEST(SelectionFilter, NestedLogicalGroups) {
               (std::vector<int>{2, 4}));
 }
 
-TEST(SelectionFilter, RefusesMalformedLists) {
+TEST(SelectionFilter, RefusesMalformedLists)
+{
     const std::vector<resbuf*> bad = {
-        acutBuildList(-4, L"<AND", 8, L"A", 0),                                    // never closed
-        acutBuildList(8, L"A", -4, L"AND>", 0),                                    // closed, never opened
-        acutBuildList(-4, L"<AND", 8, L"A", -4, L"OR>", 0),                        // wrong closing word
-        acutBuildList(-4, L"<NOT", 8, L"A", 8, L"B", -4, L"NOT>", 0),              // NOT of two
-        acutBuildList(-4, L"<XOR", 8, L"A", -4, L"XOR>", 0),                       // XOR of one
-        acutBuildList(-4, L"<AND", -4, L"AND>", 0),                                // empty group
-        acutBuildList(-4, L"<NAND", 8, L"A", -4, L"NAND>", 0),                     // unknown word
-        acutBuildList(62, 1, 0),                                                   // a test it cannot make
+        acutBuildList(-4, L"<AND", 8, L"A", 0),                       // never closed
+        acutBuildList(8, L"A", -4, L"AND>", 0),                       // closed, never opened
+        acutBuildList(-4, L"<AND", 8, L"A", -4, L"OR>", 0),           // wrong closing word
+        acutBuildList(-4, L"<NOT", 8, L"A", 8, L"B", -4, L"NOT>", 0), // NOT of two
+        acutBuildList(-4, L"<XOR", 8, L"A", -4, L"XOR>", 0),          // XOR of one
+        acutBuildList(-4, L"<AND", -4, L"AND>", 0),                   // empty group
+        acutBuildList(-4, L"<NAND", 8, L"A", -4, L"NAND>", 0),        // unknown word
+        acutBuildList(62, 1, 0),                                      // a test it cannot make
     };
     for (std::size_t i = 0; i < bad.size(); ++i) {
         List owner{bad[i]};
@@ -270,15 +284,18 @@ TEST(SelectionFilter, RefusesMalformedLists) {
 
 // A U-shaped polygon: 0..30 wide, 0..20 tall, with a notch from the top down
 // to y = 5 between x = 10 and x = 20.
-SelectionPolygon uShape() {
+SelectionPolygon uShape()
+{
     return SelectionPolygon({{0, 0}, {30, 0}, {30, 20}, {20, 20}, {20, 5}, {10, 5}, {10, 20}, {0, 20}});
 }
 
-std::array<Point2, 4> box(double x0, double y0, double x1, double y1) {
+std::array<Point2, 4> box(double x0, double y0, double x1, double y1)
+{
     return {Point2(x0, y0), Point2(x1, y0), Point2(x1, y1), Point2(x0, y1)};
 }
 
-TEST(SelectionWindow, InsideAndMeetingAConcavePolygon) {
+TEST(SelectionWindow, InsideAndMeetingAConcavePolygon)
+{
     struct Case {
         const char* name;
         std::array<Point2, 4> shape;
@@ -305,7 +322,8 @@ TEST(SelectionWindow, InsideAndMeetingAConcavePolygon) {
     }
 }
 
-TEST(SelectionWindow, AClosedRectangleIsKnownAsOne) {
+TEST(SelectionWindow, AClosedRectangleIsKnownAsOne)
+{
     // As recognition sends it: five points, the last repeating the first.
     SelectionPolygon closed({{0, 0}, {10, 0}, {10, 5}, {0, 5}, {0, 0}});
     EXPECT_TRUE(closed.isAxisRectangle());

@@ -19,7 +19,8 @@ using selectiontest::Space;
 
 namespace {
 
-std::string hex(AcDbObjectId id) {
+std::string hex(AcDbObjectId id)
+{
     ACHAR text[17];
     id.handle().getIntoAsciiBuffer(text);
     return arx::toUtf8(text);
@@ -34,7 +35,8 @@ struct Outcome {
 };
 
 Outcome runSelection(const std::string& script, const wchar_t* mode, const wchar_t* const* prompts = nullptr,
-                     const resbuf* filter = nullptr, const wchar_t* keywords = nullptr) {
+                     const resbuf* filter = nullptr, const wchar_t* keywords = nullptr)
+{
     std::ostringstream out;
     std::istringstream in(script);
     arx::headless::HeadlessFrontEnd frontEnd(out);
@@ -62,7 +64,8 @@ Outcome runSelection(const std::string& script, const wchar_t* mode, const wchar
 
 using Ids = std::vector<AcDbObjectId>;
 
-TEST(SelectionInteractive, PicksWithPromptsAndFilterAsTheTranscriptShows) {
+TEST(SelectionInteractive, PicksWithPromptsAndFilterAsTheTranscriptShows)
+{
     Drawing d;
     AcDbObjectId outline = d.rectangle(L"MNMRLINE", 0, 0, 10, 10);
     AcDbObjectId circle = d.circle(L"MNMRLINE", 3, 3, 1);
@@ -73,9 +76,9 @@ TEST(SelectionInteractive, PicksWithPromptsAndFilterAsTheTranscriptShows) {
     resbuf* filter = acutBuildList(-4, L"<or", RTDXF0, L"INSERT", RTDXF0, L"LWPOLYLINE", -4, L"or>", 0);
     const wchar_t* prompts[] = {L"添加", L"移除"};
     std::string script = "pick " + hex(second) + " " + hex(circle) + "\n" + //
-                         "picklayer mnmrline\n" +                            //
-                         "unpick " + hex(second) + "\n" +                    //
-                         "pick " + hex(ref) + "\n" +                         //
+                         "picklayer mnmrline\n" +                           //
+                         "unpick " + hex(second) + "\n" +                   //
+                         "pick " + hex(ref) + "\n" +                        //
                          "enter\n";
     Outcome run = runSelection(script, L"_:$", prompts, filter);
     acutRelRb(filter);
@@ -83,20 +86,27 @@ TEST(SelectionInteractive, PicksWithPromptsAndFilterAsTheTranscriptShows) {
     EXPECT_EQ(run.result, RTNORM);
     EXPECT_EQ(run.ids, (Ids{outline, ref}));
     EXPECT_EQ(run.transcript, "+ selection: 添加\n"
-                              "> pick " + hex(second) + " " + hex(circle) + "\n"
-                              "1 found, 1 total\n"
-                              "> picklayer mnmrline\n"
-                              "1 found, 2 total\n"
-                              "> unpick " + hex(second) + "\n"
-                              "移除\n"
-                              "1 removed, 1 total\n"
-                              "> pick " + hex(ref) + "\n"
-                              "1 found, 2 total\n"
-                              "> enter\n"
-                              "+ selection closed\n");
+                              "> pick "
+                                  + hex(second) + " " + hex(circle)
+                                  + "\n"
+                                    "1 found, 1 total\n"
+                                    "> picklayer mnmrline\n"
+                                    "1 found, 2 total\n"
+                                    "> unpick "
+                                  + hex(second)
+                                  + "\n"
+                                    "移除\n"
+                                    "1 removed, 1 total\n"
+                                    "> pick "
+                                  + hex(ref)
+                                  + "\n"
+                                    "1 found, 2 total\n"
+                                    "> enter\n"
+                                    "+ selection closed\n");
 }
 
-TEST(SelectionInteractive, HowASelectionEnds) {
+TEST(SelectionInteractive, HowASelectionEnds)
+{
     Drawing d;
     AcDbObjectId a = d.rectangle(L"0", 0, 0, 10, 10);
     AcDbObjectId b = d.rectangle(L"0", 20, 0, 30, 10);
@@ -111,11 +121,23 @@ TEST(SelectionInteractive, HowASelectionEnds) {
         {"Escape cancels", "pick " + hex(a) + "\nescape\n", L"_", RTCAN, {}, "+ selection closed"},
         {"Enter with nothing picked", "enter\n", L"_", RTERROR, {}, "+ selection: Select objects: "},
         {"the script ends first", "pick " + hex(a) + "\n", L"_", RTCAN, {}, "!! the input ended while a selection"},
-        {"a bad handle is refused and the selection waits", "pick ZZ\npick " + hex(b) + "\nenter\n", L"_", RTNORM,
-         {b}, "!! line 1: not a handle: ZZ"},
-        {"a handle picked twice counts once", "pick " + hex(a) + " " + hex(a) + "\nenter\n", L"_", RTNORM, {a},
+        {"a bad handle is refused and the selection waits",
+         "pick ZZ\npick " + hex(b) + "\nenter\n",
+         L"_",
+         RTNORM,
+         {b},
+         "!! line 1: not a handle: ZZ"},
+        {"a handle picked twice counts once",
+         "pick " + hex(a) + " " + hex(a) + "\nenter\n",
+         L"_",
+         RTNORM,
+         {a},
          "1 found, 1 total"},
-        {"single selection ends at the first find", "pick 7FFF\npick " + hex(b) + "\n", L"_:S", RTNORM, {b},
+        {"single selection ends at the first find",
+         "pick 7FFF\npick " + hex(b) + "\n",
+         L"_:S",
+         RTNORM,
+         {b},
          "0 found, 0 total"},
     };
     for (const Case& c : cases) {
@@ -126,7 +148,8 @@ TEST(SelectionInteractive, HowASelectionEnds) {
     }
 }
 
-TEST(SelectionInteractive, WithoutPromptsTheEditorsOwnPromptShows) {
+TEST(SelectionInteractive, WithoutPromptsTheEditorsOwnPromptShows)
+{
     Drawing d;
     AcDbObjectId a = d.rectangle(L"0", 0, 0, 10, 10);
     // ":$" without a prompt pair falls back on the editor's prompts too.
@@ -135,19 +158,27 @@ TEST(SelectionInteractive, WithoutPromptsTheEditorsOwnPromptShows) {
         EXPECT_EQ(run.result, RTNORM);
         EXPECT_EQ(run.ids, (Ids{a}));
         EXPECT_EQ(run.transcript, "+ selection: Select objects: \n"
-                                  "> pick " + hex(a) + "\n"
-                                  "1 found, 1 total\n"
-                                  "> unpick " + hex(a) + "\n"
-                                  "Remove objects: \n"
-                                  "1 removed, 0 total\n"
-                                  "> pick " + hex(a) + "\n"
-                                  "1 found, 1 total\n"
-                                  "> enter\n"
-                                  "+ selection closed\n") << testing::PrintToString(std::wstring(mode));
+                                  "> pick "
+                                      + hex(a)
+                                      + "\n"
+                                        "1 found, 1 total\n"
+                                        "> unpick "
+                                      + hex(a)
+                                      + "\n"
+                                        "Remove objects: \n"
+                                        "1 removed, 0 total\n"
+                                        "> pick "
+                                      + hex(a)
+                                      + "\n"
+                                        "1 found, 1 total\n"
+                                        "> enter\n"
+                                        "+ selection closed\n")
+            << testing::PrintToString(std::wstring(mode));
     }
 }
 
-void lockLayer(AcDbDatabase* db, const wchar_t* name) {
+void lockLayer(AcDbDatabase* db, const wchar_t* name)
+{
     AcDbLayerTable* table = nullptr;
     ASSERT_EQ(db->getSymbolTable(table, AcDb::kForRead), Acad::eOk);
     AcDbSymbolTableRecord* record = nullptr;
@@ -157,7 +188,8 @@ void lockLayer(AcDbDatabase* db, const wchar_t* name) {
     record->close();
 }
 
-TEST(SelectionInteractive, ModeOptionsChangeWhatPicksTake) {
+TEST(SelectionInteractive, ModeOptionsChangeWhatPicksTake)
+{
     Drawing d;
     AcDbObjectId free = d.rectangle(L"0", 0, 0, 10, 10);
     AcDbObjectId locked = d.rectangle(L"LOCKED", 20, 0, 30, 10);
@@ -172,16 +204,27 @@ TEST(SelectionInteractive, ModeOptionsChangeWhatPicksTake) {
         std::string inTranscript;
     } cases[] = {
         {"locked layers are picked without :L", "pick " + hex(locked) + "\nenter\n", L"_", RTNORM, {locked}, ""},
-        {"and passed over with :L", "pick " + hex(locked) + " " + hex(free) + "\nenter\n", L"_:L", RTNORM, {free},
+        {"and passed over with :L",
+         "pick " + hex(locked) + " " + hex(free) + "\nenter\n",
+         L"_:L",
+         RTNORM,
+         {free},
          "1 found, 1 total"},
         {"picklayer too", "picklayer *\nenter\n", L"_:L", RTNORM, {free, last}, "2 found, 2 total"},
-        {"duplicates count with :D", "pick " + hex(free) + " " + hex(free) + "\nenter\n", L"_:D", RTNORM,
-         {free, free}, "2 found, 2 total"},
-        {"+. takes single picks only", "picklayer 0\npick " + hex(free) + "\n", L"_+.:S", RTNORM, {free},
+        {"duplicates count with :D",
+         "pick " + hex(free) + " " + hex(free) + "\nenter\n",
+         L"_:D",
+         RTNORM,
+         {free, free},
+         "2 found, 2 total"},
+        {"+. takes single picks only",
+         "picklayer 0\npick " + hex(free) + "\n",
+         L"_+.:S",
+         RTNORM,
+         {free},
          "!! line 1: this selection takes single picks only"},
         {"Last in a multiple selection", "keyword L\nenter\n", L"_", RTNORM, {last}, "1 found, 1 total"},
-        {"All in a multiple selection", "keyword all\nenter\n", L"_", RTNORM, {free, locked, last},
-         "3 found, 3 total"},
+        {"All in a multiple selection", "keyword all\nenter\n", L"_", RTNORM, {free, locked, last}, "3 found, 3 total"},
         {"Last in a single selection with +L", "keyword _Last\n", L"_+L+.:S", RTNORM, {last}, "1 found, 1 total"},
         {"but not without it", "keyword Last\nescape\n", L"_+.:S", RTCAN, {}, "*Invalid selection*"},
         {"nor All", "keyword All\nescape\n", L"_:S", RTCAN, {}, "*Invalid selection*"},
@@ -198,18 +241,21 @@ TEST(SelectionInteractive, ModeOptionsChangeWhatPicksTake) {
 std::vector<std::wstring> heard;
 resbuf* answer = nullptr;
 
-resbuf* recordingCallback(const wchar_t* input) {
+resbuf* recordingCallback(const wchar_t* input)
+{
     heard.emplace_back(input);
     return std::exchange(answer, nullptr);
 }
 
 struct Callbacks {
-    Callbacks() {
+    Callbacks()
+    {
         heard.clear();
         acedSSSetKwordCallbackPtr(&recordingCallback);
         acedSSSetOtherCallbackPtr(&recordingCallback);
     }
-    ~Callbacks() {
+    ~Callbacks()
+    {
         acedSSSetKwordCallbackPtr(nullptr);
         acedSSSetOtherCallbackPtr(nullptr);
         acutRelRb(answer);
@@ -217,12 +263,14 @@ struct Callbacks {
     }
 };
 
-Outcome runWithKeywords(const std::string& script, const wchar_t* mode, const wchar_t* keywords) {
+Outcome runWithKeywords(const std::string& script, const wchar_t* mode, const wchar_t* keywords)
+{
     const wchar_t* prompts[] = {L"Pick or [Item/Element]: ", L"Remove: "};
     return runSelection(script, mode, prompts, nullptr, keywords);
 }
 
-TEST(SelectionInteractive, KeywordsGoToTheKeywordCallbackWithTheirGlobalNames) {
+TEST(SelectionInteractive, KeywordsGoToTheKeywordCallbackWithTheirGlobalNames)
+{
     Drawing d;
     AcDbObjectId a = d.rectangle(L"0", 0, 0, 10, 10);
     Callbacks installed;
@@ -230,8 +278,8 @@ TEST(SelectionInteractive, KeywordsGoToTheKeywordCallbackWithTheirGlobalNames) {
     ASSERT_EQ(acdbGetAdsName(name, a), Acad::eOk);
     answer = acutBuildList(RTSTR, L"\nItem chosen", RTENAME, name, 0);
 
-    Outcome run = runWithKeywords("keyword item\nkeyword _Two\nkeyword Other\nenter\n", L"_:$:K",
-                                  L"Item Element _ One Two");
+    Outcome run =
+        runWithKeywords("keyword item\nkeyword _Two\nkeyword Other\nenter\n", L"_:$:K", L"Item Element _ One Two");
     EXPECT_EQ(run.result, RTNORM) << run.transcript;
     EXPECT_EQ(run.ids, (Ids{a}));
     // Without ":?" a word that is no keyword is refused.
@@ -240,7 +288,8 @@ TEST(SelectionInteractive, KeywordsGoToTheKeywordCallbackWithTheirGlobalNames) {
     EXPECT_NE(run.transcript.find("> keyword Other\n*Invalid selection*"), std::string::npos) << run.transcript;
 }
 
-TEST(SelectionInteractive, OtherInputGoesToItsCallbackAndASetItAnswersIsTakenOver) {
+TEST(SelectionInteractive, OtherInputGoesToItsCallbackAndASetItAnswersIsTakenOver)
+{
     Drawing d;
     AcDbObjectId a = d.rectangle(L"0", 0, 0, 10, 10);
     AcDbObjectId b = d.rectangle(L"0", 20, 0, 30, 10);
@@ -264,18 +313,21 @@ TEST(SelectionInteractive, OtherInputGoesToItsCallbackAndASetItAnswersIsTakenOve
 
 // A keyword callback that makes selections of its own, with more filters
 // than the host keeps compiled, while the outer selection waits.
-resbuf* selectingCallback(const wchar_t*) {
+resbuf* selectingCallback(const wchar_t*)
+{
     const wchar_t* layers[] = {L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H", L"I", L"0"};
     for (const wchar_t* layer : layers) {
         resbuf* filter = acutBuildList(8, layer, 0);
         ads_name set = {0, 0};
-        if (acedSSGet(L"X", nullptr, nullptr, filter, set) == RTNORM) acedSSFree(set);
+        if (acedSSGet(L"X", nullptr, nullptr, filter, set) == RTNORM)
+            acedSSFree(set);
         acutRelRb(filter);
     }
     return nullptr;
 }
 
-TEST(SelectionInteractive, TheFilterHoldsWhileACallbackSelectsWithOthers) {
+TEST(SelectionInteractive, TheFilterHoldsWhileACallbackSelectsWithOthers)
+{
     Drawing d;
     AcDbObjectId outline = d.rectangle(L"0", 0, 0, 10, 10);
     AcDbObjectId circle = d.circle(L"0", 30, 30, 2);
@@ -304,7 +356,8 @@ TEST(SelectionInteractive, TheFilterHoldsWhileACallbackSelectsWithOthers) {
     EXPECT_EQ(acedSSFree(set), RTNORM);
 }
 
-TEST(SelectionInteractive, PickLinesNeedAWaitingSelection) {
+TEST(SelectionInteractive, PickLinesNeedAWaitingSelection)
+{
     std::ostringstream out;
     std::istringstream in("pick 2A\nenter\n");
     arx::headless::HeadlessFrontEnd frontEnd(out);

@@ -6,7 +6,8 @@
 
 namespace {
 
-TEST(SelectionSetCalls, AddGrowsASetWithoutRepeatsInOrder) {
+TEST(SelectionSetCalls, AddGrowsASetWithoutRepeatsInOrder)
+{
     ads_name set = {0, 0};
     ASSERT_EQ(acedSSAdd(nullptr, nullptr, set), RTNORM);
     EXPECT_FALSE(ads_name_nil(set));
@@ -36,7 +37,8 @@ TEST(SelectionSetCalls, AddGrowsASetWithoutRepeatsInOrder) {
     EXPECT_EQ(acedSSFree(set), RTNORM);
 }
 
-TEST(SelectionSetCalls, FreedAndMadeUpNamesAreRefused) {
+TEST(SelectionSetCalls, FreedAndMadeUpNamesAreRefused)
+{
     ads_name set = {0, 0};
     ASSERT_EQ(acedSSAdd(nullptr, nullptr, set), RTNORM);
     ASSERT_EQ(acedSSFree(set), RTNORM);
@@ -55,7 +57,8 @@ TEST(SelectionSetCalls, FreedAndMadeUpNamesAreRefused) {
     EXPECT_EQ(acedSSAdd(null, nullptr, result), RTERROR); // the null entity is no entity
 }
 
-TEST(SelectionSetCalls, InstallingACallbackAnswersThePreviousOne) {
+TEST(SelectionSetCalls, InstallingACallbackAnswersThePreviousOne)
+{
     auto first = [](const wchar_t*) -> resbuf* { return nullptr; };
     SelectionInputCallback cb = first;
     EXPECT_EQ(acedSSSetKwordCallbackPtr(cb), nullptr);

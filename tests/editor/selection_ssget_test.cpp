@@ -21,12 +21,15 @@ struct List {
 
 // The ids of a selection's entities, in the set's order; empty when the
 // selection does not answer RTNORM (the answer goes to *result).
-std::vector<AcDbObjectId> select(const wchar_t* mode, const void* pt1, const resbuf* filter, int* result = nullptr) {
+std::vector<AcDbObjectId> select(const wchar_t* mode, const void* pt1, const resbuf* filter, int* result = nullptr)
+{
     ads_name set = {0, 0};
     int rc = acedSSGet(mode, pt1, nullptr, filter, set);
-    if (result != nullptr) *result = rc;
+    if (result != nullptr)
+        *result = rc;
     std::vector<AcDbObjectId> ids;
-    if (rc != RTNORM) return ids;
+    if (rc != RTNORM)
+        return ids;
     std::int32_t length = 0;
     EXPECT_EQ(acedSSLength(set, &length), RTNORM);
     for (std::int32_t i = 0; i < length; ++i) {
@@ -42,7 +45,8 @@ std::vector<AcDbObjectId> select(const wchar_t* mode, const void* pt1, const res
 
 // A point list for "_WP" / "_CP".
 struct Polygon {
-    explicit Polygon(std::initializer_list<std::pair<double, double>> points) {
+    explicit Polygon(std::initializer_list<std::pair<double, double>> points)
+    {
         resbuf** tail = &list.head;
         for (auto [x, y] : points) {
             *tail = acutNewRb(RT3DPOINT);
@@ -56,7 +60,8 @@ struct Polygon {
 
 using Ids = std::vector<AcDbObjectId>;
 
-TEST(SelectionSSGet, WholeDrawingByLayerSkipsBlockDefinitions) {
+TEST(SelectionSSGet, WholeDrawingByLayerSkipsBlockDefinitions)
+{
     Drawing d;
     AcDbObjectId a = d.rectangle(L"MNMRLINE", 0, 0, 10, 10);
     d.rectangle(L"PREDLINE", 0, 0, 10, 10);
@@ -81,7 +86,8 @@ TEST(SelectionSSGet, WholeDrawingByLayerSkipsBlockDefinitions) {
     EXPECT_EQ(rc, RTERROR);
 }
 
-TEST(SelectionSSGet, NestedFilterPicksOutlinesAndReferences) {
+TEST(SelectionSSGet, NestedFilterPicksOutlinesAndReferences)
+{
     Drawing d;
     AcDbObjectId pline = d.rectangle(L"MNMRLINE", 0, 0, 10, 10);
     d.text(L"MNMRLINE", 1, 1, L"A");
@@ -92,18 +98,19 @@ TEST(SelectionSSGet, NestedFilterPicksOutlinesAndReferences) {
     // (INSERT or LWPOLYLINE) and not (on PREDLINE xor a reference): the
     // polylines off PREDLINE and the references on it.
     List filter{acutBuildList(-4, L"<and", -4, L"<or", RTDXF0, L"INSERT", RTDXF0, L"LWPOLYLINE", -4, L"or>", -4,
-                              L"<not", -4, L"<xor", 8, L"PREDLINE", RTDXF0, L"INSERT", -4, L"xor>", -4, L"not>",
-                              -4, L"and>", 0)};
+                              L"<not", -4, L"<xor", 8, L"PREDLINE", RTDXF0, L"INSERT", -4, L"xor>", -4, L"not>", -4,
+                              L"and>", 0)};
     EXPECT_EQ(select(L"X", nullptr, filter.head), (Ids{pline, refOnPred}));
 }
 
-TEST(SelectionSSGet, WindowPolygonTakesWhatLiesWhollyInsideInTheCurrentSpace) {
+TEST(SelectionSSGet, WindowPolygonTakesWhatLiesWhollyInsideInTheCurrentSpace)
+{
     Drawing d;
     AcDbObjectId outline = d.rectangle(L"MNMRLINE", 0, 0, 20, 10);
-    AcDbObjectId inside = d.text(L"MNMRLINE", 2, 2, L"AB");        // box 2..3.2 x 2..3
-    d.text(L"MNMRLINE", 19, 2, L"CROSS");                           // runs past x = 20
-    d.text(L"MNMRLINE", 2, 5, L"PAPER", 1.0, 0.0, Space::Paper);    // another space
-    AcDbObjectId onBorder = d.text(L"MNMRLINE", 0, 9, L"E");        // touches x = 0 and y = 10
+    AcDbObjectId inside = d.text(L"MNMRLINE", 2, 2, L"AB");                                 // box 2..3.2 x 2..3
+    d.text(L"MNMRLINE", 19, 2, L"CROSS");                                                   // runs past x = 20
+    d.text(L"MNMRLINE", 2, 5, L"PAPER", 1.0, 0.0, Space::Paper);                            // another space
+    AcDbObjectId onBorder = d.text(L"MNMRLINE", 0, 9, L"E");                                // touches x = 0 and y = 10
     AcDbObjectId turned = d.text(L"MNMRLINE", 10, 2, L"LONGTEXT", 1.0, 1.5707963267948966); // 4.8 tall
     d.text(L"MNMRLINE", 16, 7, L"TURNEDXX", 1.0, 1.5707963267948966); // 7..11.8 upwards: past y = 10
 
@@ -122,7 +129,8 @@ TEST(SelectionSSGet, WindowPolygonTakesWhatLiesWhollyInsideInTheCurrentSpace) {
     EXPECT_EQ(rc, RTERROR);
 }
 
-TEST(SelectionSSGet, ConcavePolygonLeavesOutWhatTheNotchCuts) {
+TEST(SelectionSSGet, ConcavePolygonLeavesOutWhatTheNotchCuts)
+{
     Drawing d;
     AcDbObjectId left = d.text(L"0", 1, 10, L"L");
     d.text(L"0", 8, 10, L"ACROSSNOTCH"); // 8..14.6, the notch is 10..20
@@ -133,7 +141,8 @@ TEST(SelectionSSGet, ConcavePolygonLeavesOutWhatTheNotchCuts) {
     EXPECT_EQ(select(L"_CP", u.list.head, nullptr).size(), 3u);
 }
 
-TEST(SelectionSSGet, TheIndexFollowsTheDrawing) {
+TEST(SelectionSSGet, TheIndexFollowsTheDrawing)
+{
     Drawing d;
     AcDbObjectId a = d.text(L"0", 1, 1, L"A");
     Polygon rect({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
@@ -163,7 +172,8 @@ TEST(SelectionSSGet, TheIndexFollowsTheDrawing) {
     EXPECT_EQ(d.db()->openObjectCount(), 0);
 }
 
-TEST(SelectionSSGet, NoModeWithAPointPicksTheLastDrawnEntityUnderIt) {
+TEST(SelectionSSGet, NoModeWithAPointPicksTheLastDrawnEntityUnderIt)
+{
     Drawing d;
     AcDbObjectId big = d.rectangle(L"0", 0, 0, 20, 20);
     AcDbObjectId small = d.rectangle(L"0", 5, 5, 10, 10);
@@ -173,11 +183,9 @@ TEST(SelectionSSGet, NoModeWithAPointPicksTheLastDrawnEntityUnderIt) {
         double x, y;
         Ids ids;
     } cases[] = {
-        {7, 7, {small}},   // inside both: the one drawn last
-        {2, 2, {big}},
-        {5, 5, {small}},   // on a corner
-        {31, 1.5, {turned}},
-        {32, 0.5, {}},     // inside the turned text's box, outside its shape
+        {7, 7, {small}},                      // inside both: the one drawn last
+        {2, 2, {big}},       {5, 5, {small}}, // on a corner
+        {31, 1.5, {turned}}, {32, 0.5, {}},   // inside the turned text's box, outside its shape
         {50, 50, {}},
     };
     for (const Case& c : cases) {
@@ -191,7 +199,8 @@ TEST(SelectionSSGet, NoModeWithAPointPicksTheLastDrawnEntityUnderIt) {
     EXPECT_EQ(rc, RTERROR);
 }
 
-TEST(SelectionSSGet, ALayerChangeMovesTheEntityBetweenLayers) {
+TEST(SelectionSSGet, ALayerChangeMovesTheEntityBetweenLayers)
+{
     Drawing d;
     d.layer(L"PREDLINE");
     AcDbObjectId a = d.rectangle(L"MNMRLINE", 0, 0, 10, 10);
@@ -208,7 +217,8 @@ TEST(SelectionSSGet, ALayerChangeMovesTheEntityBetweenLayers) {
     EXPECT_EQ(select(L"X", nullptr, pred.head), (Ids{a}));
 }
 
-TEST(SelectionSSGet, AFilterIsReadAgainWhenItsListChanges) {
+TEST(SelectionSSGet, AFilterIsReadAgainWhenItsListChanges)
+{
     Drawing d;
     AcDbObjectId text = d.text(L"MNMRLINE", 1, 1, L"A");
     AcDbObjectId outline = d.rectangle(L"MNMRLINE", 0, 0, 10, 10);
@@ -227,7 +237,8 @@ TEST(SelectionSSGet, AFilterIsReadAgainWhenItsListChanges) {
     EXPECT_EQ(rc, RTERROR);
 }
 
-TEST(SelectionSSGet, EntityNamesOutliveNeitherTheirObjectNorTheirDrawing) {
+TEST(SelectionSSGet, EntityNamesOutliveNeitherTheirObjectNorTheirDrawing)
+{
     ads_name name = {0, 0};
     AcDbObjectId id;
     {

@@ -76,8 +76,8 @@ TEST(AcArray, AnElementAddedToItsOwnFullArraySurvivesTheGrowth)
         EXPECT_EQ(s, kLong + L"0");
 
     AcGePoint3dArray ring(4, 1);
-    for (const AcGePoint3d& p : {AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(1, 1, 0),
-                                 AcGePoint3d(0, 1, 0)})
+    for (const AcGePoint3d& p :
+         {AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(0, 1, 0)})
         ring.append(p);
     ring.append(ring.first());
     EXPECT_TRUE(ring.last() == AcGePoint3d::kOrigin);

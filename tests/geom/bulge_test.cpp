@@ -15,22 +15,42 @@ struct Case {
     const char* name;
     arx::BulgeSegment seg;
     double length, radius;
-    AcGePoint2d center, quarterPoint;  // the point a quarter of the way along
-    double area;                       // between chord and arc, signed
+    AcGePoint2d center, quarterPoint; // the point a quarter of the way along
+    double area;                      // between chord and arc, signed
 };
 
 TEST(BulgeSegment, HandWorkedArcs)
 {
     const double t8 = std::tan(pi / 8);
     const Case cases[] = {
-        {"half circle, counter-clockwise", {{0, 0}, {2, 0}, 1.0}, pi, 1, {1, 0},
-         {1 - std::sqrt(0.5), -std::sqrt(0.5)}, pi / 2},
-        {"half circle, clockwise", {{0, 0}, {2, 0}, -1.0}, pi, 1, {1, 0},
-         {1 - std::sqrt(0.5), std::sqrt(0.5)}, -pi / 2},
-        {"quarter circle about the origin", {{1, 0}, {0, 1}, t8}, pi / 2, 1, {0, 0},
-         {std::cos(pi / 8), std::sin(pi / 8)}, (pi / 2 - 1) / 2},
-        {"three-quarter circle", {{1, 0}, {0, -1}, std::tan(3 * pi / 8)}, 3 * pi / 2, 1, {0, 0},
-         {std::cos(3 * pi / 8), std::sin(3 * pi / 8)}, (3 * pi / 2 + 1) / 2},
+        {"half circle, counter-clockwise",
+         {{0, 0}, {2, 0}, 1.0},
+         pi,
+         1,
+         {1, 0},
+         {1 - std::sqrt(0.5), -std::sqrt(0.5)},
+         pi / 2},
+        {"half circle, clockwise",
+         {{0, 0}, {2, 0}, -1.0},
+         pi,
+         1,
+         {1, 0},
+         {1 - std::sqrt(0.5), std::sqrt(0.5)},
+         -pi / 2},
+        {"quarter circle about the origin",
+         {{1, 0}, {0, 1}, t8},
+         pi / 2,
+         1,
+         {0, 0},
+         {std::cos(pi / 8), std::sin(pi / 8)},
+         (pi / 2 - 1) / 2},
+        {"three-quarter circle",
+         {{1, 0}, {0, -1}, std::tan(3 * pi / 8)},
+         3 * pi / 2,
+         1,
+         {0, 0},
+         {std::cos(3 * pi / 8), std::sin(3 * pi / 8)},
+         (3 * pi / 2 + 1) / 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

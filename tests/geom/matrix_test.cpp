@@ -42,8 +42,8 @@ TEST(Matrix, ProductsApplyTheRightFactorFirst)
 
 TEST(Matrix, InverseUndoesAComposedTransform)
 {
-    AcGeMatrix3d m = AcGeMatrix3d::translation({3, -2, 7}) * AcGeMatrix3d::rotation(0.7, {1, 2, 3}) *
-                     AcGeMatrix3d::scaling(AcGeScale3d(2, 3, 4));
+    AcGeMatrix3d m = AcGeMatrix3d::translation({3, -2, 7}) * AcGeMatrix3d::rotation(0.7, {1, 2, 3})
+                     * AcGeMatrix3d::scaling(AcGeScale3d(2, 3, 4));
     EXPECT_TRUE(m.inverse() * m == AcGeMatrix3d::kIdentity);
     expectPoint(m.inverse() * (m * AcGePoint3d(1, 2, 3)), 1, 2, 3, 1e-9);
     EXPECT_NEAR(m.det(), 24, 1e-9);
@@ -54,7 +54,7 @@ TEST(Matrix, InverseUndoesAComposedTransform)
     EXPECT_FALSE(AcGeMatrix3d::scaling(1e6).isSingular());
     EXPECT_FALSE(AcGeMatrix3d::scaling(1e-7).isSingular()) << "tiny, but not flat";
     expectPoint(AcGeMatrix3d::scaling(1e-7).inverse() * AcGePoint3d(1e-7, 0, 0), 1, 0, 0, 1e-12);
-    AcGeMatrix3d sheet;  // the x and y axes both go to x
+    AcGeMatrix3d sheet; // the x and y axes both go to x
     sheet.entry[0][1] = 1;
     sheet.entry[1][1] = 0;
     EXPECT_TRUE(sheet.isSingular());

@@ -36,7 +36,8 @@ public:
         const AcDbObjectId model = db.modelSpaceId();
 
         auto* site = new AcDbPolyline;
-        const double ring[][3] = {{0, 0, -0.15}, {240, 0, 0}, {240, 130, 0.4142135623730951}, {200, 170, 0}, {0, 170, 0}};
+        const double ring[][3] = {
+            {0, 0, -0.15}, {240, 0, 0}, {240, 130, 0.4142135623730951}, {200, 170, 0}, {0, 170, 0}};
         for (unsigned i = 0; i < 5; ++i)
             site->addVertexAt(i, AcGePoint2d(ring[i][0], ring[i][1]), ring[i][2]);
         site->setClosed(true);
@@ -44,7 +45,8 @@ public:
         boundaries.push_back(append(model, site));
 
         auto* slab = new AcDbPolyline;
-        const double slabPoints[][3] = {{20.1, 20.2, 0}, {80.30000000000001, 20.2, 0.25}, {80.3, 45.7, 0}, {20.1, 45.7, -1}};
+        const double slabPoints[][3] = {
+            {20.1, 20.2, 0}, {80.30000000000001, 20.2, 0.25}, {80.3, 45.7, 0}, {20.1, 45.7, -1}};
         for (unsigned i = 0; i < 4; ++i)
             slab->addVertexAt(i, AcGePoint2d(slabPoints[i][0], slabPoints[i][1]), slabPoints[i][2]);
         slab->setClosed(true);
@@ -52,13 +54,16 @@ public:
         slab->setLayer(L"MNMRLINE");
         buildings.push_back(append(model, slab));
 
-        auto* line = new AcDbLine(AcGePoint3d(0.1, 0.2, 0.0), AcGePoint3d(1234.5678901234567, -98.76543210987654, 1.0 / 3.0));
+        auto* line =
+            new AcDbLine(AcGePoint3d(0.1, 0.2, 0.0), AcGePoint3d(1234.5678901234567, -98.76543210987654, 1.0 / 3.0));
         line->setLayer(L"MNMRLINE");
         append(model, line);
         append(model, new AcDbCircle(AcGePoint3d(10.25, 20.125, 0), AcGeVector3d(0, 0, 1), 3.3333333333333335));
-        append(model, new AcDbArc(AcGePoint3d(-40, 15, 0), AcGeVector3d(0, 0, 1), 7.5, std::numbers::pi / 6, 5 * std::numbers::pi / 3));
+        append(model, new AcDbArc(AcGePoint3d(-40, 15, 0), AcGeVector3d(0, 0, 1), 7.5, std::numbers::pi / 6,
+                                  5 * std::numbers::pi / 3));
 
-        auto* text = new AcDbText(AcGePoint3d(90, 150, 0), L"西溪花园二期规划用地", AcDbObjectId::kNull, 3.0, std::numbers::pi / 12);
+        auto* text = new AcDbText(AcGePoint3d(90, 150, 0), L"西溪花园二期规划用地", AcDbObjectId::kNull, 3.0,
+                                  std::numbers::pi / 12);
         text->setLayer(L"文字标注");
         append(model, text);
         // Letters each code page holds only in part: ß is in ANSI_1252 but
@@ -109,7 +114,7 @@ public:
         reference->setScaleFactors(AcGeScale3d(2.0, 1.5, 1.0));
         reference->setLayer(L"MNMRLINE");
         buildings.push_back(append(model, reference));
-        buildings.push_back(boundaries.front());  // the basement under the site
+        buildings.push_back(boundaries.front()); // the basement under the site
 
         stored = addStore(&db, boundaries, buildings);
         addTableOfEveryKind();
@@ -162,11 +167,16 @@ private:
         auto* table = new AcDbDataTable;
         table->setDescription(L"每种单元");
         const std::pair<AcDbDataCell::CellType, const wchar_t*> columns[] = {
-            {AcDbDataCell::kBool, L"bool"},        {AcDbDataCell::kInteger, L"integer"},
-            {AcDbDataCell::kDouble, L"double"},    {AcDbDataCell::kCharPtr, L"文字"},
-            {AcDbDataCell::kPoint, L"point"},      {AcDbDataCell::kVector, L"vector"},
-            {AcDbDataCell::kObjectId, L"id"},      {AcDbDataCell::kHardOwnerId, L"hardOwner"},
-            {AcDbDataCell::kSoftOwnerId, L"softOwner"}, {AcDbDataCell::kHardPtrId, L"hardPtr"},
+            {AcDbDataCell::kBool, L"bool"},
+            {AcDbDataCell::kInteger, L"integer"},
+            {AcDbDataCell::kDouble, L"double"},
+            {AcDbDataCell::kCharPtr, L"文字"},
+            {AcDbDataCell::kPoint, L"point"},
+            {AcDbDataCell::kVector, L"vector"},
+            {AcDbDataCell::kObjectId, L"id"},
+            {AcDbDataCell::kHardOwnerId, L"hardOwner"},
+            {AcDbDataCell::kSoftOwnerId, L"softOwner"},
+            {AcDbDataCell::kHardPtrId, L"hardPtr"},
             {AcDbDataCell::kSoftPtrId, L"softPtr"},
         };
         for (const auto& [type, name] : columns)
@@ -197,8 +207,8 @@ private:
 
 struct SaveCase {
     const char* name;
-    const wchar_t* version;  // asked for
-    const char* written;     // the version ezdxf finds
+    const wchar_t* version; // asked for
+    const char* written;    // the version ezdxf finds
     int binary;
     const wchar_t* codePage;
 };
@@ -258,7 +268,8 @@ TEST_P(SavedForEzdxf, OpensAuditsAndHoldsTheStore)
 
     // The store's tables, cell by cell; its pointers name the outlines.
     EXPECT_EQ(checkStore(&drawing.db, at(seen.get(), "datatables")), 4);
-    const cJSON* objIds = at(cJSON_GetArrayItem(at(at(at(seen.get(), "datatables"), "building"), "columns"), 0), "values");
+    const cJSON* objIds =
+        at(cJSON_GetArrayItem(at(at(at(seen.get(), "datatables"), "building"), "columns"), 0), "values");
     const auto handles = strs(objIds);
     ASSERT_EQ(handles.size(), drawing.buildings.size());
     for (std::size_t i = 0; i < handles.size(); ++i) {
@@ -268,19 +279,18 @@ TEST_P(SavedForEzdxf, OpensAuditsAndHoldsTheStore)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Versions, SavedForEzdxf,
-    ::testing::Values(SaveCase{"R12_asked", L"AC1009", "AC1015", 0, L"ANSI_1252"},
-                      SaveCase{"R2000", L"AC1015", "AC1015", 0, L"ANSI_1252"},
-                      SaveCase{"R2000_gbk", L"AC1015", "AC1015", 0, L"ANSI_936"},
-                      SaveCase{"R2000_binary", L"AC1015", "AC1015", 1, L"ANSI_936"},
-                      SaveCase{"R2004", L"AC1018", "AC1018", 0, L"ANSI_1252"},
-                      SaveCase{"R2007", L"AC1021", "AC1021", 0, L"ANSI_1252"},
-                      SaveCase{"R2010_binary", L"AC1024", "AC1024", 1, L"ANSI_1252"},
-                      SaveCase{"R2013", L"AC1027", "AC1027", 0, L"ANSI_1252"},
-                      SaveCase{"R2018", L"AC1032", "AC1032", 0, L"ANSI_1252"},
-                      SaveCase{"R2018_binary", L"AC1032", "AC1032", 1, L"ANSI_1252"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Versions, SavedForEzdxf,
+                         ::testing::Values(SaveCase{"R12_asked", L"AC1009", "AC1015", 0, L"ANSI_1252"},
+                                           SaveCase{"R2000", L"AC1015", "AC1015", 0, L"ANSI_1252"},
+                                           SaveCase{"R2000_gbk", L"AC1015", "AC1015", 0, L"ANSI_936"},
+                                           SaveCase{"R2000_binary", L"AC1015", "AC1015", 1, L"ANSI_936"},
+                                           SaveCase{"R2004", L"AC1018", "AC1018", 0, L"ANSI_1252"},
+                                           SaveCase{"R2007", L"AC1021", "AC1021", 0, L"ANSI_1252"},
+                                           SaveCase{"R2010_binary", L"AC1024", "AC1024", 1, L"ANSI_1252"},
+                                           SaveCase{"R2013", L"AC1027", "AC1027", 0, L"ANSI_1252"},
+                                           SaveCase{"R2018", L"AC1032", "AC1032", 0, L"ANSI_1252"},
+                                           SaveCase{"R2018_binary", L"AC1032", "AC1032", 1, L"ANSI_1252"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The store travels through another program: a drawing ezdxf opened and
 // saved again still gives the module its project and its outlines.
@@ -298,8 +308,8 @@ TEST(StoreThroughEzdxfSave, ModuleReadsItsStoreBack)
         options.version = version;
         ASSERT_EQ(arx::saveDxfFile(&drawing.db, ours, nullptr, options), Acad::eOk);
         int rc = -1;
-        run(std::string(kPython) + " -c 'import ezdxf, sys; ezdxf.readfile(sys.argv[1]).saveas(sys.argv[2])' " +
-                quote(ours) + " " + quote(theirs),
+        run(std::string(kPython) + " -c 'import ezdxf, sys; ezdxf.readfile(sys.argv[1]).saveas(sys.argv[2])' "
+                + quote(ours) + " " + quote(theirs),
             &rc);
         ASSERT_EQ(rc, 0) << "ezdxf could not save the drawing again";
 

@@ -42,12 +42,16 @@ std::string difference(const cJSON* a, const cJSON* b, const std::string& path)
     if (cJSON_IsBool(a))
         return cJSON_IsTrue(a) == cJSON_IsTrue(b) ? "" : path + ": true vs false";
     if (cJSON_IsString(a))
-        return std::string(a->valuestring) == b->valuestring ? "" : path + ": \"" + a->valuestring + "\" vs \"" + b->valuestring + "\"";
+        return std::string(a->valuestring) == b->valuestring
+                   ? ""
+                   : path + ": \"" + a->valuestring + "\" vs \"" + b->valuestring + "\"";
     if (cJSON_IsArray(a)) {
         if (cJSON_GetArraySize(a) != cJSON_GetArraySize(b))
-            return path + ": " + std::to_string(cJSON_GetArraySize(a)) + " vs " + std::to_string(cJSON_GetArraySize(b)) + " items";
+            return path + ": " + std::to_string(cJSON_GetArraySize(a)) + " vs " + std::to_string(cJSON_GetArraySize(b))
+                   + " items";
         for (int i = 0; i < cJSON_GetArraySize(a); ++i) {
-            auto d = difference(cJSON_GetArrayItem(a, i), cJSON_GetArrayItem(b, i), path + "[" + std::to_string(i) + "]");
+            auto d =
+                difference(cJSON_GetArrayItem(a, i), cJSON_GetArrayItem(b, i), path + "[" + std::to_string(i) + "]");
             if (!d.empty())
                 return d;
         }
@@ -106,7 +110,8 @@ void expectAttribs(const cJSON* before, const cJSON* after, bool owners, std::ui
         }
         const std::string now = str(after, a->string);
         EXPECT_TRUE(at(after, a->string) && sameValue(a->valuestring, now))
-            << "attribute " << a->string << ": " << a->valuestring << " became " << (at(after, a->string) ? now : "(none)");
+            << "attribute " << a->string << ": " << a->valuestring << " became "
+            << (at(after, a->string) ? now : "(none)");
     }
 }
 
@@ -157,8 +162,8 @@ void expectKept(const cJSON* original, const cJSON* saved, const std::filesystem
         const std::string name = h->string;
         if (name == "$HANDSEED" || name == "$TDCREATE")
             continue;
-        if ((name == "$FINGERPRINTGUID" || name == "$VERSIONGUID") &&
-            originalBytes.find(h->valuestring) == std::string::npos)
+        if ((name == "$FINGERPRINTGUID" || name == "$VERSIONGUID")
+            && originalBytes.find(h->valuestring) == std::string::npos)
             continue;
         const std::string now = str(at(saved, "header"), h->string);
         EXPECT_TRUE(at(at(saved, "header"), h->string) && sameValue(h->valuestring, now))
@@ -420,7 +425,7 @@ TEST(LibreCadThroughEzdxf, SavedDrawingsKeepWhatEzdxfSees)
     if (const char* s = std::getenv("ARX_INTEROP_CORPUS_STEP"))
         step = std::max(1UL, std::strtoul(s, nullptr, 10));
 
-    std::vector<std::filesystem::path> pairs;  // original, saved, ...
+    std::vector<std::filesystem::path> pairs; // original, saved, ...
     for (std::size_t i = 0; i < files.size(); i += step) {
         auto read = arx::readDxfFile(files[i]);
         if (!read.database) {
@@ -443,7 +448,7 @@ TEST(LibreCadThroughEzdxf, SavedDrawingsKeepWhatEzdxfSees)
         SCOPED_TRACE(pairs[i].string());
         const cJSON* original = at(seen.get(), pairs[i].c_str());
         if (!str(original, "open_error").empty())
-            continue;  // ezdxf cannot read the original either
+            continue; // ezdxf cannot read the original either
         const int before = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         expectKept(original, at(seen.get(), pairs[i + 1].c_str()), pairs[i]);
         if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != before)

@@ -113,8 +113,8 @@ protected:
 
 TEST_F(GdalReads, SampleDrawing)
 {
-    expectFeatures(ogrFeatures(std::filesystem::path(ARX_SOURCE_DIR) / "examples" / "sample.dxf",
-                               "--config DXF_ENCODING UTF-8"));
+    expectFeatures(
+        ogrFeatures(std::filesystem::path(ARX_SOURCE_DIR) / "examples" / "sample.dxf", "--config DXF_ENCODING UTF-8"));
 }
 
 // Saved as R2000 in code page ANSI_936, the Chinese texts are GBK bytes that

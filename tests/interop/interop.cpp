@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <numbers>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -152,8 +152,9 @@ Json inspect(const std::filesystem::path& dxf)
     Json json = parse(out);
     if (rc != 0 || !json) {
         json = Json(cJSON_CreateObject(), cJSON_Delete);
-        cJSON_AddStringToObject(json.get(), "open_error",
-                                ("read_back.py failed (exit " + std::to_string(rc) + "): " + out.substr(0, 500)).c_str());
+        cJSON_AddStringToObject(
+            json.get(), "open_error",
+            ("read_back.py failed (exit " + std::to_string(rc) + "): " + out.substr(0, 500)).c_str());
     }
     return json;
 }
@@ -165,7 +166,8 @@ std::filesystem::path ezdxfDrawings()
             return {};
         const auto out = scratch() / "ezdxf_written";
         int rc = -1;
-        const std::string said = run(std::string(kPython) + " " + quote(script("make_drawings.py")) + " " + quote(out), &rc);
+        const std::string said =
+            run(std::string(kPython) + " " + quote(script("make_drawings.py")) + " " + quote(out), &rc);
         if (rc != 0) {
             std::fprintf(stderr, "make_drawings.py failed (%d): %s\n", rc, said.c_str());
             return {};
@@ -177,8 +179,8 @@ std::filesystem::path ezdxfDrawings()
 
 const std::vector<const char*>& ezdxfCases()
 {
-    static const std::vector<const char*> cases = {"r12",     "r2000",         "r2000_gbk", "r2007",
-                                                   "r2018",   "r12_bin",       "r2000_gbk_bin", "r2018_bin"};
+    static const std::vector<const char*> cases = {"r12",   "r2000",   "r2000_gbk",     "r2007",
+                                                   "r2018", "r12_bin", "r2000_gbk_bin", "r2018_bin"};
     return cases;
 }
 
@@ -294,7 +296,6 @@ void checkEntity(const AcDbEntity* entity, const cJSON* e, bool vertexHandles)
     // database knows of them.
 }
 
-
 namespace {
 
 BoundaryItem item(AcDbObjectId id, const wchar_t* name, const wchar_t* type, int mode)
@@ -335,16 +336,14 @@ bool sameCell(const AcDbDataCell& cell, const std::string& value, std::string& o
     case AcDbDataCell::kDouble:
         ours = std::to_string(static_cast<double>(cell));
         return numbers(value) == std::vector<double>{static_cast<double>(cell)};
-    case AcDbDataCell::kCharPtr:
-        ours = arx::toUtf8(static_cast<const ACHAR*>(cell));
-        return ours == value;
+    case AcDbDataCell::kCharPtr: ours = arx::toUtf8(static_cast<const ACHAR*>(cell)); return ours == value;
     case AcDbDataCell::kPoint: {
         const AcGePoint3d& p = cell;
         ours = "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
         const auto v = numbers(value);
         // A 2-D point tag may leave z out.
-        return (v.size() == 3 && v[0] == p.x && v[1] == p.y && v[2] == p.z) ||
-               (v.size() == 2 && v[0] == p.x && v[1] == p.y && p.z == 0.0);
+        return (v.size() == 3 && v[0] == p.x && v[1] == p.y && v[2] == p.z)
+               || (v.size() == 2 && v[0] == p.x && v[1] == p.y && p.z == 0.0);
     }
     case AcDbDataCell::kVector: {
         const AcGeVector3d& d = cell;

@@ -3,8 +3,8 @@
 #include "runtimefixture.h"
 
 #include "arx/afx.h"
-#include "arx/winuser.h"
 #include "arx/editor.h"
+#include "arx/winuser.h"
 
 namespace {
 

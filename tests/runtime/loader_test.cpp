@@ -48,8 +48,8 @@ TEST_F(LoaderTest, EachModuleHasAnInstanceOfItsOwnKeptAcrossReloads)
 TEST_F(LoaderTest, StartUpLoadsOnlyModulesRegisteredByAbsolutePath)
 {
     writeRegistration("[here]\nmodule = vora2018.arx\nloadreason = 2\n"
-                      "[there]\nmodule = " + arx::toUtf8(arx::test::binPath("testmodule_locked.arx"))
-                      + "\nloadreason = 2\n");
+                      "[there]\nmodule = "
+                      + arx::toUtf8(arx::test::binPath("testmodule_locked.arx")) + "\nloadreason = 2\n");
     // Started in the folder that holds a file of the relative name.
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(ARX_BIN_DIR);

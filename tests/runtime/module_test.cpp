@@ -140,8 +140,9 @@ std::string upper(std::string s)
 TEST_F(ModuleTest, AMissingRegistrationIsWritten)
 {
     load();
-    EXPECT_EQ(registration(), "[vora]\nmodule = " + moduleUtf8
-                                  + "\ndescription = arx spatial extension\nmanaged = 0\nloadreason = 2\ngroups = vora\n");
+    EXPECT_EQ(registration(),
+              "[vora]\nmodule = " + moduleUtf8
+                  + "\ndescription = arx spatial extension\nmanaged = 0\nloadreason = 2\ngroups = vora\n");
 }
 
 TEST_F(ModuleTest, ARegistrationDifferingOnlyInLetterCaseIsLeftAlone)
@@ -156,8 +157,9 @@ TEST_F(ModuleTest, ARegistrationOfAnotherFileIsRewrittenAndOthersKept)
 {
     writeRegistration("[other]\nmodule = /x.arx\n\n[vora]\nmodule = /old/place/vora2018.arx\nloadreason = 8\n");
     load();
-    EXPECT_EQ(registration(), "[other]\nmodule = /x.arx\n\n[vora]\nmodule = " + moduleUtf8
-                                  + "\nloadreason = 2\ndescription = arx spatial extension\nmanaged = 0\ngroups = vora\n");
+    EXPECT_EQ(registration(),
+              "[other]\nmodule = /x.arx\n\n[vora]\nmodule = " + moduleUtf8
+                  + "\nloadreason = 2\ndescription = arx spatial extension\nmanaged = 0\ngroups = vora\n");
 }
 
 TEST_F(ModuleTest, AnUnreadableRegistrationIsLeftAlone)
@@ -191,9 +193,10 @@ TEST_F(ModuleTest, APathTooLongForTheModulesBufferIsNeverRegistered)
 
 TEST_F(ModuleTest, AModuleRegisteredForStartUpLoadsWhenTheHostStarts)
 {
-    writeRegistration("[vora]\nmodule = " + moduleUtf8 + "\nloadreason = 2\n[manual]\nmodule = /nowhere.arx\nloadreason = 8\n");
+    writeRegistration("[vora]\nmodule = " + moduleUtf8
+                      + "\nloadreason = 2\n[manual]\nmodule = /nowhere.arx\nloadreason = 8\n");
     const std::string command = "printf 'command voraAbout\\nquit\\n' | XDG_CONFIG_HOME=" + config.string() + " "
-        + ARX_BIN_DIR + "/arxhost --headless";
+                                + ARX_BIN_DIR + "/arxhost --headless";
     FILE* p = ::popen(command.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;
@@ -210,8 +213,7 @@ TEST_F(ModuleTest, AModuleRegisteredForStartUpLoadsWhenTheHostStarts)
 bool workingDrawingHasStore()
 {
     AcDbDictionary* named = nullptr;
-    if (acdbHostApplicationServices()->workingDatabase()->getNamedObjectsDictionary(named, AcDb::kForRead)
-        != Acad::eOk)
+    if (acdbHostApplicationServices()->workingDatabase()->getNamedObjectsDictionary(named, AcDb::kForRead) != Acad::eOk)
         return false;
     const bool has = named->has(L"VORA_DATATABLES");
     named->close();

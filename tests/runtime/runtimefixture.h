@@ -27,8 +27,8 @@ protected:
     void SetUp() override
     {
         config = std::filesystem::temp_directory_path()
-            / ("arx_runtime_" + std::to_string(::getpid()) + "_"
-               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 / ("arx_runtime_" + std::to_string(::getpid()) + "_"
+                    + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(config);
         std::filesystem::create_directories(config);
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);

@@ -28,7 +28,8 @@ struct Case {
     std::vector<Expected> items;
 };
 
-std::vector<Case> cases() {
+std::vector<Case> cases()
+{
     return {
         {"a closed outline without text has an empty name",
          [](Drawing& d) { return std::vector{d.rectangle(kLayer, 0, 0, 10, 10)}; },
@@ -74,7 +75,7 @@ std::vector<Case> cases() {
          [](Drawing& d) {
              auto id = d.rectangle(kLayer, 0, 0, 10, 10);
              d.text(kLayer, 8, 1, L"CROSSING"); // 8 .. 12.8
-             d.text(kLayer, 1, 9.5, L"TOP");     // 9.5 .. 10.5
+             d.text(kLayer, 1, 9.5, L"TOP");    // 9.5 .. 10.5
              return std::vector{id};
          },
          {{0, L""}}},
@@ -91,7 +92,8 @@ std::vector<Case> cases() {
          [](Drawing& d) {
              auto* l = new AcDbPolyline;
              const double pts[][2] = {{0, 0}, {10, 0}, {10, 3}, {3, 3}, {3, 10}, {0, 10}};
-             for (unsigned i = 0; i < 6; ++i) l->addVertexAt(i, AcGePoint2d(pts[i][0], pts[i][1]));
+             for (unsigned i = 0; i < 6; ++i)
+                 l->addVertexAt(i, AcGePoint2d(pts[i][0], pts[i][1]));
              l->setClosed(true);
              auto id = d.append(l, kLayer);
              d.text(kLayer, 6, 6, L"CORNER"); // outside the L, inside its box
@@ -120,7 +122,8 @@ std::vector<Case> cases() {
     };
 }
 
-TEST(Recognition, OutlinesAndTheirNames) {
+TEST(Recognition, OutlinesAndTheirNames)
+{
     for (const Case& c : cases()) {
         Drawing d;
         d.layer(kLayer);
@@ -143,7 +146,8 @@ TEST(Recognition, OutlinesAndTheirNames) {
     }
 }
 
-TEST(Recognition, NothingOnTheLayerGivesNothing) {
+TEST(Recognition, NothingOnTheLayerGivesNothing)
+{
     Drawing d;
     d.layer(kLayer);
     d.rectangle(L"PREDLINE", 0, 0, 10, 10);
@@ -158,7 +162,8 @@ TEST(Recognition, NothingOnTheLayerGivesNothing) {
     EXPECT_EQ(items.length(), 0);
 }
 
-TEST(Recognition, ALayerNameTooLongForTheFilterIsRefusedNotCutShort) {
+TEST(Recognition, ALayerNameTooLongForTheFilterIsRefusedNotCutShort)
+{
     Drawing d;
     const std::wstring fits(259, L'L');
     const std::wstring tooLong(260, L'L');
@@ -173,7 +178,8 @@ TEST(Recognition, ALayerNameTooLongForTheFilterIsRefusedNotCutShort) {
     EXPECT_FALSE(collectLayerEntities(nullptr, none));
 }
 
-TEST(Recognition, CollectsEveryEntityOnTheLayerInOrder) {
+TEST(Recognition, CollectsEveryEntityOnTheLayerInOrder)
+{
     Drawing d;
     auto a = d.line(kLayer, 0, 0, 1, 1);
     d.line(L"0", 0, 0, 1, 1);

@@ -18,7 +18,8 @@ using selectiontest::Drawing;
 
 namespace {
 
-std::string hex(AcDbObjectId id) {
+std::string hex(AcDbObjectId id)
+{
     ACHAR text[17];
     id.handle().getIntoAsciiBuffer(text);
     return arx::toUtf8(text);
@@ -36,7 +37,8 @@ struct Outcome {
 };
 
 template <class Select>
-Outcome runSelection(const std::string& script, Select select) {
+Outcome runSelection(const std::string& script, Select select)
+{
     std::ostringstream out;
     std::istringstream in(script);
     arx::headless::HeadlessFrontEnd frontEnd(out);
@@ -51,7 +53,8 @@ Outcome runSelection(const std::string& script, Select select) {
         if (r.status == arxSelectionSet::kSelOk || r.status == arxSelectionSet::kSelNothing) {
             AcDbObjectIdArray ids;
             set.toObjectIds(ids);
-            for (int i = 0; i < ids.length(); ++i) r.ids.push_back(ids[i]);
+            for (int i = 0; i < ids.length(); ++i)
+                r.ids.push_back(ids[i]);
         }
     }
     EXPECT_EQ(liveSets(), before) << "the object's set outlived it";
@@ -62,7 +65,8 @@ Outcome runSelection(const std::string& script, Select select) {
 
 using Ids = std::vector<AcDbObjectId>;
 
-TEST(SelectionSetOnTheHost, PromptsShowAsTheModeAsksForThem) {
+TEST(SelectionSetOnTheHost, PromptsShowAsTheModeAsksForThem)
+{
     Drawing d;
     AcDbObjectId a = d.rectangle(L"MNMRLINE", 0, 0, 10, 10);
     AcDbObjectId b = d.rectangle(L"MNMRLINE", 20, 0, 30, 10);
@@ -72,21 +76,23 @@ TEST(SelectionSetOnTheHost, PromptsShowAsTheModeAsksForThem) {
     Outcome own = runSelection(script, [](arxSelectionSet& s) { return s.userSelect(); });
     EXPECT_EQ(own.status, arxSelectionSet::kSelOk);
     EXPECT_EQ(own.ids, (Ids{b}));
-    EXPECT_EQ(own.transcript, "+ selection: Select objects: \n" + picks +
-                                  "Remove objects: \n1 removed, 1 total\n> enter\n+ selection closed\n");
+    EXPECT_EQ(own.transcript, "+ selection: Select objects: \n" + picks
+                                  + "Remove objects: \n1 removed, 1 total\n> enter\n+ selection closed\n");
 
     Outcome defaults = runSelection(script, [](arxSelectionSet& s) { return s.userSelectWithPrompts(L"", nullptr); });
     EXPECT_EQ(defaults.status, arxSelectionSet::kSelOk);
     EXPECT_EQ(defaults.ids, (Ids{b}));
-    EXPECT_EQ(defaults.transcript, "+ selection: \n请选择对象: \n" + picks +
-                                       "选择要取消选中的对象: \n1 removed, 1 total\n> enter\n+ selection closed\n");
+    EXPECT_EQ(defaults.transcript, "+ selection: \n请选择对象: \n" + picks
+                                       + "选择要取消选中的对象: \n1 removed, 1 total\n> enter\n+ selection closed\n");
 
     Outcome given = runSelection(script, [](arxSelectionSet& s) { return s.userSelectWithPrompts(L"添加", L"移除"); });
     EXPECT_EQ(given.status, arxSelectionSet::kSelOk);
-    EXPECT_EQ(given.transcript, "+ selection: 添加\n" + picks + "移除\n1 removed, 1 total\n> enter\n+ selection closed\n");
+    EXPECT_EQ(given.transcript,
+              "+ selection: 添加\n" + picks + "移除\n1 removed, 1 total\n> enter\n+ selection closed\n");
 }
 
-TEST(SelectionSetOnTheHost, HowTheSelectionEndsGivesTheStatus) {
+TEST(SelectionSetOnTheHost, HowTheSelectionEndsGivesTheStatus)
+{
     Drawing d;
     AcDbObjectId outline = d.rectangle(L"MNMRLINE", 0, 0, 10, 10);
     AcDbObjectId circle = d.circle(L"MNMRLINE", 30, 30, 2);
@@ -101,14 +107,20 @@ TEST(SelectionSetOnTheHost, HowTheSelectionEndsGivesTheStatus) {
         Ids ids;
         std::size_t held;
     } cases[] = {
-        {"picks, then Enter", "pick " + hex(circle) + " " + hex(ref) + " " + hex(outline) + "\nenter\n",
-         arxSelectionSet::kSelOk, {ref, outline}, 1},
+        {"picks, then Enter",
+         "pick " + hex(circle) + " " + hex(ref) + " " + hex(outline) + "\nenter\n",
+         arxSelectionSet::kSelOk,
+         {ref, outline},
+         1},
         {"Escape", "pick " + hex(outline) + "\nescape\n", arxSelectionSet::kSelCancelled, {}, 0},
         {"the script ends", "pick " + hex(outline) + "\n", arxSelectionSet::kSelCancelled, {}, 0},
         // Nothing picked: the host answers RTERROR and the object holds an
         // empty set of its own, freed with it.
-        {"Enter with only what the filter refuses", "pick " + hex(circle) + "\nenter\n", arxSelectionSet::kSelNothing,
-         {}, 1},
+        {"Enter with only what the filter refuses",
+         "pick " + hex(circle) + "\nenter\n",
+         arxSelectionSet::kSelNothing,
+         {},
+         1},
     };
     for (const Case& c : cases) {
         Outcome r = runSelection(c.script, select);
@@ -120,7 +132,8 @@ TEST(SelectionSetOnTheHost, HowTheSelectionEndsGivesTheStatus) {
     acutRelRb(filter);
 }
 
-TEST(SelectionSetOnTheHost, WindowPolygonOfTheHost) {
+TEST(SelectionSetOnTheHost, WindowPolygonOfTheHost)
+{
     Drawing d;
     d.rectangle(L"MNMRLINE", 0, 0, 10, 10);
     AcDbObjectId inside = d.text(L"MNMRLINE", 1, 1, L"IN");

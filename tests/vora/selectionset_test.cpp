@@ -18,9 +18,9 @@
 namespace {
 
 struct FakeHost {
-    int answer = RTNORM;                 // what acedSSGet answers
-    std::vector<std::int64_t> members;   // handles of the set acedSSGet makes
-    int lengthAnswer = RTNORM;           // what acedSSLength answers
+    int answer = RTNORM;                  // what acedSSGet answers
+    std::vector<std::int64_t> members;    // handles of the set acedSSGet makes
+    int lengthAnswer = RTNORM;            // what acedSSLength answers
     std::set<std::int64_t> unconvertible; // handles whose names do not convert
 
     std::vector<std::wstring> modes;
@@ -29,16 +29,18 @@ struct FakeHost {
     const wchar_t* keywords = nullptr;
     const resbuf* filter = nullptr;
     int addCalls = 0;
-    std::map<std::int64_t, int> frees;   // set serial -> acedSSFree calls
+    std::map<std::int64_t, int> frees; // set serial -> acedSSFree calls
     std::map<std::int64_t, std::vector<std::int64_t>> live;
     std::int64_t nextSerial = 1;
     SelectionInputCallback keywordCallback = nullptr;
     SelectionInputCallback otherCallback = nullptr;
     std::wstring printed;
 
-    int hostCalls() const {
+    int hostCalls() const
+    {
         int n = static_cast<int>(modes.size()) + addCalls;
-        for (auto& [serial, count] : frees) n += count;
+        for (auto& [serial, count] : frees)
+            n += count;
         return n;
     }
 };
@@ -47,7 +49,8 @@ FakeHost* host = nullptr;
 
 } // namespace
 
-int acedSSGet(const wchar_t* mode, const void* pt1, const void* pt2, const resbuf* filter, ads_name ss) {
+int acedSSGet(const wchar_t* mode, const void* pt1, const void* pt2, const resbuf* filter, ads_name ss)
+{
     host->modes.push_back(mode);
     host->keywords = static_cast<const wchar_t*>(pt2);
     host->filter = filter;
@@ -62,7 +65,8 @@ int acedSSGet(const wchar_t* mode, const void* pt1, const void* pt2, const resbu
             host->points.push_back({rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]});
         }
     }
-    if (host->answer != RTNORM) return host->answer;
+    if (host->answer != RTNORM)
+        return host->answer;
     std::int64_t serial = host->nextSerial++;
     host->live[serial] = host->members;
     ss[0] = serial;
@@ -70,12 +74,14 @@ int acedSSGet(const wchar_t* mode, const void* pt1, const void* pt2, const resbu
     return RTNORM;
 }
 
-int acedSSFree(const ads_name ss) {
+int acedSSFree(const ads_name ss)
+{
     host->frees[ss[0]]++;
     return host->live.erase(ss[0]) > 0 ? RTNORM : RTERROR;
 }
 
-int acedSSAdd(const ads_name entity, const ads_name ss, ads_name result) {
+int acedSSAdd(const ads_name entity, const ads_name ss, ads_name result)
+{
     EXPECT_EQ(entity, nullptr);
     EXPECT_EQ(ss, nullptr);
     ++host->addCalls;
@@ -86,28 +92,34 @@ int acedSSAdd(const ads_name entity, const ads_name ss, ads_name result) {
     return RTNORM;
 }
 
-int acedSSLength(const ads_name ss, std::int32_t* length) {
+int acedSSLength(const ads_name ss, std::int32_t* length)
+{
     auto it = host->live.find(ss[0]);
-    if (host->lengthAnswer != RTNORM || it == host->live.end()) return RTERROR;
+    if (host->lengthAnswer != RTNORM || it == host->live.end())
+        return RTERROR;
     *length = static_cast<std::int32_t>(it->second.size());
     return RTNORM;
 }
 
-int acedSSName(const ads_name ss, std::int32_t i, ads_name entity) {
+int acedSSName(const ads_name ss, std::int32_t i, ads_name entity)
+{
     entity[0] = 1;
     entity[1] = host->live.at(ss[0]).at(static_cast<std::size_t>(i));
     return RTNORM;
 }
 
-SelectionInputCallback acedSSSetKwordCallbackPtr(SelectionInputCallback cb) {
+SelectionInputCallback acedSSSetKwordCallbackPtr(SelectionInputCallback cb)
+{
     return std::exchange(host->keywordCallback, cb);
 }
-SelectionInputCallback acedSSSetOtherCallbackPtr(SelectionInputCallback cb) {
+SelectionInputCallback acedSSSetOtherCallbackPtr(SelectionInputCallback cb)
+{
     return std::exchange(host->otherCallback, cb);
 }
 
 // The ids handed out are made from the handle alone; the stand-in never opens them.
-Acad::ErrorStatus entityNameToId(const ads_name name, AcDbObjectId& id) {
+Acad::ErrorStatus entityNameToId(const ads_name name, AcDbObjectId& id)
+{
     if (host->unconvertible.count(name[1]) != 0) {
         host->printed += L"\nARX 错误: eUnknownHandle";
         return Acad::eUnknownHandle;
@@ -116,7 +128,8 @@ Acad::ErrorStatus entityNameToId(const ads_name name, AcDbObjectId& id) {
     return Acad::eOk;
 }
 
-int acutPrintf(const wchar_t* format, ...) {
+int acutPrintf(const wchar_t* format, ...)
+{
     host->printed += format;
     return 0;
 }
@@ -128,15 +141,18 @@ std::int64_t handleOf(const AcDbObjectId& id) { return static_cast<std::int64_t>
 class SelectionSetTest : public ::testing::Test {
 protected:
     void SetUp() override { host = &fake; }
-    void TearDown() override {
-        for (auto& [serial, count] : fake.frees) EXPECT_EQ(count, 1) << "set " << serial << " freed " << count << " times";
+    void TearDown() override
+    {
+        for (auto& [serial, count] : fake.frees)
+            EXPECT_EQ(count, 1) << "set " << serial << " freed " << count << " times";
         EXPECT_TRUE(fake.live.empty()) << fake.live.size() << " sets left held";
         host = nullptr;
     }
     FakeHost fake;
 };
 
-TEST_F(SelectionSetTest, ANewObjectIsCancelledAndCallsNothing) {
+TEST_F(SelectionSetTest, ANewObjectIsCancelledAndCallsNothing)
+{
     {
         arxSelectionSet set;
         EXPECT_EQ(set.lastStatus(), arxSelectionSet::kSelCancelled);
@@ -178,7 +194,8 @@ const ModeCase kModeCases[] = {
      L"_+L+.:S:D:E:L:C:P:K:?", L"_+L+.:S:$:D:E:L:C:P:K:?"},
 };
 
-TEST_F(SelectionSetTest, ModeStringFollowsTheOptionsInTheirOrder) {
+TEST_F(SelectionSetTest, ModeStringFollowsTheOptionsInTheirOrder)
+{
     for (const auto& c : kModeCases) {
         fake.modes.clear();
         {
@@ -193,7 +210,8 @@ TEST_F(SelectionSetTest, ModeStringFollowsTheOptionsInTheirOrder) {
     }
 }
 
-TEST_F(SelectionSetTest, KeywordsAndCallbacksReachTheHostOnlyWhenACallbackIsSet) {
+TEST_F(SelectionSetTest, KeywordsAndCallbacksReachTheHostOnlyWhenACallbackIsSet)
+{
     {
         arxSelectionSet set;
         set.userSelect();
@@ -211,7 +229,8 @@ TEST_F(SelectionSetTest, KeywordsAndCallbacksReachTheHostOnlyWhenACallbackIsSet)
     }
 }
 
-TEST_F(SelectionSetTest, PromptsDefaultWhenNullOrEmpty) {
+TEST_F(SelectionSetTest, PromptsDefaultWhenNullOrEmpty)
+{
     struct Case {
         const wchar_t* select;
         const wchar_t* remove;
@@ -229,18 +248,16 @@ TEST_F(SelectionSetTest, PromptsDefaultWhenNullOrEmpty) {
     }
 }
 
-TEST_F(SelectionSetTest, HostAnswersBecomeStatuses) {
+TEST_F(SelectionSetTest, HostAnswersBecomeStatuses)
+{
     struct Case {
         int answer;
         arxSelectionSet::Status status;
         bool holdsEmptySet;
     } cases[] = {
-        {RTNORM, arxSelectionSet::kSelOk, false},
-        {RTCAN, arxSelectionSet::kSelCancelled, false},
-        {RTREJ, arxSelectionSet::kSelRejected, false},
-        {RTERROR, arxSelectionSet::kSelNothing, true},
-        {RTFAIL, arxSelectionSet::kSelNothing, true},
-        {RTNONE, arxSelectionSet::kSelNothing, true},
+        {RTNORM, arxSelectionSet::kSelOk, false},      {RTCAN, arxSelectionSet::kSelCancelled, false},
+        {RTREJ, arxSelectionSet::kSelRejected, false}, {RTERROR, arxSelectionSet::kSelNothing, true},
+        {RTFAIL, arxSelectionSet::kSelNothing, true},  {RTNONE, arxSelectionSet::kSelNothing, true},
     };
     for (const auto& c : cases) {
         fake.answer = c.answer;
@@ -263,7 +280,8 @@ TEST_F(SelectionSetTest, HostAnswersBecomeStatuses) {
     }
 }
 
-TEST_F(SelectionSetTest, ASecondSelectionFreesTheFirstSet) {
+TEST_F(SelectionSetTest, ASecondSelectionFreesTheFirstSet)
+{
     arxSelectionSet set;
     set.userSelect();
     set.windowPolygonSelect(AcGePoint3dArray{});
@@ -275,7 +293,8 @@ TEST_F(SelectionSetTest, ASecondSelectionFreesTheFirstSet) {
     EXPECT_EQ(fake.live.size(), 1u); // the empty set of the last answer
 }
 
-TEST_F(SelectionSetTest, WindowPolygonSendsThePointsInOrder) {
+TEST_F(SelectionSetTest, WindowPolygonSendsThePointsInOrder)
+{
     AcGePoint3dArray points;
     points.append(AcGePoint3d(0, 0, 1));
     points.append(AcGePoint3d(10, 0, 0));
@@ -291,7 +310,8 @@ TEST_F(SelectionSetTest, WindowPolygonSendsThePointsInOrder) {
     EXPECT_EQ(fake.points, (std::vector<std::array<double, 3>>{{0, 0, 1}, {10, 0, 0}, {10, 5, 2}}));
 }
 
-TEST_F(SelectionSetTest, AnEmptyPolygonIsCancelledWithoutAskingTheHost) {
+TEST_F(SelectionSetTest, AnEmptyPolygonIsCancelledWithoutAskingTheHost)
+{
     arxSelectionSet set;
     set.userSelect(); // holds a set, released by the polygon selection
     fake.modes.clear();
@@ -301,7 +321,8 @@ TEST_F(SelectionSetTest, AnEmptyPolygonIsCancelledWithoutAskingTheHost) {
     EXPECT_TRUE(fake.live.empty());
 }
 
-TEST_F(SelectionSetTest, IdsComeInSetOrderSkippingNamesThatDoNotConvert) {
+TEST_F(SelectionSetTest, IdsComeInSetOrderSkippingNamesThatDoNotConvert)
+{
     fake.members = {0x30, 0x2A, 0x51, 0x2B};
     fake.unconvertible = {0x51};
     arxSelectionSet set;
@@ -310,12 +331,14 @@ TEST_F(SelectionSetTest, IdsComeInSetOrderSkippingNamesThatDoNotConvert) {
     ids.append(AcDbObjectId(reinterpret_cast<arx::ObjectStub*>(std::intptr_t{0x99})));
     set.toObjectIds(ids);
     std::vector<std::int64_t> handles;
-    for (int i = 0; i < ids.length(); ++i) handles.push_back(handleOf(ids[i]));
+    for (int i = 0; i < ids.length(); ++i)
+        handles.push_back(handleOf(ids[i]));
     EXPECT_EQ(handles, (std::vector<std::int64_t>{0x99, 0x30, 0x2A, 0x2B}));
     EXPECT_EQ(fake.printed, L"\nARX 错误: eUnknownHandle");
 }
 
-TEST_F(SelectionSetTest, ASetWithoutLengthPrintsAndLeavesTheIds) {
+TEST_F(SelectionSetTest, ASetWithoutLengthPrintsAndLeavesTheIds)
+{
     fake.members = {0x30};
     arxSelectionSet set;
     ASSERT_EQ(set.userSelect(), arxSelectionSet::kSelOk);

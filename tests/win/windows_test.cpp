@@ -50,7 +50,8 @@ LRESULT recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         names.emplace_back(hwnd, static_cast<const char*>(cs->lpCreateParams));
     }
     if (message != WM_GETTEXT && message != WM_GETTEXTLENGTH)
-        received.push_back(nameOf(hwnd) + ":" + messageName(message) + (message >= WM_USER ? "/" + std::to_string(wParam) : ""));
+        received.push_back(nameOf(hwnd) + ":" + messageName(message)
+                           + (message >= WM_USER ? "/" + std::to_string(wParam) : ""));
     if (message == WM_CREATE)
         return createResult;
     return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -16,10 +16,7 @@ namespace {
 
 constexpr const wchar_t* kCommandGroup = L"vora";
 
-AcEdCommandStack* commandStack()
-{
-    return AcEdCommandStack::cast(acrxSysRegistry()->at(ACRX_COMMAND_DOCK));
-}
+AcEdCommandStack* commandStack() { return AcEdCommandStack::cast(acrxSysRegistry()->at(ACRX_COMMAND_DOCK)); }
 
 } // namespace
 
@@ -54,10 +51,7 @@ void unregisterCommands()
         stack->removeGroup(kCommandGroup);
 }
 
-void voraProject()
-{
-    openProjectDialog(nullptr);
-}
+void voraProject() { openProjectDialog(nullptr); }
 
 void voraPanel()
 {

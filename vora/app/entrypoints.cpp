@@ -19,8 +19,7 @@ ARX_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
         delete theApplication();
         setModuleGlobals(nullptr, nullptr);
         break;
-    default:
-        break;
+    default: break;
     }
     return TRUE;
 }
@@ -31,14 +30,9 @@ ARX_EXPORT AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode message, void* packe
     if (app == nullptr)
         return AcRx::kRetOK;
     switch (message) {
-    case AcRx::kInitAppMsg:
-        app->initApplication(packet);
-        break;
-    case AcRx::kUnloadAppMsg:
-        app->unloadApplication();
-        break;
-    default:
-        break;
+    case AcRx::kInitAppMsg: app->initApplication(packet); break;
+    case AcRx::kUnloadAppMsg: app->unloadApplication(); break;
+    default: break;
     }
     return AcRx::kRetOK;
 }

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "app/openers.h"
-#include "export/exportaction.h"
-#include "support/messages.h"
 #include "arx/editor.h"
 #include "arx/winuser.h"
+#include "export/exportaction.h"
+#include "support/messages.h"
 
 namespace {
 
@@ -17,7 +17,6 @@ constexpr const wchar_t* kClassName = L"voraWnd";
 constexpr const wchar_t* kActionMessageName = L"voraCommand";
 // The platform's size of the class description, which the host accepts.
 constexpr UINT kWndClassSize = 48;
-
 
 LRESULT messageWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -72,8 +71,8 @@ HWND arxApplication::createMessageWindow()
         RegisterClassExW(&wc);
     }
     m_actionMessage = RegisterWindowMessageW(kActionMessageName);
-    m_messageWindow = CreateWindowExW(WS_EX_NOACTIVATE, kClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                      m_instance, this);
+    m_messageWindow =
+        CreateWindowExW(WS_EX_NOACTIVATE, kClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, m_instance, this);
     return m_messageWindow;
 }
 
@@ -95,20 +94,11 @@ void arxApplication::dispatchAction(int code)
 {
     switch (code) {
     case kActionProjectInfo:
-    case kActionBoundaryExtract:
-        openProjectDialog(acedGetAcadFrame());
-        break;
-    case kActionBuildingExtract:
-        openBuildingDialog(acedGetAcadFrame());
-        break;
+    case kActionBoundaryExtract: openProjectDialog(acedGetAcadFrame()); break;
+    case kActionBuildingExtract: openBuildingDialog(acedGetAcadFrame()); break;
     case kActionDataPreview:
-    case kActionManual:
-        acutPrintf(L"功能实现中.\n");
-        break;
-    case kActionExport:
-        confirmExport();
-        break;
-    default:
-        break;
+    case kActionManual: acutPrintf(L"功能实现中.\n"); break;
+    case kActionExport: confirmExport(); break;
+    default: break;
     }
 }

@@ -1,10 +1,7 @@
 // The application object's palette set.
 #include "app/application.h"
 
-void arxApplication::showPaletteSet()
-{
-    createPaletteSet();
-}
+void arxApplication::showPaletteSet() { createPaletteSet(); }
 
 bool arxApplication::createPaletteSet()
 {
@@ -12,7 +9,4 @@ bool arxApplication::createPaletteSet()
     return m_paletteSet != nullptr;
 }
 
-void arxApplication::destroyPaletteSet()
-{
-    m_paletteSet = nullptr;
-}
+void arxApplication::destroyPaletteSet() { m_paletteSet = nullptr; }

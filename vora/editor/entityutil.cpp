@@ -5,11 +5,11 @@
 
 #include "arx/database.h"
 #include "arx/dbents.h"
+#include "arx/editor.h"
 #include "arx/entname.h"
 #include "arx/keyboard.h"
 #include "arx/symtab.h"
 #include "arx/view.h"
-#include "arx/editor.h"
 #include "support/messages.h"
 
 Acad::ErrorStatus entityNameToId(const ads_name name, AcDbObjectId& id)
@@ -31,10 +31,7 @@ bool layerExists(const wchar_t* layerName, AcDbDatabase* database)
     return found;
 }
 
-bool valuesEqual(double a, double b)
-{
-    return std::fabs(a - b) <= AcGeContext::gTol.equalPoint();
-}
+bool valuesEqual(double a, double b) { return std::fabs(a - b) <= AcGeContext::gTol.equalPoint(); }
 
 bool pointsEqual(const AcGePoint3d& a, const AcGePoint3d& b)
 {
@@ -148,8 +145,8 @@ void zoomToWindow(AcDbDatabase* database, const AcGePoint3d& a, const AcGePoint3
     // moved to its target and untwisted.
     const AcGeVector3d direction = view.viewDirection();
     AcGeMatrix3d toWorld = AcGeMatrix3d::rotation(-view.viewTwist(), direction, view.target())
-                         * AcGeMatrix3d::translation(view.target() - AcGePoint3d::kOrigin)
-                         * AcGeMatrix3d::planeToWorld(direction);
+                           * AcGeMatrix3d::translation(view.target() - AcGePoint3d::kOrigin)
+                           * AcGeMatrix3d::planeToWorld(direction);
     const AcGeMatrix3d toDisplay = toWorld.inverse();
 
     AcDbExtents box;
@@ -160,8 +157,7 @@ void zoomToWindow(AcDbDatabase* database, const AcGePoint3d& a, const AcGePoint3
     const double aspect = view.width() / view.height();
     const double w = box.maxPoint().x - box.minPoint().x;
     const double h = box.maxPoint().y - box.minPoint().y;
-    const AcGePoint2d centre((box.minPoint().x + box.maxPoint().x) / 2.0,
-                             (box.minPoint().y + box.maxPoint().y) / 2.0);
+    const AcGePoint2d centre((box.minPoint().x + box.maxPoint().x) / 2.0, (box.minPoint().y + box.maxPoint().y) / 2.0);
     const double height = (w > h * aspect) ? w / aspect : h;
 
     view.setHeight(height * scale);
@@ -171,7 +167,4 @@ void zoomToWindow(AcDbDatabase* database, const AcGePoint3d& a, const AcGePoint3
     SetFocus(acedGetAcadDwgView());
 }
 
-bool isKeyDown(int virtualKey)
-{
-    return (GetAsyncKeyState(virtualKey) & 0x8000) != 0;
-}
+bool isKeyDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }

@@ -17,7 +17,8 @@ namespace {
 constexpr std::size_t kLayerNameBuffer = 260;
 
 // Removes the ordinary spaces at both ends; tabs and other blanks stay.
-void trimSpaces(std::wstring& text) {
+void trimSpaces(std::wstring& text)
+{
     std::size_t first = text.find_first_not_of(L' ');
     if (first == std::wstring::npos) {
         text.clear();
@@ -29,10 +30,12 @@ void trimSpaces(std::wstring& text) {
 
 // The joined strings of the texts on the layer inside the extents rectangle
 // of the polyline; empty when none.
-std::wstring nameFromTexts(const AcDbPolyline* polyline, const wchar_t* layerName) {
+std::wstring nameFromTexts(const AcDbPolyline* polyline, const wchar_t* layerName)
+{
     std::wstring name;
     AcDbExtents extents;
-    if (polyline->getGeomExtents(extents) != Acad::eOk) return name;
+    if (polyline->getGeomExtents(extents) != Acad::eOk)
+        return name;
     const AcGePoint3d lo = extents.minPoint();
     const AcGePoint3d hi = extents.maxPoint();
     AcGePoint3dArray polygon;
@@ -46,14 +49,17 @@ std::wstring nameFromTexts(const AcDbPolyline* polyline, const wchar_t* layerNam
     arxSelectionSet selection;
     arxSelectionSet::Status status = selection.windowPolygonSelect(polygon, filter);
     acutRelRb(filter);
-    if (status != arxSelectionSet::kSelOk) return name;
+    if (status != arxSelectionSet::kSelOk)
+        return name;
 
     AcDbObjectIdArray textIds;
     selection.toObjectIds(textIds);
     for (int j = 0; j < textIds.length(); ++j) {
         AcDbText* text = nullptr;
-        if (acdbOpenObject(text, textIds[j], AcDb::kForRead) != Acad::eOk) continue;
-        if (j > 0) name += L' ';
+        if (acdbOpenObject(text, textIds[j], AcDb::kForRead) != Acad::eOk)
+            continue;
+        if (j > 0)
+            name += L' ';
         name += text->textStringConst();
         text->close();
     }
@@ -63,16 +69,19 @@ std::wstring nameFromTexts(const AcDbPolyline* polyline, const wchar_t* layerNam
 
 } // namespace
 
-bool collectLayerEntities(const wchar_t* layerName, AcDbObjectIdArray& ids) {
+bool collectLayerEntities(const wchar_t* layerName, AcDbObjectIdArray& ids)
+{
     // A name that does not fit is refused: cut short, it could name another layer.
-    if (layerName == nullptr || std::wcslen(layerName) >= kLayerNameBuffer) return false;
+    if (layerName == nullptr || std::wcslen(layerName) >= kLayerNameBuffer)
+        return false;
     wchar_t layer[kLayerNameBuffer] = {};
     std::wcsncpy(layer, layerName, kLayerNameBuffer - 1);
     resbuf* filter = acutBuildList(8, layer, 0);
     ads_name set = {0, 0};
     int result = acedSSGet(L"X", nullptr, nullptr, filter, set);
     acutRelRb(filter);
-    if (result != RTNORM) return false;
+    if (result != RTNORM)
+        return false;
 
     std::int32_t length = 0;
     if (acedSSLength(set, &length) == RTNORM) {
@@ -82,7 +91,8 @@ bool collectLayerEntities(const wchar_t* layerName, AcDbObjectIdArray& ids) {
         for (std::int32_t i = 0; i < length; ++i) {
             ads_name entity = {0, 0};
             AcDbObjectId id;
-            if (acedSSName(set, i, entity) == RTNORM) entityNameToId(entity, id);
+            if (acedSSName(set, i, entity) == RTNORM)
+                entityNameToId(entity, id);
             ids.append(id);
         }
     }
@@ -90,13 +100,16 @@ bool collectLayerEntities(const wchar_t* layerName, AcDbObjectIdArray& ids) {
     return true;
 }
 
-void recognizeOutlines(const wchar_t* layerName, const wchar_t* typeCode, BoundaryItemArray& items) {
+void recognizeOutlines(const wchar_t* layerName, const wchar_t* typeCode, BoundaryItemArray& items)
+{
     AcDbObjectIdArray ids;
-    if (!collectLayerEntities(layerName, ids)) return;
+    if (!collectLayerEntities(layerName, ids))
+        return;
     items.setPhysicalLength(items.length() + ids.length());
     for (int i = 0; i < ids.length(); ++i) {
         AcDbPolyline* polyline = nullptr;
-        if (acdbOpenObject(polyline, ids[i], AcDb::kForRead) != Acad::eOk) continue;
+        if (acdbOpenObject(polyline, ids[i], AcDb::kForRead) != Acad::eOk)
+            continue;
         if (!polyline->isClosed()) {
             polyline->close();
             continue;

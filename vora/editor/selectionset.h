@@ -55,7 +55,8 @@ public:
     // a single selection may take the last entity.
     void setAllowDuplicates(bool on) { m_duplicatesAllowed = on; }
     void setSelectEverythingInAperture(bool on) { m_everythingInAperture = on; }
-    void setSingleSelection(bool on, bool allowLast = true) {
+    void setSingleSelection(bool on, bool allowLast = true)
+    {
         m_singleSelection = on;
         m_singleAllowsLast = allowLast;
     }
@@ -63,7 +64,8 @@ public:
     void setOptionC(bool on) { m_optionC = on; }
     void setOptionP(bool on) { m_optionP = on; }
     // Keywords offered while the callback is set; a null callback removes both.
-    void setKeywordCallback(const wchar_t* keywords, SelectionInputCallback callback) {
+    void setKeywordCallback(const wchar_t* keywords, SelectionInputCallback callback)
+    {
         m_extraKeywords = (callback != nullptr && keywords != nullptr) ? keywords : L"";
         m_keywordCallback = callback;
     }

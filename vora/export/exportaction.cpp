@@ -7,12 +7,12 @@
 
 #include <cjson/cJSON.h>
 
+#include "app/openers.h"
 #include "arx/commdlg.h"
 #include "arx/winuser.h"
 #include "export/exportdocument.h"
 #include "store/projectstore.h"
 #include "support/messages.h"
-#include "app/openers.h"
 
 namespace {
 
@@ -21,10 +21,7 @@ const wchar_t kJsonFilter[] = L"json 文件 (*.json)\0*.json\0";
 
 constexpr size_t kOpenFileNameSize = 88;
 
-void showError(HWND owner, const wchar_t* text)
-{
-    MessageBoxW(owner, text, L"错误", MB_ICONERROR);
-}
+void showError(HWND owner, const wchar_t* text) { MessageBoxW(owner, text, L"错误", MB_ICONERROR); }
 
 } // namespace
 

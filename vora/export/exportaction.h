@@ -37,5 +37,4 @@ bool chooseSaveFile(HWND owner, wchar_t* path, const wchar_t* filter);
 // fits a buffer of `units` wchar_t units with its terminator: the name is cut
 // first, then the code, always at whole characters, and the "_" and ".json"
 // stay.
-std::wstring proposedFileName(const std::wstring& code, const std::wstring& name,
-                              size_t units = kExportPathUnits);
+std::wstring proposedFileName(const std::wstring& code, const std::wstring& name, size_t units = kExportPathUnits);

@@ -118,8 +118,7 @@ bool toUtf8Field(cJSON* object, const char* key, const wchar_t* text)
         const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, units, nullptr, 0, nullptr, nullptr);
         if (bytes > 0) {
             utf8.assign(static_cast<size_t>(bytes), '\0');
-            if (WideCharToMultiByte(CP_UTF8, 0, text, units, utf8.data(), bytes, nullptr, nullptr)
-                != bytes)
+            if (WideCharToMultiByte(CP_UTF8, 0, text, units, utf8.data(), bytes, nullptr, nullptr) != bytes)
                 utf8.clear();
         }
     }

@@ -114,10 +114,9 @@ bool roundDigits(std::uint64_t m, int s, int precision, int estimate, std::uint6
 // dropped, style e below 1e-4 and from 10^P on, style f otherwise.
 void appendGeneral(std::string& out, bool negative, std::uint64_t digits, int exponent, int precision)
 {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
     // The last eight digits and the ones before them are written apart, in
     // 32-bit steps two digits at a time.
     char text[48];

@@ -60,8 +60,7 @@ int arcStepCount(const AcGePoint3d& start, const AcGePoint3d& end, double bulge)
     return static_cast<int>(steps);
 }
 
-void sampleArc(AcGePoint3dArray& points, const AcGePoint3d& start, const AcGePoint3d& end,
-               double bulge, int steps)
+void sampleArc(AcGePoint3dArray& points, const AcGePoint3d& start, const AcGePoint3d& end, double bulge, int steps)
 {
     // Equal angles about the centre are equal arc lengths. Turning the start
     // about the centre keeps the samples on one circle to the last bit, and

@@ -32,5 +32,4 @@ int arcStepCount(const AcGePoint3d& start, const AcGePoint3d& end, double bulge)
 // (sign kept, so the arc keeps its direction) to `points`: the start, the
 // points at equal arc-length steps, and the end, each with z = 0.0. The
 // start and end are the given points exactly. `bulge` must not be 0.
-void sampleArc(AcGePoint3dArray& points, const AcGePoint3d& start, const AcGePoint3d& end,
-               double bulge, int steps);
+void sampleArc(AcGePoint3dArray& points, const AcGePoint3d& start, const AcGePoint3d& end, double bulge, int steps);

@@ -5,15 +5,10 @@
 #include "support/messages.h"
 
 DocWriteLock::DocWriteLock(AcDbDatabase* database)
-    : m_database(database),
-      m_document(database != nullptr ? acDocManagerPtr()->document(database) : nullptr)
-{
-}
+    : m_database(database), m_document(database != nullptr ? acDocManagerPtr()->document(database) : nullptr)
+{}
 
-DocWriteLock::~DocWriteLock()
-{
-    unlock();
-}
+DocWriteLock::~DocWriteLock() { unlock(); }
 
 Acad::ErrorStatus DocWriteLock::lock()
 {
@@ -21,8 +16,7 @@ Acad::ErrorStatus DocWriteLock::lock()
         return Acad::eOk;
     if (m_document->myLockMode() & AcAp::kWrite)
         return Acad::eOk;
-    const Acad::ErrorStatus es =
-        acDocManagerPtr()->lockDocument(m_document, AcAp::kWrite, nullptr, nullptr, true);
+    const Acad::ErrorStatus es = acDocManagerPtr()->lockDocument(m_document, AcAp::kWrite, nullptr, nullptr, true);
     if (es != Acad::eOk) {
         reportStatusBox(es, nullptr);
         return es;

@@ -85,8 +85,7 @@ AcDbDictionary* openStoreForWriteCreating(AcDbDatabase* database)
         if (es == Acad::eOk) {
             store = fresh;
         } else {
-            acutPrintf(L"\nERROR: could not create dictionary \"%s\" (%s)", kStoreKey,
-                       acadErrorStatusText(es));
+            acutPrintf(L"\nERROR: could not create dictionary \"%s\" (%s)", kStoreKey, acadErrorStatusText(es));
             delete fresh;
         }
     } else {
@@ -96,8 +95,7 @@ AcDbDictionary* openStoreForWriteCreating(AcDbDatabase* database)
     return store;
 }
 
-Acad::ErrorStatus openDataTable(AcDbDictionary* store, const ACHAR* key, AcDb::OpenMode mode,
-                                AcDbDataTable*& table)
+Acad::ErrorStatus openDataTable(AcDbDictionary* store, const ACHAR* key, AcDb::OpenMode mode, AcDbDataTable*& table)
 {
     table = nullptr;
     AcDbObjectId id;
@@ -108,8 +106,7 @@ Acad::ErrorStatus openDataTable(AcDbDictionary* store, const ACHAR* key, AcDb::O
 }
 
 template <size_t N>
-bool createDataTable(AcDbDictionary* store, const ACHAR* key, const ColumnSpec (&columns)[N],
-                     Adesk::UInt32 rowSize)
+bool createDataTable(AcDbDictionary* store, const ACHAR* key, const ColumnSpec (&columns)[N], Adesk::UInt32 rowSize)
 {
     AcDbDataTable* table = new AcDbDataTable;
     table->setDescription(key);
@@ -159,8 +156,7 @@ Acad::ErrorStatus writeItemTable(AcDbDictionary* store, const ACHAR* key, const 
     Acad::ErrorStatus es = openDataTable(store, key, AcDb::kForWrite, table);
     if (es != Acad::eOk)
         return es;
-    while (table->removeRowAt(0) == Acad::eOk) {
-    }
+    while (table->removeRowAt(0) == Acad::eOk) {}
     AcDbDataCellArray row;
     for (int i = 0; i < items.length(); ++i) {
         const BoundaryItem& item = items[i];
@@ -202,8 +198,8 @@ bool createStore(AcDbDatabase* database)
     if (store == nullptr)
         return false;
     const bool created = createDataTable(store, kProjectTable, kProjectColumns, 1)
-                      && createDataTable(store, kBoundaryTable, kItemColumns, 8)
-                      && createDataTable(store, kBuildingTable, kItemColumns, 8);
+                         && createDataTable(store, kBoundaryTable, kItemColumns, 8)
+                         && createDataTable(store, kBuildingTable, kItemColumns, 8);
     store->close();
     return created;
 }

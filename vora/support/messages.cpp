@@ -39,10 +39,7 @@ void reportStatusBox(Acad::ErrorStatus status, const wchar_t* text)
     showWarning(message);
 }
 
-void showWarning(const wchar_t* text)
-{
-    AfxMessageBox(text, MB_ICONEXCLAMATION, 0);
-}
+void showWarning(const wchar_t* text) { AfxMessageBox(text, MB_ICONEXCLAMATION, 0); }
 
 void debugPrint(const wchar_t* format, ...)
 {

@@ -35,8 +35,8 @@ public:
     HWND Detach();
 
     // Creates a window whose messages reach WindowProc, from WM_NCCREATE on.
-    BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                  int width, int height, HWND parent, HMENU menu, LPVOID param = nullptr);
+    BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                  int height, HWND parent, HMENU menu, LPVOID param = nullptr);
     virtual BOOL DestroyWindow();
 
     BOOL ShowWindow(int command) { return ::ShowWindow(m_hWnd, command); }

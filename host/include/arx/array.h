@@ -17,8 +17,7 @@
 template <class T>
 class AcArray {
 public:
-    explicit AcArray(int physicalLength = 0, int growLength = 8)
-        : m_grow(growLength > 0 ? growLength : 1)
+    explicit AcArray(int physicalLength = 0, int growLength = 8) : m_grow(growLength > 0 ? growLength : 1)
     {
         if (physicalLength > 0)
             m_data.reserve(static_cast<std::size_t>(physicalLength));

@@ -41,7 +41,7 @@ struct BulgeSegment {
 // for t from startAngle over `sweep` (negative sweeps run clockwise): its end
 // points and every point where it reaches furthest along a world axis.
 // xAxis and yAxis must be unit vectors at right angles.
-void addArcExtents(AcDbExtents& box, const AcGePoint3d& center, const AcGeVector3d& xAxis,
-                   const AcGeVector3d& yAxis, double radius, double startAngle, double sweep);
+void addArcExtents(AcDbExtents& box, const AcGePoint3d& center, const AcGeVector3d& xAxis, const AcGeVector3d& yAxis,
+                   double radius, double startAngle, double sweep);
 
 } // namespace arx

@@ -21,16 +21,16 @@ struct OPENFILENAMEW {
     LPCWSTR lpstrFilter;
     LPWSTR lpstrCustomFilter;
     DWORD nMaxCustFilter;
-    DWORD nFilterIndex;     // 1-based; 0 takes the first filter
-    LPWSTR lpstrFile;       // in: the proposed name; out: the chosen full path
-    DWORD nMaxFile;         // units of lpstrFile, terminator included
-    LPWSTR lpstrFileTitle;  // out: the chosen file's name without its folder
+    DWORD nFilterIndex;    // 1-based; 0 takes the first filter
+    LPWSTR lpstrFile;      // in: the proposed name; out: the chosen full path
+    DWORD nMaxFile;        // units of lpstrFile, terminator included
+    LPWSTR lpstrFileTitle; // out: the chosen file's name without its folder
     DWORD nMaxFileTitle;
     LPCWSTR lpstrInitialDir;
     LPCWSTR lpstrTitle;
     DWORD Flags;
-    WORD nFileOffset;       // out: index of the name within lpstrFile
-    WORD nFileExtension;    // out: index of the extension, 0 when none
+    WORD nFileOffset;    // out: index of the name within lpstrFile
+    WORD nFileExtension; // out: index of the extension, 0 when none
     // Added to a name chosen without extension: null adds nothing; an empty
     // string adds the selected filter's extension; otherwise this extension.
     LPCWSTR lpstrDefExt;

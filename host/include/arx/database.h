@@ -49,13 +49,23 @@ public:
     virtual ~DatabaseObserver() = default;
     // A new object was added (it is still open for write by its adder; an
     // objectModified follows when the adder closes it).
-    virtual void objectAppended(const AcDbDatabase* db, const AcDbObject* obj) { (void)db; (void)obj; }
+    virtual void objectAppended(const AcDbDatabase* db, const AcDbObject* obj)
+    {
+        (void)db;
+        (void)obj;
+    }
     // An object opened for write was closed.
-    virtual void objectModified(const AcDbDatabase* db, const AcDbObject* obj) { (void)db; (void)obj; }
+    virtual void objectModified(const AcDbDatabase* db, const AcDbObject* obj)
+    {
+        (void)db;
+        (void)obj;
+    }
     // erase(true) or erase(false) succeeded on the object.
     virtual void objectErased(const AcDbDatabase* db, const AcDbObject* obj, bool erased)
     {
-        (void)db; (void)obj; (void)erased;
+        (void)db;
+        (void)obj;
+        (void)erased;
     }
     // The database is about to delete itself and its objects.
     virtual void databaseToBeDestroyed(const AcDbDatabase* db) { (void)db; }
@@ -169,8 +179,8 @@ public:
     // without an owner the named-object dictionary. Dictionary entries are
     // set by the reader (AcDbDictionary::setAtId). The object stays open for
     // write; the reader closes it.
-    Acad::ErrorStatus addObjectWithHandle(AcDbObject* obj, const AcDbHandle& handle,
-                                          AcDbObjectId ownerId, AcDbObjectId& id);
+    Acad::ErrorStatus addObjectWithHandle(AcDbObject* obj, const AcDbHandle& handle, AcDbObjectId ownerId,
+                                          AcDbObjectId& id);
     // Host internal: moves the handseed past a handle the reader keeps outside
     // any object (such as a block's BLOCK and ENDBLK entities).
     void reserveHandle(const AcDbHandle& handle);
@@ -203,8 +213,7 @@ private:
     friend class AcDbObject;
     friend struct arx::ObjectStub;
     friend void arx::forceErase(AcDbObject*, bool);
-    friend Acad::ErrorStatus acdbOpenObject(AcDbObject*&, AcDbObjectId, AcDb::OpenMode, bool,
-                                            const AcRxClass*);
+    friend Acad::ErrorStatus acdbOpenObject(AcDbObject*&, AcDbObjectId, AcDb::OpenMode, bool, const AcRxClass*);
     struct Impl;
 
     Acad::ErrorStatus checkWriteAccess();

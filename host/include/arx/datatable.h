@@ -16,9 +16,9 @@ class AcDbDataCell {
 public:
     enum CellType {
         kUnknown = 0,
-        kInteger = 1,  // 32-bit signed integer
+        kInteger = 1, // 32-bit signed integer
         kDouble = 2,
-        kCharPtr = 3,  // wide string
+        kCharPtr = 3, // wide string
         kPoint = 4,
         kObjectId = 5,
         kHardOwnerId = 6,
@@ -47,17 +47,61 @@ public:
     // Back to kUnknown with no value.
     void init();
 
-    Acad::ErrorStatus set(bool b) { *this = AcDbDataCell(b); return Acad::eOk; }
-    Acad::ErrorStatus set(int i) { *this = AcDbDataCell(i); return Acad::eOk; }
-    Acad::ErrorStatus set(double d) { *this = AcDbDataCell(d); return Acad::eOk; }
-    Acad::ErrorStatus set(const ACHAR* s) { *this = AcDbDataCell(s); return Acad::eOk; }
-    Acad::ErrorStatus set(const AcGePoint3d& p) { *this = AcDbDataCell(p); return Acad::eOk; }
-    Acad::ErrorStatus set(const AcGeVector3d& v) { *this = AcDbDataCell(v); return Acad::eOk; }
-    Acad::ErrorStatus set(const AcDbObjectId& id) { *this = AcDbDataCell(id); return Acad::eOk; }
-    Acad::ErrorStatus set(const AcDbSoftPointerId& id) { *this = AcDbDataCell(id); return Acad::eOk; }
-    Acad::ErrorStatus set(const AcDbHardPointerId& id) { *this = AcDbDataCell(id); return Acad::eOk; }
-    Acad::ErrorStatus set(const AcDbSoftOwnershipId& id) { *this = AcDbDataCell(id); return Acad::eOk; }
-    Acad::ErrorStatus set(const AcDbHardOwnershipId& id) { *this = AcDbDataCell(id); return Acad::eOk; }
+    Acad::ErrorStatus set(bool b)
+    {
+        *this = AcDbDataCell(b);
+        return Acad::eOk;
+    }
+    Acad::ErrorStatus set(int i)
+    {
+        *this = AcDbDataCell(i);
+        return Acad::eOk;
+    }
+    Acad::ErrorStatus set(double d)
+    {
+        *this = AcDbDataCell(d);
+        return Acad::eOk;
+    }
+    Acad::ErrorStatus set(const ACHAR* s)
+    {
+        *this = AcDbDataCell(s);
+        return Acad::eOk;
+    }
+    Acad::ErrorStatus set(const AcGePoint3d& p)
+    {
+        *this = AcDbDataCell(p);
+        return Acad::eOk;
+    }
+    Acad::ErrorStatus set(const AcGeVector3d& v)
+    {
+        *this = AcDbDataCell(v);
+        return Acad::eOk;
+    }
+    Acad::ErrorStatus set(const AcDbObjectId& id)
+    {
+        *this = AcDbDataCell(id);
+        return Acad::eOk;
+    }
+    Acad::ErrorStatus set(const AcDbSoftPointerId& id)
+    {
+        *this = AcDbDataCell(id);
+        return Acad::eOk;
+    }
+    Acad::ErrorStatus set(const AcDbHardPointerId& id)
+    {
+        *this = AcDbDataCell(id);
+        return Acad::eOk;
+    }
+    Acad::ErrorStatus set(const AcDbSoftOwnershipId& id)
+    {
+        *this = AcDbDataCell(id);
+        return Acad::eOk;
+    }
+    Acad::ErrorStatus set(const AcDbHardOwnershipId& id)
+    {
+        *this = AcDbDataCell(id);
+        return Acad::eOk;
+    }
 
     // Values. A cell of another type answers its type's zero: 0, 0.0, false,
     // "" (never null), the origin, the zero vector, the null id. Every id

@@ -135,8 +135,7 @@ class AcDbArc : public AcDbCurve {
 
 public:
     AcDbArc() = default;
-    AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius, double startAngle,
-            double endAngle);
+    AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius, double startAngle, double endAngle);
 
     AcGePoint3d center() const { return m_center; }
     Acad::ErrorStatus setCenter(const AcGePoint3d& c);
@@ -193,8 +192,7 @@ public:
     // Inserts a vertex before index (index == numVerts appends). Widths below
     // 0 mean the constant width. eInvalidIndex past numVerts.
     Acad::ErrorStatus addVertexAt(unsigned int index, const AcGePoint2d& pt, double bulge = 0.0,
-                                  double startWidth = -1.0, double endWidth = -1.0,
-                                  Adesk::Int32 vertexIdentifier = 0);
+                                  double startWidth = -1.0, double endWidth = -1.0, Adesk::Int32 vertexIdentifier = 0);
     Acad::ErrorStatus removeVertexAt(unsigned int index);
     void reset(bool reuse, unsigned int numVerts);
 
@@ -282,11 +280,11 @@ private:
 // polyline; handle and keptTags carry the DXF VERTEX entity's identity for
 // writing back (the null handle for a vertex the host made).
 struct AcDbPolylineVertexData {
-    AcGePoint3d position;  // 2-D: (x, y) in the object coordinate system, z unused
+    AcGePoint3d position; // 2-D: (x, y) in the object coordinate system, z unused
     double bulge = 0.0;
     double startWidth = 0.0;
     double endWidth = 0.0;
-    Adesk::Int16 flags = 0;  // DXF group 70 of the VERTEX
+    Adesk::Int16 flags = 0; // DXF group 70 of the VERTEX
     AcDbHandle handle;
     std::shared_ptr<arx::KeptTags> keptTags;
 };
@@ -453,7 +451,7 @@ protected:
 
 private:
     std::wstring m_text;
-    std::wstring m_style;  // empty for "Standard", which most texts have
+    std::wstring m_style; // empty for "Standard", which most texts have
     AcGePoint3d m_position;
     AcGePoint3d m_alignment;
     AcGeVector3d m_normal{0.0, 0.0, 1.0};
@@ -482,9 +480,15 @@ class AcDbMText : public AcDbEntity {
 
 public:
     enum AttachmentPoint {
-        kTopLeft = 1, kTopCenter = 2, kTopRight = 3,
-        kMiddleLeft = 4, kMiddleCenter = 5, kMiddleRight = 6,
-        kBottomLeft = 7, kBottomCenter = 8, kBottomRight = 9,
+        kTopLeft = 1,
+        kTopCenter = 2,
+        kTopRight = 3,
+        kMiddleLeft = 4,
+        kMiddleCenter = 5,
+        kMiddleRight = 6,
+        kBottomLeft = 7,
+        kBottomCenter = 8,
+        kBottomRight = 9,
     };
 
     AcDbMText() = default;
@@ -525,7 +529,7 @@ private:
 
     AcGePoint3d m_location;
     std::wstring m_contents;
-    std::wstring m_style;  // empty for "Standard", which most texts have
+    std::wstring m_style; // empty for "Standard", which most texts have
     AcGeVector3d m_normal{0.0, 0.0, 1.0};
     double m_height = 2.5;
     double m_width = 0.0;

@@ -68,8 +68,7 @@ enum Poly3dType {
 class AcDbHandle {
 public:
     AcDbHandle() = default;
-    AcDbHandle(Adesk::UInt32 low, Adesk::UInt32 high)
-        : m_value((static_cast<Adesk::UInt64>(high) << 32) | low) {}
+    AcDbHandle(Adesk::UInt32 low, Adesk::UInt32 high) : m_value((static_cast<Adesk::UInt64>(high) << 32) | low) {}
     explicit AcDbHandle(Adesk::UInt64 value) : m_value(value) {}
     // From hexadecimal text ("1F"); text that is not hexadecimal gives the
     // null handle.
@@ -87,8 +86,17 @@ public:
     // terminator do not fit in `length` characters; 17 always suffice.
     Acad::ErrorStatus getIntoAsciiBuffer(ACHAR* buffer, std::size_t length = 17) const;
 
-    AcDbHandle& operator++() { ++m_value; return *this; }
-    AcDbHandle operator++(int) { AcDbHandle old = *this; ++m_value; return old; }
+    AcDbHandle& operator++()
+    {
+        ++m_value;
+        return *this;
+    }
+    AcDbHandle operator++(int)
+    {
+        AcDbHandle old = *this;
+        ++m_value;
+        return old;
+    }
     AcDbHandle operator+(Adesk::UInt64 n) const { return AcDbHandle(m_value + n); }
     auto operator<=>(const AcDbHandle&) const = default;
     bool operator==(const AcDbHandle&) const = default;
@@ -168,15 +176,9 @@ using AcDbObjectIdArray = AcArray<AcDbObjectId>;
 
 template <>
 struct std::hash<AcDbObjectId> {
-    std::size_t operator()(const AcDbObjectId& id) const noexcept
-    {
-        return std::hash<const void*>()(id.stub());
-    }
+    std::size_t operator()(const AcDbObjectId& id) const noexcept { return std::hash<const void*>()(id.stub()); }
 };
 template <>
 struct std::hash<AcDbHandle> {
-    std::size_t operator()(const AcDbHandle& h) const noexcept
-    {
-        return std::hash<Adesk::UInt64>()(h.value());
-    }
+    std::size_t operator()(const AcDbHandle& h) const noexcept { return std::hash<Adesk::UInt64>()(h.value()); }
 };

@@ -110,15 +110,14 @@ private:
     friend struct arx::ObjectStub;
     friend void arx::forceErase(AcDbObject*, bool);
     friend void arx::forceOwner(AcDbObject*, AcDbObjectId);
-    friend Acad::ErrorStatus acdbOpenObject(AcDbObject*&, AcDbObjectId, AcDb::OpenMode, bool,
-                                            const AcRxClass*);
+    friend Acad::ErrorStatus acdbOpenObject(AcDbObject*&, AcDbObjectId, AcDb::OpenMode, bool, const AcRxClass*);
 
     arx::ObjectStub* m_stub = nullptr;
     AcDbObjectId m_ownerId;
     std::shared_ptr<arx::KeptTags> m_keptTags;
     int m_readers = 0;
     int m_notifiers = 0;
-    bool m_writer = true;  // a new object is open for write
+    bool m_writer = true; // a new object is open for write
     bool m_erased = false;
     bool m_modifiedSinceLoad = true;
 };
@@ -129,8 +128,8 @@ private:
 // and the object is not of it (or derived), eWasOpenForWrite / eWasOpenForRead
 // on a reader/writer conflict, eAtMaxReaders past 256 readers, or with the
 // write-access hook's refusal for a write open. obj is null on failure.
-Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode,
-                                 bool openErased = false, const AcRxClass* cls = nullptr);
+Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased = false,
+                                 const AcRxClass* cls = nullptr);
 
 // The same, accepting only objects of class T (or derived).
 template <class T>
@@ -144,8 +143,7 @@ Acad::ErrorStatus acdbOpenObject(T*& obj, AcDbObjectId id, AcDb::OpenMode mode, 
 
 // The same, accepting any object / only entities (eNotAnEntity otherwise).
 class AcDbEntity;
-Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode,
-                                     bool openErased = false);
+Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased = false);
 Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& entity, AcDbObjectId id, AcDb::OpenMode mode,
                                      bool openErased = false);
 

@@ -71,8 +71,7 @@ public:
     // when it holds none.
     Acad::ErrorStatus unlockDocument(AcApDocument* doc);
     // Makes the document current (and its database the working one).
-    Acad::ErrorStatus setCurDocument(AcApDocument* doc, AcAp::DocLockMode mode = AcAp::kNone,
-                                     bool activate = false);
+    Acad::ErrorStatus setCurDocument(AcApDocument* doc, AcAp::DocLockMode mode = AcAp::kNone, bool activate = false);
     Acad::ErrorStatus activateDocument(AcApDocument* doc, bool passScript = false);
 };
 

@@ -24,24 +24,24 @@
 namespace arx {
 
 struct DxfReadOptions {
-  // Code page for texts, overriding the file's own $DWGCODEPAGE (and UTF-8
-  // of files from AC1021 on), for a drawing whose code page is wrong:
-  // "ANSI_936", "GBK", "ANSI_1252", ... Empty: the file's own.
-  std::string codePage;
+    // Code page for texts, overriding the file's own $DWGCODEPAGE (and UTF-8
+    // of files from AC1021 on), for a drawing whose code page is wrong:
+    // "ANSI_936", "GBK", "ANSI_1252", ... Empty: the file's own.
+    std::string codePage;
 };
 
 struct DxfReadResult {
-  // The drawing; null when reading failed.
-  std::unique_ptr<AcDbDatabase> database;
-  Acad::ErrorStatus status = Acad::eOk;
-  // For a failure: what went wrong and where, for the user
-  // ("line 1234: value 'abc' of group code 10 is not a number").
-  std::wstring errorText;
-  std::uint64_t errorWhere = 0;  // line (ASCII) or byte offset (binary)
-  bool binary = false;
-  // Problems met and how they were repaired, each naming its line and
-  // handle where there is one; empty for a sound file.
-  std::vector<std::wstring> warnings;
+    // The drawing; null when reading failed.
+    std::unique_ptr<AcDbDatabase> database;
+    Acad::ErrorStatus status = Acad::eOk;
+    // For a failure: what went wrong and where, for the user
+    // ("line 1234: value 'abc' of group code 10 is not a number").
+    std::wstring errorText;
+    std::uint64_t errorWhere = 0; // line (ASCII) or byte offset (binary)
+    bool binary = false;
+    // Problems met and how they were repaired, each naming its line and
+    // handle where there is one; empty for a sound file.
+    std::vector<std::wstring> warnings;
 };
 
 // Reads a drawing file. eFileNotFound / eFileAccessErr when it cannot be
@@ -52,18 +52,17 @@ struct DxfReadResult {
 [[nodiscard]] DxfReadResult readDxfBytes(std::string_view bytes, const DxfReadOptions& options = {});
 
 struct DxfWriteOptions {
-  // "AC1009" (R12), "AC1015" (R2000) ... "AC1032" (R2018). Empty: the version
-  // the drawing was read with. A drawing holding objects R12 cannot carry
-  // (dictionaries, data tables) is written as AC1015 instead of AC1009.
-  std::wstring version;
-  // -1: as read (ASCII for a new drawing); 0: ASCII; 1: binary.
-  int binary = -1;
+    // "AC1009" (R12), "AC1015" (R2000) ... "AC1032" (R2018). Empty: the version
+    // the drawing was read with. A drawing holding objects R12 cannot carry
+    // (dictionaries, data tables) is written as AC1015 instead of AC1009.
+    std::wstring version;
+    // -1: as read (ASCII for a new drawing); 0: ASCII; 1: binary.
+    int binary = -1;
 };
 
 // The drawing as DXF bytes. Objects get handles where they have none, and
 // $HANDSEED is written past every handle used.
-[[nodiscard]] Acad::ErrorStatus writeDxfBytes(AcDbDatabase* db, std::string& out,
-                                              const DxfWriteOptions& options = {},
+[[nodiscard]] Acad::ErrorStatus writeDxfBytes(AcDbDatabase* db, std::string& out, const DxfWriteOptions& options = {},
                                               std::wstring* errorText = nullptr);
 
 // Writes the drawing to `path` through a new file renamed over the old one,
@@ -71,20 +70,19 @@ struct DxfWriteOptions {
 // the folder cannot be written, the disk is full, or a folder has the name;
 // the old file and its backup are then as they were.
 [[nodiscard]] Acad::ErrorStatus saveDxfFile(AcDbDatabase* db, const std::filesystem::path& path,
-                                            std::wstring* errorText = nullptr,
-                                            const DxfWriteOptions& options = {});
+                                            std::wstring* errorText = nullptr, const DxfWriteOptions& options = {});
 
 // The file operations a save goes through; tests put a failing one in place.
 class DxfSaveIo {
- public:
-  virtual ~DxfSaveIo() = default;
-  // Each answers true on success, else false and sets errno.
-  virtual bool writeFile(const std::filesystem::path& path, std::string_view bytes);
-  virtual bool copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
-  virtual bool renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
-  virtual bool removeFile(const std::filesystem::path& path);
+public:
+    virtual ~DxfSaveIo() = default;
+    // Each answers true on success, else false and sets errno.
+    virtual bool writeFile(const std::filesystem::path& path, std::string_view bytes);
+    virtual bool copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+    virtual bool renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+    virtual bool removeFile(const std::filesystem::path& path);
 };
 // Sets the save's file operations (null: the real ones); answers the old.
 DxfSaveIo* setDxfSaveIo(DxfSaveIo* io);
 
-}  // namespace arx
+} // namespace arx

@@ -67,8 +67,8 @@ public:
     // Adds a command to a group (made when missing). eInvalidInput for an
     // empty group or name, a name with blanks, or a null function;
     // eDuplicateKey when the group already has a command of that global name.
-    virtual Acad::ErrorStatus addCommand(const ACHAR* groupName, const ACHAR* globalName,
-                                         const ACHAR* localName, Adesk::Int32 flags, AcRxFunctionPtr function,
+    virtual Acad::ErrorStatus addCommand(const ACHAR* groupName, const ACHAR* globalName, const ACHAR* localName,
+                                         Adesk::Int32 flags, AcRxFunctionPtr function,
                                          AcEdUIContext* uiContext = nullptr, int fcode = -1,
                                          const AcRxResourceInstance& resources = AcRxResourceInstance::empty,
                                          AcEdCommand** command = nullptr) = 0;

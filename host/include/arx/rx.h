@@ -31,14 +31,13 @@ private:
 };
 
 // Declares desc(), cast() and isA() in a class body.
-#define ARX_DECLARE_MEMBERS(CLASS)                                            \
-public:                                                                       \
-    static AcRxClass* desc();                                                 \
-    static CLASS* cast(const AcRxObject* obj)                                 \
-    {                                                                         \
-        return (obj && obj->isKindOf(CLASS::desc()))                          \
-            ? static_cast<CLASS*>(const_cast<AcRxObject*>(obj)) : nullptr;    \
-    }                                                                         \
+#define ARX_DECLARE_MEMBERS(CLASS)                                                                                     \
+public:                                                                                                                \
+    static AcRxClass* desc();                                                                                          \
+    static CLASS* cast(const AcRxObject* obj)                                                                          \
+    {                                                                                                                  \
+        return (obj && obj->isKindOf(CLASS::desc())) ? static_cast<CLASS*>(const_cast<AcRxObject*>(obj)) : nullptr;    \
+    }                                                                                                                  \
     AcRxClass* isA() const override
 
 #define ARX_RX_WIDE_(s) L##s
@@ -47,12 +46,12 @@ public:                                                                       \
 
 // Defines them in one source file. PARENT is the parent class, DXFNAME a
 // wide string literal.
-#define ARX_DEFINE_MEMBERS(CLASS, PARENT, DXFNAME)                            \
-    AcRxClass* CLASS::desc()                                                  \
-    {                                                                         \
-        static AcRxClass cls(ARX_RX_WIDE(ARX_RX_STR(CLASS)), DXFNAME, PARENT::desc()); \
-        return &cls;                                                          \
-    }                                                                         \
+#define ARX_DEFINE_MEMBERS(CLASS, PARENT, DXFNAME)                                                                     \
+    AcRxClass* CLASS::desc()                                                                                           \
+    {                                                                                                                  \
+        static AcRxClass cls(ARX_RX_WIDE(ARX_RX_STR(CLASS)), DXFNAME, PARENT::desc());                                 \
+        return &cls;                                                                                                   \
+    }                                                                                                                  \
     AcRxClass* CLASS::isA() const { return CLASS::desc(); }
 
 class AcRxObject {

@@ -119,16 +119,16 @@ private:
 };
 
 // Declares one table with its record class.
-#define ARX_DECLARE_SYMBOL_TABLE(TABLE, RECORD)                               \
-    class TABLE : public AcDbSymbolTable {                                    \
-        ARX_DECLARE_MEMBERS(TABLE);                                           \
-                                                                              \
-    public:                                                                   \
-        TABLE() = default;                                                    \
-        AcRxClass* recordClass() const override;                              \
-        using AcDbSymbolTable::getAt;                                         \
-        Acad::ErrorStatus getAt(const ACHAR* name, RECORD*& record, AcDb::OpenMode mode, \
-                                bool openErasedRecord = false) const;         \
+#define ARX_DECLARE_SYMBOL_TABLE(TABLE, RECORD)                                                                        \
+    class TABLE : public AcDbSymbolTable {                                                                             \
+        ARX_DECLARE_MEMBERS(TABLE);                                                                                    \
+                                                                                                                       \
+    public:                                                                                                            \
+        TABLE() = default;                                                                                             \
+        AcRxClass* recordClass() const override;                                                                       \
+        using AcDbSymbolTable::getAt;                                                                                  \
+        Acad::ErrorStatus getAt(const ACHAR* name, RECORD*& record, AcDb::OpenMode mode,                               \
+                                bool openErasedRecord = false) const;                                                  \
     }
 
 // ---- layers ---------------------------------------------------------------
@@ -314,16 +314,16 @@ ARX_DECLARE_SYMBOL_TABLE(AcDbViewportTable, AcDbViewportTableRecord);
 // Their records carry a name; everything else of them is kept by the DXF
 // layer as tags.
 
-#define ARX_DECLARE_NAMED_RECORD(RECORD)                                      \
-    class RECORD : public AcDbSymbolTableRecord {                             \
-        ARX_DECLARE_MEMBERS(RECORD);                                          \
-                                                                              \
-    public:                                                                   \
-        RECORD() = default;                                                   \
-                                                                              \
-    protected:                                                                \
-        AcDbObject* copyObject() const override { return new RECORD(*this); } \
-        RECORD(const RECORD&) = default;                                      \
+#define ARX_DECLARE_NAMED_RECORD(RECORD)                                                                               \
+    class RECORD : public AcDbSymbolTableRecord {                                                                      \
+        ARX_DECLARE_MEMBERS(RECORD);                                                                                   \
+                                                                                                                       \
+    public:                                                                                                            \
+        RECORD() = default;                                                                                            \
+                                                                                                                       \
+    protected:                                                                                                         \
+        AcDbObject* copyObject() const override { return new RECORD(*this); }                                          \
+        RECORD(const RECORD&) = default;                                                                               \
     }
 
 ARX_DECLARE_NAMED_RECORD(AcDbLinetypeTableRecord);

@@ -46,7 +46,9 @@ using LPBOOL = BOOL*;
 
 #define MAX_PATH 260
 
-#define ARX_DECLARE_HANDLE(name) struct name##__; using name = name##__*
+#define ARX_DECLARE_HANDLE(name)                                                                                       \
+    struct name##__;                                                                                                   \
+    using name = name##__*
 ARX_DECLARE_HANDLE(HWND);
 ARX_DECLARE_HANDLE(HINSTANCE);
 ARX_DECLARE_HANDLE(HICON);

@@ -188,8 +188,8 @@ UINT RegisterWindowMessageW(LPCWSTR name);
 // procedure refused the creation (FALSE from WM_NCCREATE, -1 from WM_CREATE).
 // Coordinates of a top-level window are screen coordinates; a child's are its
 // parent's client coordinates.
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 // Sends WM_DESTROY to the window and then to its children, then
 // WM_NCDESTROY; the handle is dead afterwards and its posted messages are
 // dropped.

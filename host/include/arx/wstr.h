@@ -67,13 +67,12 @@ std::FILE* _wfopen(const wchar_t* path, const wchar_t* mode);
 // (a lone surrogate, above U+10FFFF) becomes U+FFFD, or fails the call with
 // ERROR_NO_UNICODE_TRANSLATION under WC_ERR_INVALID_CHARS. Only CP_UTF8 is
 // accepted; `defaultChar` and `usedDefault` must be null for it.
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
-                        LPSTR out, int outSize, LPCCH defaultChar, LPBOOL usedDefault);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR out, int outSize,
+                        LPCCH defaultChar, LPBOOL usedDefault);
 
 // UTF-8 to wide text; the same rules the other way. A malformed byte sequence
 // becomes U+FFFD, or fails the call under MB_ERR_INVALID_CHARS.
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCCH bytes, int byteCount,
-                        LPWSTR out, int outSize);
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCCH bytes, int byteCount, LPWSTR out, int outSize);
 
 // The calling thread's last error, set by the calls above that say so.
 DWORD GetLastError();

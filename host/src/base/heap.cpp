@@ -3,12 +3,6 @@
 
 #include <cstdlib>
 
-void* acHeapAlloc(AcHeap*, std::size_t size)
-{
-    return std::calloc(size ? size : 1, 1);
-}
+void* acHeapAlloc(AcHeap*, std::size_t size) { return std::calloc(size ? size : 1, 1); }
 
-void acHeapFree(AcHeap*, void* p)
-{
-    std::free(p);
-}
+void acHeapFree(AcHeap*, void* p) { std::free(p); }

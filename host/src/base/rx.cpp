@@ -3,8 +3,7 @@
 
 AcRxClass::AcRxClass(const ACHAR* name, const ACHAR* dxfName, const AcRxClass* parent)
     : m_name(name), m_dxfName(dxfName ? dxfName : L""), m_parent(parent)
-{
-}
+{}
 
 bool AcRxClass::isDerivedFrom(const AcRxClass* other) const
 {
@@ -23,7 +22,4 @@ AcRxClass* AcRxObject::desc()
     return &cls;
 }
 
-AcRxClass* AcRxObject::isA() const
-{
-    return AcRxObject::desc();
-}
+AcRxClass* AcRxObject::isA() const { return AcRxObject::desc(); }

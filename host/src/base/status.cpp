@@ -6,9 +6,8 @@
 const ACHAR* acadErrorStatusText(Acad::ErrorStatus status)
 {
     switch (status) {
-#define ARX_STATUS_NAME(name) \
-    case Acad::name:          \
-        return ARX_RX_WIDE(ARX_RX_STR(name));
+#define ARX_STATUS_NAME(name)                                                                                          \
+    case Acad::name: return ARX_RX_WIDE(ARX_RX_STR(name));
         ARX_STATUS_NAME(eOk)
         ARX_STATUS_NAME(eNotImplementedYet)
         ARX_STATUS_NAME(eNotApplicable)

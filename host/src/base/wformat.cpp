@@ -228,30 +228,34 @@ void format(std::wstring& out, const wchar_t* f, std::va_list& args)
         }
         ++f;
         switch (c) {
-        case L's':
-            appendText(out, spec, args);
-            break;
+        case L's': appendText(out, spec, args); break;
         case L'S':
             if (!spec.wideText)
                 spec.narrowText = true;
             appendText(out, spec, args);
             break;
-        case L'c':
-            appendChar(out, spec, args);
-            break;
+        case L'c': appendChar(out, spec, args); break;
         case L'C':
             if (!spec.wideText)
                 spec.narrowText = true;
             appendChar(out, spec, args);
             break;
-        case L'd': case L'i': case L'u': case L'x': case L'X': case L'o':
-        case L'f': case L'F': case L'e': case L'E': case L'g': case L'G':
-        case L'a': case L'A': case L'p':
-            appendNumber(out, spec, static_cast<char>(c), args);
-            break;
-        default:
-            out.append(start, f);
-            break;
+        case L'd':
+        case L'i':
+        case L'u':
+        case L'x':
+        case L'X':
+        case L'o':
+        case L'f':
+        case L'F':
+        case L'e':
+        case L'E':
+        case L'g':
+        case L'G':
+        case L'a':
+        case L'A':
+        case L'p': appendNumber(out, spec, static_cast<char>(c), args); break;
+        default: out.append(start, f); break;
         }
     }
 }
@@ -322,10 +326,7 @@ int swprintf_s(wchar_t* buffer, std::size_t size, const wchar_t* format, ...)
     return n;
 }
 
-int _vscwprintf(const wchar_t* format, std::va_list args)
-{
-    return static_cast<int>(arxVFormatW(format, args).size());
-}
+int _vscwprintf(const wchar_t* format, std::va_list args) { return static_cast<int>(arxVFormatW(format, args).size()); }
 
 int _scwprintf(const wchar_t* format, ...)
 {

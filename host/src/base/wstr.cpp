@@ -16,10 +16,7 @@ thread_local DWORD lastError = ERROR_SUCCESS;
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool isCharacter(char32_t c)
-{
-    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-}
+bool isCharacter(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
 // Appends the UTF-8 bytes of `c` to `out` (at most 4).
 int encodeUtf8(char32_t c, char* out)
@@ -131,11 +128,11 @@ std::FILE* _wfopen(const wchar_t* path, const wchar_t* mode)
     return std::fopen(arx::toUtf8(path).c_str(), narrowMode.c_str());
 }
 
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
-                        LPSTR out, int outSize, LPCCH defaultChar, LPBOOL usedDefault)
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR out, int outSize,
+                        LPCCH defaultChar, LPBOOL usedDefault)
 {
-    if (codePage != CP_UTF8 || wide == nullptr || wideCount == 0 || wideCount < -1
-        || outSize < 0 || (outSize > 0 && out == nullptr)) {
+    if (codePage != CP_UTF8 || wide == nullptr || wideCount == 0 || wideCount < -1 || outSize < 0
+        || (outSize > 0 && out == nullptr)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -169,11 +166,10 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
     return static_cast<int>(written);
 }
 
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCCH bytes, int byteCount,
-                        LPWSTR out, int outSize)
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCCH bytes, int byteCount, LPWSTR out, int outSize)
 {
-    if (codePage != CP_UTF8 || bytes == nullptr || byteCount == 0 || byteCount < -1
-        || outSize < 0 || (outSize > 0 && out == nullptr) || (flags & ~MB_ERR_INVALID_CHARS) != 0) {
+    if (codePage != CP_UTF8 || bytes == nullptr || byteCount == 0 || byteCount < -1 || outSize < 0
+        || (outSize > 0 && out == nullptr) || (flags & ~MB_ERR_INVALID_CHARS) != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }

@@ -75,8 +75,7 @@ bool placedExtents(const AcDbBlockReference& ref, const AcGeMatrix3d& parent, Ac
 
 AcDbBlockReference::AcDbBlockReference(const AcGePoint3d& position, AcDbObjectId blockTableRecord)
     : m_block(blockTableRecord), m_position(position)
-{
-}
+{}
 
 Acad::ErrorStatus AcDbBlockReference::setBlockTableRecord(AcDbObjectId id)
 {
@@ -127,11 +126,9 @@ AcGeMatrix3d AcDbBlockReference::blockTransform() const
     AcGePoint3d origin;
     if (AcDbBlockTableRecord* block = arx::peekAs<AcDbBlockTableRecord>(m_block))
         origin = block->origin();
-    return AcGeMatrix3d::translation(m_position.asVector())
-        * AcGeMatrix3d::rotation(m_rotation, m_normal)
-        * AcGeMatrix3d::planeToWorld(m_normal)
-        * AcGeMatrix3d::scaling(m_scale)
-        * AcGeMatrix3d::translation(-origin.asVector());
+    return AcGeMatrix3d::translation(m_position.asVector()) * AcGeMatrix3d::rotation(m_rotation, m_normal)
+           * AcGeMatrix3d::planeToWorld(m_normal) * AcGeMatrix3d::scaling(m_scale)
+           * AcGeMatrix3d::translation(-origin.asVector());
 }
 
 Acad::ErrorStatus AcDbBlockReference::getGeomExtents(AcDbExtents& extents) const
@@ -162,7 +159,7 @@ Acad::ErrorStatus AcDbBlockReference::transformBy(const AcGeMatrix3d& xform)
     AcGeMatrix3d lin = xform;
     lin.entry[0][3] = lin.entry[1][3] = lin.entry[2][3] = 0.0;
     AcGeMatrix3d q = AcGeMatrix3d::worldToPlane(n) * lin * AcGeMatrix3d::planeToWorld(m_normal)
-        * AcGeMatrix3d::rotation(m_rotation, AcGeVector3d::kZAxis) * AcGeMatrix3d::scaling(m_scale);
+                     * AcGeMatrix3d::rotation(m_rotation, AcGeVector3d::kZAxis) * AcGeMatrix3d::scaling(m_scale);
     AcGeVector3d cx(q.entry[0][0], q.entry[1][0], q.entry[2][0]);
     AcGeVector3d cy(q.entry[0][1], q.entry[1][1], q.entry[2][1]);
     AcGeVector3d cz(q.entry[0][2], q.entry[1][2], q.entry[2][2]);

@@ -43,24 +43,24 @@ Acad::ErrorStatus AcDbCurve::getPointAtDist(double dist, AcGePoint3d& point) con
     return getPointAtParam(param, point);
 }
 
-#define ARX_SETTER(CLASS, NAME, TYPE, MEMBER)                              \
-    Acad::ErrorStatus CLASS::NAME(TYPE value)                              \
-    {                                                                      \
-        if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)  \
-            return es;                                                     \
-        MEMBER = value;                                                    \
-        return Acad::eOk;                                                  \
+#define ARX_SETTER(CLASS, NAME, TYPE, MEMBER)                                                                          \
+    Acad::ErrorStatus CLASS::NAME(TYPE value)                                                                          \
+    {                                                                                                                  \
+        if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)                                              \
+            return es;                                                                                                 \
+        MEMBER = value;                                                                                                \
+        return Acad::eOk;                                                                                              \
     }
 
-#define ARX_NORMAL_SETTER(CLASS)                                           \
-    Acad::ErrorStatus CLASS::setNormal(const AcGeVector3d& n)              \
-    {                                                                      \
-        if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)  \
-            return es;                                                     \
-        if (n.isZeroLength())                                              \
-            return Acad::eInvalidInput;                                    \
-        m_normal = n.normal();                                             \
-        return Acad::eOk;                                                  \
+#define ARX_NORMAL_SETTER(CLASS)                                                                                       \
+    Acad::ErrorStatus CLASS::setNormal(const AcGeVector3d& n)                                                          \
+    {                                                                                                                  \
+        if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)                                              \
+            return es;                                                                                                 \
+        if (n.isZeroLength())                                                                                          \
+            return Acad::eInvalidInput;                                                                                \
+        m_normal = n.normal();                                                                                         \
+        return Acad::eOk;                                                                                              \
     }
 
 // ---- lines ----------------------------------------------------------------
@@ -70,10 +70,26 @@ ARX_SETTER(AcDbLine, setEndPoint, const AcGePoint3d&, m_end)
 ARX_SETTER(AcDbLine, setThickness, double, m_thickness)
 ARX_NORMAL_SETTER(AcDbLine)
 
-Acad::ErrorStatus AcDbLine::getStartParam(double& param) const { param = 0.0; return Acad::eOk; }
-Acad::ErrorStatus AcDbLine::getEndParam(double& param) const { param = m_start.distanceTo(m_end); return Acad::eOk; }
-Acad::ErrorStatus AcDbLine::getStartPoint(AcGePoint3d& p) const { p = m_start; return Acad::eOk; }
-Acad::ErrorStatus AcDbLine::getEndPoint(AcGePoint3d& p) const { p = m_end; return Acad::eOk; }
+Acad::ErrorStatus AcDbLine::getStartParam(double& param) const
+{
+    param = 0.0;
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbLine::getEndParam(double& param) const
+{
+    param = m_start.distanceTo(m_end);
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbLine::getStartPoint(AcGePoint3d& p) const
+{
+    p = m_start;
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbLine::getEndPoint(AcGePoint3d& p) const
+{
+    p = m_end;
+    return Acad::eOk;
+}
 
 Acad::ErrorStatus AcDbLine::getPointAtParam(double param, AcGePoint3d& point) const
 {
@@ -93,10 +109,7 @@ Acad::ErrorStatus AcDbLine::getDistAtParam(double param, double& dist) const
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbLine::getParamAtDist(double dist, double& param) const
-{
-    return getDistAtParam(dist, param);
-}
+Acad::ErrorStatus AcDbLine::getParamAtDist(double dist, double& param) const { return getDistAtParam(dist, param); }
 
 Acad::ErrorStatus AcDbLine::getArea(double& area) const
 {
@@ -132,8 +145,7 @@ Acad::ErrorStatus AcDbLine::transformBy(const AcGeMatrix3d& xform)
 
 AcDbCircle::AcDbCircle(const AcGePoint3d& center, const AcGeVector3d& normal, double radius)
     : m_center(center), m_normal(normal.isZeroLength() ? AcGeVector3d::kZAxis : normal.normal()), m_radius(radius)
-{
-}
+{}
 
 ARX_SETTER(AcDbCircle, setCenter, const AcGePoint3d&, m_center)
 ARX_SETTER(AcDbCircle, setThickness, double, m_thickness)
@@ -149,8 +161,16 @@ Acad::ErrorStatus AcDbCircle::setRadius(double r)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbCircle::getStartParam(double& param) const { param = 0.0; return Acad::eOk; }
-Acad::ErrorStatus AcDbCircle::getEndParam(double& param) const { param = kTwoPi; return Acad::eOk; }
+Acad::ErrorStatus AcDbCircle::getStartParam(double& param) const
+{
+    param = 0.0;
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbCircle::getEndParam(double& param) const
+{
+    param = kTwoPi;
+    return Acad::eOk;
+}
 Acad::ErrorStatus AcDbCircle::getStartPoint(AcGePoint3d& p) const { return getPointAtParam(0.0, p); }
 Acad::ErrorStatus AcDbCircle::getEndPoint(AcGePoint3d& p) const { return getPointAtParam(0.0, p); }
 
@@ -214,8 +234,7 @@ AcDbArc::AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double r
                  double endAngle)
     : m_center(center), m_normal(normal.isZeroLength() ? AcGeVector3d::kZAxis : normal.normal()), m_radius(radius),
       m_startAngle(normalizeAngle(startAngle)), m_endAngle(normalizeAngle(endAngle))
-{
-}
+{}
 
 ARX_SETTER(AcDbArc, setCenter, const AcGePoint3d&, m_center)
 ARX_SETTER(AcDbArc, setThickness, double, m_thickness)
@@ -253,14 +272,19 @@ double AcDbArc::sweep() const
     return s == 0.0 ? kTwoPi : s;
 }
 
-Acad::ErrorStatus AcDbArc::getStartParam(double& param) const { param = m_startAngle; return Acad::eOk; }
-Acad::ErrorStatus AcDbArc::getEndParam(double& param) const { param = m_startAngle + sweep(); return Acad::eOk; }
+Acad::ErrorStatus AcDbArc::getStartParam(double& param) const
+{
+    param = m_startAngle;
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbArc::getEndParam(double& param) const
+{
+    param = m_startAngle + sweep();
+    return Acad::eOk;
+}
 Acad::ErrorStatus AcDbArc::getStartPoint(AcGePoint3d& p) const { return getPointAtParam(m_startAngle, p); }
 
-Acad::ErrorStatus AcDbArc::getEndPoint(AcGePoint3d& p) const
-{
-    return getPointAtParam(m_startAngle + sweep(), p);
-}
+Acad::ErrorStatus AcDbArc::getEndPoint(AcGePoint3d& p) const { return getPointAtParam(m_startAngle + sweep(), p); }
 
 Acad::ErrorStatus AcDbArc::getPointAtParam(double param, AcGePoint3d& point) const
 {

@@ -29,13 +29,22 @@ std::uint64_t g_nextSerial = 1;
 
 // The kinds of root tables, in the order a new drawing creates them.
 enum TableKind {
-    kBlocks, kLayers, kTextStyles, kLinetypes, kViews, kUcs, kViewports, kRegApps, kDimStyles, kTableKinds
+    kBlocks,
+    kLayers,
+    kTextStyles,
+    kLinetypes,
+    kViews,
+    kUcs,
+    kViewports,
+    kRegApps,
+    kDimStyles,
+    kTableKinds
 };
 
 } // namespace
 
 struct AcDbDatabase::Impl {
-    std::map<Adesk::UInt64, arx::ObjectStub> stubs;  // by handle; a node never moves
+    std::map<Adesk::UInt64, arx::ObjectStub> stubs; // by handle; a node never moves
     std::vector<arx::DatabaseObserver*> observers;
     AcDbObjectId tables[kTableKinds];
     AcDbObjectId nod;
@@ -43,10 +52,7 @@ struct AcDbDatabase::Impl {
 
 namespace arx {
 
-void setWriteAccessHook(WriteAccessHook hook)
-{
-    writeHook() = std::move(hook);
-}
+void setWriteAccessHook(WriteAccessHook hook) { writeHook() = std::move(hook); }
 
 AcDbDatabase* databaseBySerial(std::uint64_t serial)
 {
@@ -60,15 +66,24 @@ namespace {
 
 int tableKindOf(const AcDbObject* obj)
 {
-    if (AcDbBlockTable::cast(obj)) return kBlocks;
-    if (AcDbLayerTable::cast(obj)) return kLayers;
-    if (AcDbTextStyleTable::cast(obj)) return kTextStyles;
-    if (AcDbLinetypeTable::cast(obj)) return kLinetypes;
-    if (AcDbViewTable::cast(obj)) return kViews;
-    if (AcDbUCSTable::cast(obj)) return kUcs;
-    if (AcDbViewportTable::cast(obj)) return kViewports;
-    if (AcDbRegAppTable::cast(obj)) return kRegApps;
-    if (AcDbDimStyleTable::cast(obj)) return kDimStyles;
+    if (AcDbBlockTable::cast(obj))
+        return kBlocks;
+    if (AcDbLayerTable::cast(obj))
+        return kLayers;
+    if (AcDbTextStyleTable::cast(obj))
+        return kTextStyles;
+    if (AcDbLinetypeTable::cast(obj))
+        return kLinetypes;
+    if (AcDbViewTable::cast(obj))
+        return kViews;
+    if (AcDbUCSTable::cast(obj))
+        return kUcs;
+    if (AcDbViewportTable::cast(obj))
+        return kViewports;
+    if (AcDbRegAppTable::cast(obj))
+        return kRegApps;
+    if (AcDbDimStyleTable::cast(obj))
+        return kDimStyles;
     return -1;
 }
 
@@ -127,15 +142,42 @@ Acad::ErrorStatus AcDbDatabase::openRoot(T*& obj, AcDbObjectId id, AcDb::OpenMod
     return acdbOpenObject(obj, id, mode);
 }
 
-Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbBlockTable*& t, AcDb::OpenMode m) { return openRoot(t, m_impl->tables[kBlocks], m); }
-Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbLayerTable*& t, AcDb::OpenMode m) { return openRoot(t, m_impl->tables[kLayers], m); }
-Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbViewTable*& t, AcDb::OpenMode m) { return openRoot(t, m_impl->tables[kViews], m); }
-Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbViewportTable*& t, AcDb::OpenMode m) { return openRoot(t, m_impl->tables[kViewports], m); }
-Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbLinetypeTable*& t, AcDb::OpenMode m) { return openRoot(t, m_impl->tables[kLinetypes], m); }
-Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbTextStyleTable*& t, AcDb::OpenMode m) { return openRoot(t, m_impl->tables[kTextStyles], m); }
-Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbRegAppTable*& t, AcDb::OpenMode m) { return openRoot(t, m_impl->tables[kRegApps], m); }
-Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbDimStyleTable*& t, AcDb::OpenMode m) { return openRoot(t, m_impl->tables[kDimStyles], m); }
-Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbUCSTable*& t, AcDb::OpenMode m) { return openRoot(t, m_impl->tables[kUcs], m); }
+Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbBlockTable*& t, AcDb::OpenMode m)
+{
+    return openRoot(t, m_impl->tables[kBlocks], m);
+}
+Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbLayerTable*& t, AcDb::OpenMode m)
+{
+    return openRoot(t, m_impl->tables[kLayers], m);
+}
+Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbViewTable*& t, AcDb::OpenMode m)
+{
+    return openRoot(t, m_impl->tables[kViews], m);
+}
+Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbViewportTable*& t, AcDb::OpenMode m)
+{
+    return openRoot(t, m_impl->tables[kViewports], m);
+}
+Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbLinetypeTable*& t, AcDb::OpenMode m)
+{
+    return openRoot(t, m_impl->tables[kLinetypes], m);
+}
+Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbTextStyleTable*& t, AcDb::OpenMode m)
+{
+    return openRoot(t, m_impl->tables[kTextStyles], m);
+}
+Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbRegAppTable*& t, AcDb::OpenMode m)
+{
+    return openRoot(t, m_impl->tables[kRegApps], m);
+}
+Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbDimStyleTable*& t, AcDb::OpenMode m)
+{
+    return openRoot(t, m_impl->tables[kDimStyles], m);
+}
+Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbUCSTable*& t, AcDb::OpenMode m)
+{
+    return openRoot(t, m_impl->tables[kUcs], m);
+}
 
 AcDbObjectId AcDbDatabase::blockTableId() const { return m_impl->tables[kBlocks]; }
 AcDbObjectId AcDbDatabase::layerTableId() const { return m_impl->tables[kLayers]; }
@@ -152,10 +194,7 @@ Acad::ErrorStatus AcDbDatabase::getNamedObjectsDictionary(AcDbDictionary*& dict,
     return openRoot(dict, m_impl->nod, mode);
 }
 
-AcDbObjectId AcDbDatabase::namedObjectsDictionaryId() const
-{
-    return m_impl->nod;
-}
+AcDbObjectId AcDbDatabase::namedObjectsDictionaryId() const { return m_impl->nod; }
 
 namespace {
 AcDbObjectId recordIn(AcDbObjectId tableId, const ACHAR* name)
@@ -167,15 +206,9 @@ AcDbObjectId recordIn(AcDbObjectId tableId, const ACHAR* name)
 }
 } // namespace
 
-AcDbObjectId AcDbDatabase::layerZero() const
-{
-    return recordIn(m_impl->tables[kLayers], L"0");
-}
+AcDbObjectId AcDbDatabase::layerZero() const { return recordIn(m_impl->tables[kLayers], L"0"); }
 
-AcDbObjectId AcDbDatabase::clayer() const
-{
-    return m_clayer.isNull() ? layerZero() : m_clayer;
-}
+AcDbObjectId AcDbDatabase::clayer() const { return m_clayer.isNull() ? layerZero() : m_clayer; }
 
 Acad::ErrorStatus AcDbDatabase::setClayer(AcDbObjectId layerId)
 {
@@ -185,15 +218,9 @@ Acad::ErrorStatus AcDbDatabase::setClayer(AcDbObjectId layerId)
     return Acad::eOk;
 }
 
-AcDbObjectId AcDbDatabase::modelSpaceId() const
-{
-    return recordIn(m_impl->tables[kBlocks], ACDB_MODEL_SPACE);
-}
+AcDbObjectId AcDbDatabase::modelSpaceId() const { return recordIn(m_impl->tables[kBlocks], ACDB_MODEL_SPACE); }
 
-AcDbObjectId AcDbDatabase::paperSpaceId() const
-{
-    return recordIn(m_impl->tables[kBlocks], ACDB_PAPER_SPACE);
-}
+AcDbObjectId AcDbDatabase::paperSpaceId() const { return recordIn(m_impl->tables[kBlocks], ACDB_PAPER_SPACE); }
 
 // ---- adding objects -------------------------------------------------------
 
@@ -270,8 +297,8 @@ void AcDbDatabase::registerRoot(AcDbObject* obj, AcDbObjectId id)
         m_impl->nod = id;
 }
 
-Acad::ErrorStatus AcDbDatabase::addObjectWithHandle(AcDbObject* obj, const AcDbHandle& handle,
-                                                    AcDbObjectId ownerId, AcDbObjectId& id)
+Acad::ErrorStatus AcDbDatabase::addObjectWithHandle(AcDbObject* obj, const AcDbHandle& handle, AcDbObjectId ownerId,
+                                                    AcDbObjectId& id)
 {
     id.setNull();
     if (!obj)
@@ -393,10 +420,7 @@ std::vector<AcDbObjectId> AcDbDatabase::objectIds(bool includeErased) const
     return ids;
 }
 
-int AcDbDatabase::openObjectCount() const
-{
-    return m_openCount;
-}
+int AcDbDatabase::openObjectCount() const { return m_openCount; }
 
 AcDbObjectId AcDbDatabase::paperSpaceVportId() const
 {
@@ -480,30 +504,15 @@ void AcDbDatabase::notifyErased(const AcDbObject* obj, bool erased)
 
 const AcDbObjectId AcDbObjectId::kNull;
 
-bool AcDbObjectId::isValid() const
-{
-    return m_stub && m_stub->object;
-}
+bool AcDbObjectId::isValid() const { return m_stub && m_stub->object; }
 
-bool AcDbObjectId::isErased() const
-{
-    return m_stub && m_stub->object && m_stub->object->isErased();
-}
+bool AcDbObjectId::isErased() const { return m_stub && m_stub->object && m_stub->object->isErased(); }
 
-AcDbHandle AcDbObjectId::handle() const
-{
-    return m_stub ? m_stub->handle : AcDbHandle();
-}
+AcDbHandle AcDbObjectId::handle() const { return m_stub ? m_stub->handle : AcDbHandle(); }
 
-AcDbDatabase* AcDbObjectId::database() const
-{
-    return m_stub ? m_stub->db : nullptr;
-}
+AcDbDatabase* AcDbObjectId::database() const { return m_stub ? m_stub->db : nullptr; }
 
-AcRxClass* AcDbObjectId::objectClass() const
-{
-    return (m_stub && m_stub->object) ? m_stub->object->isA() : nullptr;
-}
+AcRxClass* AcDbObjectId::objectClass() const { return (m_stub && m_stub->object) ? m_stub->object->isA() : nullptr; }
 
 bool AcDbObjectId::operator<(const AcDbObjectId& other) const
 {
@@ -521,10 +530,14 @@ AcDbHandle::AcDbHandle(const ACHAR* hex)
     int digits = 0;
     for (const ACHAR* p = hex; *p; ++p) {
         int d;
-        if (*p >= L'0' && *p <= L'9') d = *p - L'0';
-        else if (*p >= L'a' && *p <= L'f') d = *p - L'a' + 10;
-        else if (*p >= L'A' && *p <= L'F') d = *p - L'A' + 10;
-        else return;
+        if (*p >= L'0' && *p <= L'9')
+            d = *p - L'0';
+        else if (*p >= L'a' && *p <= L'f')
+            d = *p - L'a' + 10;
+        else if (*p >= L'A' && *p <= L'F')
+            d = *p - L'A' + 10;
+        else
+            return;
         if (++digits > 16)
             return;
         v = (v << 4) | static_cast<Adesk::UInt64>(d);

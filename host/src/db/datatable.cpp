@@ -12,11 +12,10 @@ AcDbDataCell::AcDbDataCell(const ACHAR* text) : m_type(kCharPtr), m_text(text ? 
 AcDbDataCell::AcDbDataCell(const AcGePoint3d& p) : m_type(kPoint), m_point(p) {}
 AcDbDataCell::AcDbDataCell(const AcGeVector3d& v) : m_type(kVector), m_vector(v) {}
 
-#define ARX_ID_CELL(TYPE, KIND)                                                          \
-    AcDbDataCell::AcDbDataCell(const TYPE& id)                                           \
-        : m_type(KIND), m_id(id), m_softPtr(id), m_hardPtr(id), m_softOwner(id), m_hardOwner(id) \
-    {                                                                                    \
-    }
+#define ARX_ID_CELL(TYPE, KIND)                                                                                        \
+    AcDbDataCell::AcDbDataCell(const TYPE& id)                                                                         \
+        : m_type(KIND), m_id(id), m_softPtr(id), m_hardPtr(id), m_softOwner(id), m_hardOwner(id)                       \
+    {}
 ARX_ID_CELL(AcDbObjectId, kObjectId)
 ARX_ID_CELL(AcDbHardOwnershipId, kHardOwnerId)
 ARX_ID_CELL(AcDbSoftOwnershipId, kSoftOwnerId)
@@ -24,10 +23,7 @@ ARX_ID_CELL(AcDbHardPointerId, kHardPtrId)
 ARX_ID_CELL(AcDbSoftPointerId, kSoftPtrId)
 #undef ARX_ID_CELL
 
-void AcDbDataCell::init()
-{
-    *this = AcDbDataCell();
-}
+void AcDbDataCell::init() { *this = AcDbDataCell(); }
 
 AcDbDataCell::operator bool() const { return m_type == kBool && m_bool; }
 AcDbDataCell::operator int() const { return m_type == kInteger ? m_int : 0; }
@@ -65,23 +61,17 @@ ARX_DEFINE_MEMBERS(AcDbDataTable, AcDbObject, L"DATATABLE")
 AcDbDataTable::AcDbDataTable() = default;
 AcDbDataTable::~AcDbDataTable() = default;
 
-Adesk::UInt32 AcDbDataTable::numColumns() const
-{
-    return static_cast<Adesk::UInt32>(m_columns.size());
-}
+Adesk::UInt32 AcDbDataTable::numColumns() const { return static_cast<Adesk::UInt32>(m_columns.size()); }
 
-Adesk::UInt32 AcDbDataTable::numRows() const
-{
-    return static_cast<Adesk::UInt32>(m_rows.size());
-}
+Adesk::UInt32 AcDbDataTable::numRows() const { return static_cast<Adesk::UInt32>(m_rows.size()); }
 
-#define ARX_SIZE_SETTER(NAME, MEMBER)                                 \
-    Acad::ErrorStatus AcDbDataTable::NAME(Adesk::UInt32 n)            \
-    {                                                                 \
-        if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) \
-            return es;                                                \
-        MEMBER = n;                                                   \
-        return Acad::eOk;                                             \
+#define ARX_SIZE_SETTER(NAME, MEMBER)                                                                                  \
+    Acad::ErrorStatus AcDbDataTable::NAME(Adesk::UInt32 n)                                                             \
+    {                                                                                                                  \
+        if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)                                              \
+            return es;                                                                                                 \
+        MEMBER = n;                                                                                                    \
+        return Acad::eOk;                                                                                              \
     }
 ARX_SIZE_SETTER(setNumRowsPhysicalSize, m_rowsPhysical)
 ARX_SIZE_SETTER(setNumRowsGrowSize, m_rowsGrow)

@@ -214,13 +214,9 @@ Acad::ErrorStatus AcDbDictionary::setAtId(const ACHAR* key, AcDbObjectId id)
 
 AcDbDictionaryIterator::AcDbDictionaryIterator(std::vector<std::pair<std::wstring, AcDbObjectId>> entries)
     : m_entries(std::move(entries))
-{
-}
+{}
 
-bool AcDbDictionaryIterator::done() const
-{
-    return m_pos >= m_entries.size();
-}
+bool AcDbDictionaryIterator::done() const { return m_pos >= m_entries.size(); }
 
 bool AcDbDictionaryIterator::next()
 {
@@ -229,15 +225,9 @@ bool AcDbDictionaryIterator::next()
     return !done();
 }
 
-const ACHAR* AcDbDictionaryIterator::name() const
-{
-    return done() ? nullptr : m_entries[m_pos].first.c_str();
-}
+const ACHAR* AcDbDictionaryIterator::name() const { return done() ? nullptr : m_entries[m_pos].first.c_str(); }
 
-AcDbObjectId AcDbDictionaryIterator::objectId() const
-{
-    return done() ? AcDbObjectId() : m_entries[m_pos].second;
-}
+AcDbObjectId AcDbDictionaryIterator::objectId() const { return done() ? AcDbObjectId() : m_entries[m_pos].second; }
 
 Acad::ErrorStatus AcDbDictionaryIterator::getObject(AcDbObject*& obj, AcDb::OpenMode mode)
 {

@@ -63,15 +63,9 @@ Acad::ErrorStatus AcDbEntity::setColorIndex(Adesk::UInt16 index, bool)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents&) const
-{
-    return Acad::eInvalidExtents;
-}
+Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents&) const { return Acad::eInvalidExtents; }
 
-Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d&)
-{
-    return Acad::eNotApplicable;
-}
+Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d&) { return Acad::eNotApplicable; }
 
 Acad::ErrorStatus AcDbEntity::getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& copy) const
 {

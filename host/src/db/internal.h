@@ -19,10 +19,7 @@ struct ObjectStub {
     AcDbObject* object = nullptr;
 };
 
-inline AcDbObject* peek(AcDbObjectId id)
-{
-    return id.stub() ? id.stub()->object : nullptr;
-}
+inline AcDbObject* peek(AcDbObjectId id) { return id.stub() ? id.stub()->object : nullptr; }
 
 template <class T>
 T* peekAs(AcDbObjectId id)

@@ -17,8 +17,7 @@ AcDbObject::AcDbObject() = default;
 
 AcDbObject::AcDbObject(const AcDbObject& other)
     : AcRxObject(other), m_keptTags(other.m_keptTags), m_erased(false), m_modifiedSinceLoad(true)
-{
-}
+{}
 
 AcDbObject::~AcDbObject()
 {
@@ -33,20 +32,11 @@ AcDbObject::~AcDbObject()
     }
 }
 
-AcDbObjectId AcDbObject::objectId() const
-{
-    return AcDbObjectId(m_stub);
-}
+AcDbObjectId AcDbObject::objectId() const { return AcDbObjectId(m_stub); }
 
-AcDbHandle AcDbObject::handle() const
-{
-    return m_stub ? m_stub->handle : AcDbHandle();
-}
+AcDbHandle AcDbObject::handle() const { return m_stub ? m_stub->handle : AcDbHandle(); }
 
-AcDbDatabase* AcDbObject::database() const
-{
-    return m_stub ? m_stub->db : nullptr;
-}
+AcDbDatabase* AcDbObject::database() const { return m_stub ? m_stub->db : nullptr; }
 
 Acad::ErrorStatus AcDbObject::setOwnerId(AcDbObjectId owner)
 {
@@ -115,25 +105,13 @@ Acad::ErrorStatus AcDbObject::downgradeOpen()
     return Acad::eOk;
 }
 
-bool AcDbObject::isWriteEnabled() const
-{
-    return !m_stub || m_writer;
-}
+bool AcDbObject::isWriteEnabled() const { return !m_stub || m_writer; }
 
-bool AcDbObject::isReadEnabled() const
-{
-    return !m_stub || m_writer || m_readers > 0;
-}
+bool AcDbObject::isReadEnabled() const { return !m_stub || m_writer || m_readers > 0; }
 
-bool AcDbObject::isNotifyEnabled() const
-{
-    return m_notifiers > 0;
-}
+bool AcDbObject::isNotifyEnabled() const { return m_notifiers > 0; }
 
-bool AcDbObject::isErased() const
-{
-    return m_erased;
-}
+bool AcDbObject::isErased() const { return m_erased; }
 
 namespace {
 // What a drawing cannot do without: its symbol tables, the named-object
@@ -144,7 +122,7 @@ bool isIndispensable(const AcDbObject* obj, const AcDbDatabase* db)
         return true;
     const AcDbObjectId id = obj->objectId();
     return id == db->namedObjectsDictionaryId() || id == db->layerZero() || id == db->clayer()
-        || id == db->modelSpaceId() || id == db->paperSpaceId();
+           || id == db->modelSpaceId() || id == db->paperSpaceId();
 }
 } // namespace
 
@@ -162,20 +140,14 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing)
     return Acad::eOk;
 }
 
-AcRxObject* AcDbObject::clone() const
-{
-    return copyObject();
-}
+AcRxObject* AcDbObject::clone() const { return copyObject(); }
 
 Acad::ErrorStatus AcDbObject::assertWriteEnabled() const
 {
     return isWriteEnabled() ? Acad::eOk : Acad::eNotOpenForWrite;
 }
 
-Acad::ErrorStatus AcDbObject::assertReadEnabled() const
-{
-    return isReadEnabled() ? Acad::eOk : Acad::eNotOpenForRead;
-}
+Acad::ErrorStatus AcDbObject::assertReadEnabled() const { return isReadEnabled() ? Acad::eOk : Acad::eNotOpenForRead; }
 
 Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased,
                                  const AcRxClass* cls)
@@ -210,11 +182,8 @@ Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMo
         o->m_writer = true;
         break;
     }
-    case AcDb::kForNotify:
-        ++o->m_notifiers;
-        break;
-    default:
-        return Acad::eInvalidOpenState;
+    case AcDb::kForNotify: ++o->m_notifiers; break;
+    default: return Acad::eInvalidOpenState;
     }
     ++db->m_openCount;
     obj = o;
@@ -254,10 +223,7 @@ void forceErase(AcDbObject* obj, bool erasing)
     }
 }
 
-void forceOwner(AcDbObject* obj, AcDbObjectId owner)
-{
-    obj->m_ownerId = owner;
-}
+void forceOwner(AcDbObject* obj, AcDbObjectId owner) { obj->m_ownerId = owner; }
 
 const ACHAR* dxfNameOf(const AcDbObject* obj)
 {

@@ -18,8 +18,8 @@ Acad::ErrorStatus AcDbPolyline::checkIndex(unsigned int index) const
     return index < m_vertices.size() ? Acad::eOk : Acad::eInvalidIndex;
 }
 
-Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2d& pt, double bulge,
-                                            double startWidth, double endWidth, Adesk::Int32 vertexIdentifier)
+Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2d& pt, double bulge, double startWidth,
+                                            double endWidth, Adesk::Int32 vertexIdentifier)
 {
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
         return es;
@@ -249,10 +249,7 @@ Acad::ErrorStatus AcDbPolyline::getEndParam(double& param) const
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbPolyline::getStartPoint(AcGePoint3d& point) const
-{
-    return getPointAt(0, point);
-}
+Acad::ErrorStatus AcDbPolyline::getStartPoint(AcGePoint3d& point) const { return getPointAt(0, point); }
 
 Acad::ErrorStatus AcDbPolyline::getEndPoint(AcGePoint3d& point) const
 {

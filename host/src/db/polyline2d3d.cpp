@@ -12,8 +12,8 @@ namespace {
 constexpr double kParamTol = 1e-9;
 }
 
-#define ARX_WRITE_GUARD()                                                  \
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)      \
+#define ARX_WRITE_GUARD()                                                                                              \
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)                                                  \
     return es
 
 // ---- 2-D ------------------------------------------------------------------
@@ -142,7 +142,6 @@ Acad::ErrorStatus AcDb2dPolyline::getEndPoint(AcGePoint3d& p) const
     return pl.getEndPoint(p);
 }
 
-
 Acad::ErrorStatus AcDb2dPolyline::getPointAtParam(double param, AcGePoint3d& p) const
 {
     AcDbPolyline pl;
@@ -177,7 +176,6 @@ Acad::ErrorStatus AcDb2dPolyline::getArea(double& area) const
     toLightweight(pl);
     return pl.getArea(area);
 }
-
 
 Acad::ErrorStatus AcDb2dPolyline::getGeomExtents(AcDbExtents& extents) const
 {
@@ -306,10 +304,7 @@ Acad::ErrorStatus AcDb3dPolyline::getEndParam(double& param) const
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDb3dPolyline::getStartPoint(AcGePoint3d& point) const
-{
-    return getPointAt(0, point);
-}
+Acad::ErrorStatus AcDb3dPolyline::getStartPoint(AcGePoint3d& point) const { return getPointAt(0, point); }
 
 Acad::ErrorStatus AcDb3dPolyline::getEndPoint(AcGePoint3d& point) const
 {

@@ -18,18 +18,18 @@ ARX_DEFINE_MEMBERS(AcDbRegAppTableRecord, AcDbSymbolTableRecord, L"APPID")
 ARX_DEFINE_MEMBERS(AcDbDimStyleTableRecord, AcDbSymbolTableRecord, L"DIMSTYLE")
 ARX_DEFINE_MEMBERS(AcDbUCSTableRecord, AcDbSymbolTableRecord, L"UCS")
 
-#define ARX_DEFINE_SYMBOL_TABLE(TABLE, RECORD)                                            \
-    ARX_DEFINE_MEMBERS(TABLE, AcDbSymbolTable, L"TABLE")                                  \
-    AcRxClass* TABLE::recordClass() const { return RECORD::desc(); }                      \
-    Acad::ErrorStatus TABLE::getAt(const ACHAR* name, RECORD*& record, AcDb::OpenMode mode, \
-                                   bool openErasedRecord) const                           \
-    {                                                                                     \
-        record = nullptr;                                                                 \
-        AcDbObjectId id;                                                                  \
-        Acad::ErrorStatus es = AcDbSymbolTable::getAt(name, id, openErasedRecord);        \
-        if (es != Acad::eOk)                                                              \
-            return es;                                                                    \
-        return acdbOpenObject(record, id, mode, openErasedRecord);                        \
+#define ARX_DEFINE_SYMBOL_TABLE(TABLE, RECORD)                                                                         \
+    ARX_DEFINE_MEMBERS(TABLE, AcDbSymbolTable, L"TABLE")                                                               \
+    AcRxClass* TABLE::recordClass() const { return RECORD::desc(); }                                                   \
+    Acad::ErrorStatus TABLE::getAt(const ACHAR* name, RECORD*& record, AcDb::OpenMode mode, bool openErasedRecord)     \
+        const                                                                                                          \
+    {                                                                                                                  \
+        record = nullptr;                                                                                              \
+        AcDbObjectId id;                                                                                               \
+        Acad::ErrorStatus es = AcDbSymbolTable::getAt(name, id, openErasedRecord);                                     \
+        if (es != Acad::eOk)                                                                                           \
+            return es;                                                                                                 \
+        return acdbOpenObject(record, id, mode, openErasedRecord);                                                     \
     }
 
 ARX_DEFINE_SYMBOL_TABLE(AcDbLayerTable, AcDbLayerTableRecord)
@@ -182,10 +182,7 @@ void IdCursor::start(bool atBeginning, bool skipDeleted)
     skip(atBeginning);
 }
 
-bool IdCursor::done() const
-{
-    return m_pos < 0 || m_pos >= static_cast<long>(m_ids.size());
-}
+bool IdCursor::done() const { return m_pos < 0 || m_pos >= static_cast<long>(m_ids.size()); }
 
 void IdCursor::skip(bool forward)
 {
@@ -256,13 +253,13 @@ Acad::ErrorStatus AcDbLayerTableRecord::setColorIndex(Adesk::UInt16 index)
     return Acad::eOk;
 }
 
-#define ARX_FLAG_SETTER(CLASS, NAME, MEMBER)             \
-    Acad::ErrorStatus CLASS::NAME(bool value)            \
-    {                                                    \
-        if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) \
-            return es;                                   \
-        MEMBER = value;                                  \
-        return Acad::eOk;                                \
+#define ARX_FLAG_SETTER(CLASS, NAME, MEMBER)                                                                           \
+    Acad::ErrorStatus CLASS::NAME(bool value)                                                                          \
+    {                                                                                                                  \
+        if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)                                              \
+            return es;                                                                                                 \
+        MEMBER = value;                                                                                                \
+        return Acad::eOk;                                                                                              \
     }
 ARX_FLAG_SETTER(AcDbLayerTableRecord, setIsOff, m_off)
 ARX_FLAG_SETTER(AcDbLayerTableRecord, setIsFrozen, m_frozen)
@@ -285,13 +282,9 @@ AcDbBlockTableRecord::~AcDbBlockTableRecord() = default;
 
 AcDbBlockTableRecord::AcDbBlockTableRecord(const AcDbBlockTableRecord& other)
     : AcDbSymbolTableRecord(other), m_origin(other.m_origin)
-{
-}
+{}
 
-AcDbObject* AcDbBlockTableRecord::copyObject() const
-{
-    return new AcDbBlockTableRecord(*this);
-}
+AcDbObject* AcDbBlockTableRecord::copyObject() const { return new AcDbBlockTableRecord(*this); }
 
 Acad::ErrorStatus AcDbBlockTableRecord::setOrigin(const AcGePoint3d& origin)
 {
@@ -368,13 +361,13 @@ bool AcDbBlockTableRecord::isAnonymous() const
 
 // ---- view records ---------------------------------------------------------
 
-#define ARX_VIEW_SETTER(CLASS, NAME, TYPE, MEMBER)       \
-    Acad::ErrorStatus CLASS::NAME(TYPE value)            \
-    {                                                    \
-        if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) \
-            return es;                                   \
-        MEMBER = value;                                  \
-        return Acad::eOk;                                \
+#define ARX_VIEW_SETTER(CLASS, NAME, TYPE, MEMBER)                                                                     \
+    Acad::ErrorStatus CLASS::NAME(TYPE value)                                                                          \
+    {                                                                                                                  \
+        if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)                                              \
+            return es;                                                                                                 \
+        MEMBER = value;                                                                                                \
+        return Acad::eOk;                                                                                              \
     }
 ARX_VIEW_SETTER(AcDbAbstractViewTableRecord, setCenterPoint, const AcGePoint2d&, m_center)
 ARX_VIEW_SETTER(AcDbAbstractViewTableRecord, setHeight, double, m_height)

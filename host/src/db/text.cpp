@@ -23,18 +23,18 @@ bool isFullWidthChar(wchar_t c)
     auto in = [c](unsigned lo, unsigned hi) {
         return static_cast<unsigned>(c) >= lo && static_cast<unsigned>(c) <= hi;
     };
-    return in(0x1100, 0x115F)      // hangul jamo
-        || in(0x2E80, 0x303E)      // CJK radicals, punctuation
-        || in(0x3041, 0x33FF)      // kana, CJK symbols
-        || in(0x3400, 0x4DBF)      // CJK extension A
-        || in(0x4E00, 0x9FFF)      // CJK unified ideographs
-        || in(0xA000, 0xA4CF)      // Yi
-        || in(0xAC00, 0xD7A3)      // hangul syllables
-        || in(0xF900, 0xFAFF)      // CJK compatibility ideographs
-        || in(0xFE30, 0xFE4F)      // CJK compatibility forms
-        || in(0xFF00, 0xFF60)      // full-width forms
-        || in(0xFFE0, 0xFFE6)      // full-width signs
-        || in(0x20000, 0x3FFFD);   // supplementary ideographic planes
+    return in(0x1100, 0x115F)       // hangul jamo
+           || in(0x2E80, 0x303E)    // CJK radicals, punctuation
+           || in(0x3041, 0x33FF)    // kana, CJK symbols
+           || in(0x3400, 0x4DBF)    // CJK extension A
+           || in(0x4E00, 0x9FFF)    // CJK unified ideographs
+           || in(0xA000, 0xA4CF)    // Yi
+           || in(0xAC00, 0xD7A3)    // hangul syllables
+           || in(0xF900, 0xFAFF)    // CJK compatibility ideographs
+           || in(0xFE30, 0xFE4F)    // CJK compatibility forms
+           || in(0xFF00, 0xFF60)    // full-width forms
+           || in(0xFFE0, 0xFFE6)    // full-width signs
+           || in(0x20000, 0x3FFFD); // supplementary ideographic planes
 }
 
 double textWidth(const std::wstring& text, double height, double widthFactor)
@@ -51,8 +51,8 @@ namespace {
 
 // World corners of the box [x0, x0 + w] x [y0, y0 + h] in the text's own
 // frame at `anchor`, turned by `rotation` in the plane of `normal`.
-void boxCorners(const AcGePoint3d& anchor, const AcGeVector3d& normal, double rotation, double x0, double y0,
-                double w, double h, AcGePoint3d corners[4])
+void boxCorners(const AcGePoint3d& anchor, const AcGeVector3d& normal, double rotation, double x0, double y0, double w,
+                double h, AcGePoint3d corners[4])
 {
     AcGeVector3d ax, ay, az;
     arx::planeAxes(normal, ax, ay, az);
@@ -69,18 +69,17 @@ void boxCorners(const AcGePoint3d& anchor, const AcGeVector3d& normal, double ro
 // ---- single-line text -----------------------------------------------------
 
 AcDbText::AcDbText(const AcGePoint3d& position, const ACHAR* text, AcDbObjectId, double height, double rotation)
-    : m_text(text ? text : L""), m_position(position), m_alignment(position),
-      m_height(height > 0.0 ? height : 2.5), m_rotation(rotation)
-{
-}
+    : m_text(text ? text : L""), m_position(position), m_alignment(position), m_height(height > 0.0 ? height : 2.5),
+      m_rotation(rotation)
+{}
 
-#define ARX_SETTER(CLASS, NAME, TYPE, MEMBER)                              \
-    Acad::ErrorStatus CLASS::NAME(TYPE value)                              \
-    {                                                                      \
-        if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)  \
-            return es;                                                     \
-        MEMBER = value;                                                    \
-        return Acad::eOk;                                                  \
+#define ARX_SETTER(CLASS, NAME, TYPE, MEMBER)                                                                          \
+    Acad::ErrorStatus CLASS::NAME(TYPE value)                                                                          \
+    {                                                                                                                  \
+        if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)                                              \
+            return es;                                                                                                 \
+        MEMBER = value;                                                                                                \
+        return Acad::eOk;                                                                                              \
     }
 
 ARX_SETTER(AcDbText, setPosition, const AcGePoint3d&, m_position)
@@ -162,10 +161,7 @@ Acad::ErrorStatus AcDbText::setTextStyleName(const ACHAR* name)
     return Acad::eOk;
 }
 
-bool AcDbText::isDefaultAlignment() const
-{
-    return m_horz == AcDb::kTextLeft && m_vert == AcDb::kTextBase;
-}
+bool AcDbText::isDefaultAlignment() const { return m_horz == AcDb::kTextLeft && m_vert == AcDb::kTextBase; }
 
 Acad::ErrorStatus AcDbText::getBoundingPoints(AcGePoint3d corners[4]) const
 {
@@ -317,19 +313,17 @@ std::wstring AcDbMText::text() const
         wchar_t code = s[++i];
         switch (code) {
         case L'P':
-        case L'X':
-            out += L'\n';
-            break;
+        case L'X': out += L'\n'; break;
         case L'\\':
         case L'{':
-        case L'}':
-            out += code;
-            break;
-        case L'~':
-            out += L' ';
-            break;
-        case L'L': case L'l': case L'O': case L'o': case L'K': case L'k':
-            break;
+        case L'}': out += code; break;
+        case L'~': out += L' '; break;
+        case L'L':
+        case L'l':
+        case L'O':
+        case L'o':
+        case L'K':
+        case L'k': break;
         case L'S': {
             // Stacked text "\Sa^b;": measured as "a/b".
             std::size_t end = s.find(L';', i + 1);
@@ -399,8 +393,8 @@ Acad::ErrorStatus AcDbMText::getBoundingPoints(AcGePoint3d corners[4]) const
 {
     double w = actualWidth();
     double h = actualHeight();
-    int col = (m_attachment - 1) % 3;  // 0 left, 1 centre, 2 right
-    int row = (m_attachment - 1) / 3;  // 0 top, 1 middle, 2 bottom
+    int col = (m_attachment - 1) % 3; // 0 left, 1 centre, 2 right
+    int row = (m_attachment - 1) / 3; // 0 top, 1 middle, 2 bottom
     double x0 = col == 0 ? 0.0 : (col == 1 ? -0.5 * w : -w);
     double y0 = row == 0 ? -h : (row == 1 ? -0.5 * h : 0.0);
     boxCorners(m_location, m_normal, m_rotation, x0, y0, w, h, corners);

@@ -257,8 +257,8 @@ void removeCommandsOf(HINSTANCE instance)
     for (auto& g : stack().groups)
         for (auto it = g.commands.begin(); it != g.commands.end();)
             it = arx::win::instanceHolding(reinterpret_cast<const void*>(it->functionAddr())) == instance
-                ? g.commands.erase(it)
-                : std::next(it);
+                     ? g.commands.erase(it)
+                     : std::next(it);
     stack().groups.remove_if([](const Group& g) { return g.commands.empty(); });
 }
 

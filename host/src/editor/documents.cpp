@@ -48,10 +48,7 @@ std::wstring baseName(const std::wstring& path)
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-bool isWriteMode(AcAp::DocLockMode mode)
-{
-    return (mode & (AcAp::kWrite | AcAp::kXWrite | AcAp::kAutoWrite)) != 0;
-}
+bool isWriteMode(AcAp::DocLockMode mode) { return (mode & (AcAp::kWrite | AcAp::kXWrite | AcAp::kAutoWrite)) != 0; }
 
 void makeCurrent(Document* doc)
 {
@@ -99,10 +96,7 @@ AcApDocument* addDocument(std::unique_ptr<AcDbDatabase> database, const std::wst
     return raw;
 }
 
-AcApDocument* newDocument()
-{
-    return addDocument(std::make_unique<AcDbDatabase>(true, false), L"");
-}
+AcApDocument* newDocument() { return addDocument(std::make_unique<AcDbDatabase>(true, false), L""); }
 
 Acad::ErrorStatus closeDocument(AcApDocument* doc)
 {
@@ -177,8 +171,8 @@ AcAp::DocLockMode AcApDocument::lockMode(bool includeMyLocks) const
     if (d == nullptr || d->locks.empty())
         return AcAp::kNotLocked;
     // The strongest lock held wins.
-    static const AcAp::DocLockMode order[] = {AcAp::kXWrite, AcAp::kWrite, AcAp::kProtectedAutoWrite,
-                                              AcAp::kAutoWrite, AcAp::kRead};
+    static const AcAp::DocLockMode order[] = {AcAp::kXWrite, AcAp::kWrite, AcAp::kProtectedAutoWrite, AcAp::kAutoWrite,
+                                              AcAp::kRead};
     for (AcAp::DocLockMode m : order)
         if (std::find(d->locks.begin(), d->locks.end(), m) != d->locks.end())
             return m;

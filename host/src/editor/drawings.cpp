@@ -45,5 +45,4 @@ Acad::ErrorStatus saveDrawing(AcApDocument* doc, const std::wstring& path, std::
     return Acad::eOk;
 }
 
-
 } // namespace arx::editor

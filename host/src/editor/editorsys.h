@@ -60,7 +60,7 @@ void clearHistory();
 
 // ----- modules -------------------------------------------------------------
 struct Module {
-    std::wstring path;  // absolute, as loaded
+    std::wstring path; // absolute, as loaded
     HINSTANCE instance = nullptr;
     void* handle = nullptr; // dlopen's
     ArxEntryPointFunc entryPoint = nullptr;

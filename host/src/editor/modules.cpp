@@ -243,7 +243,8 @@ bool acrxApplicationIsLocked(const ACHAR* moduleName)
     for (auto& m : modules())
         if (_wcsicmp(m->path.c_str(), moduleName) == 0
             || _wcsicmp(arx::fromUtf8(std::filesystem::path(arx::toUtf8(m->path)).filename().string()).c_str(),
-                        moduleName) == 0)
+                        moduleName)
+                   == 0)
             return !m->unlocked;
     return false;
 }

@@ -169,7 +169,4 @@ HWND SetFocus(HWND hwnd)
     return previous != nullptr && IsWindow(previous) ? previous : nullptr;
 }
 
-HWND GetFocus()
-{
-    return focusWindow != nullptr && IsWindow(focusWindow) ? focusWindow : nullptr;
-}
+HWND GetFocus() { return focusWindow != nullptr && IsWindow(focusWindow) ? focusWindow : nullptr; }

@@ -19,10 +19,7 @@ double normalizeFrom(double a, double from)
 }
 } // namespace
 
-bool BulgeSegment::isArc() const
-{
-    return bulge != 0.0 && !start.isEqualTo(end);
-}
+bool BulgeSegment::isArc() const { return bulge != 0.0 && !start.isEqualTo(end); }
 
 double BulgeSegment::radius() const
 {
@@ -45,10 +42,7 @@ AcGeVector2d startToCenter(const BulgeSegment& seg)
 }
 } // namespace
 
-AcGePoint2d BulgeSegment::center() const
-{
-    return start + startToCenter(*this);
-}
+AcGePoint2d BulgeSegment::center() const { return start + startToCenter(*this); }
 
 double BulgeSegment::length() const
 {
@@ -97,12 +91,10 @@ void BulgeSegment::extents(AcGePoint2d& min, AcGePoint2d& max) const
     max = {std::max(max.x, box.maxPoint().x), std::max(max.y, box.maxPoint().y)};
 }
 
-void addArcExtents(AcDbExtents& box, const AcGePoint3d& center, const AcGeVector3d& xAxis,
-                   const AcGeVector3d& yAxis, double radius, double startAngle, double sweep)
+void addArcExtents(AcDbExtents& box, const AcGePoint3d& center, const AcGeVector3d& xAxis, const AcGeVector3d& yAxis,
+                   double radius, double startAngle, double sweep)
 {
-    auto at = [&](double t) {
-        return center + xAxis * (radius * std::cos(t)) + yAxis * (radius * std::sin(t));
-    };
+    auto at = [&](double t) { return center + xAxis * (radius * std::cos(t)) + yAxis * (radius * std::sin(t)); };
     // Run counter-clockwise from `from` over `span`.
     double from = sweep >= 0.0 ? startAngle : startAngle + sweep;
     double span = std::min(std::fabs(sweep), kTwoPi);

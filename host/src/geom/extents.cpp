@@ -62,15 +62,12 @@ void AcDbExtents::expandBy(const AcGeVector3d& v)
     addPoint(m_max + v);
 }
 
-bool AcDbExtents::isValid() const
-{
-    return m_min.x <= m_max.x && m_min.y <= m_max.y && m_min.z <= m_max.z;
-}
+bool AcDbExtents::isValid() const { return m_min.x <= m_max.x && m_min.y <= m_max.y && m_min.z <= m_max.z; }
 
 bool AcDbExtents::contains(const AcGePoint3d& p, double tol) const
 {
-    return isValid() && p.x >= m_min.x - tol && p.x <= m_max.x + tol && p.y >= m_min.y - tol
-        && p.y <= m_max.y + tol && p.z >= m_min.z - tol && p.z <= m_max.z + tol;
+    return isValid() && p.x >= m_min.x - tol && p.x <= m_max.x + tol && p.y >= m_min.y - tol && p.y <= m_max.y + tol
+           && p.z >= m_min.z - tol && p.z <= m_max.z + tol;
 }
 
 bool AcDbExtents::contains(const AcDbExtents& box, double tol) const

@@ -115,10 +115,7 @@ AcGePoint3d& AcGePoint3d::transformBy(const AcGeMatrix3d& m)
 
 // ---- matrices -------------------------------------------------------------
 
-AcGeMatrix3d::AcGeMatrix3d()
-{
-    setToIdentity();
-}
+AcGeMatrix3d::AcGeMatrix3d() { setToIdentity(); }
 
 AcGeMatrix3d& AcGeMatrix3d::setToIdentity()
 {
@@ -188,9 +185,8 @@ AcGeMatrix3d& AcGeMatrix3d::setToPlaneToWorld(const AcGeVector3d& normal)
     // The DXF arbitrary-axis rule: near the world z axis the x axis comes
     // from world y x N, elsewhere from world z x N.
     constexpr double limit = 1.0 / 64.0;
-    AcGeVector3d ax = (std::fabs(n.x) < limit && std::fabs(n.y) < limit)
-        ? AcGeVector3d::kYAxis.crossProduct(n)
-        : AcGeVector3d::kZAxis.crossProduct(n);
+    AcGeVector3d ax = (std::fabs(n.x) < limit && std::fabs(n.y) < limit) ? AcGeVector3d::kYAxis.crossProduct(n)
+                                                                         : AcGeVector3d::kZAxis.crossProduct(n);
     ax.normalize();
     AcGeVector3d ay = n.crossProduct(ax).normal();
     return setCoordSystem(AcGePoint3d::kOrigin, ax, ay, n);
@@ -221,10 +217,7 @@ void AcGeMatrix3d::getCoordSystem(AcGePoint3d& origin, AcGeVector3d& xAxis, AcGe
     origin = {entry[0][3], entry[1][3], entry[2][3]};
 }
 
-AcGeMatrix3d AcGeMatrix3d::translation(const AcGeVector3d& v)
-{
-    return AcGeMatrix3d().setToTranslation(v);
-}
+AcGeMatrix3d AcGeMatrix3d::translation(const AcGeVector3d& v) { return AcGeMatrix3d().setToTranslation(v); }
 
 AcGeMatrix3d AcGeMatrix3d::rotation(double angle, const AcGeVector3d& axis, const AcGePoint3d& center)
 {
@@ -241,10 +234,7 @@ AcGeMatrix3d AcGeMatrix3d::scaling(const AcGeScale3d& scale, const AcGePoint3d& 
     return AcGeMatrix3d().setToScaling(scale, center);
 }
 
-AcGeMatrix3d AcGeMatrix3d::planeToWorld(const AcGeVector3d& normal)
-{
-    return AcGeMatrix3d().setToPlaneToWorld(normal);
-}
+AcGeMatrix3d AcGeMatrix3d::planeToWorld(const AcGeVector3d& normal) { return AcGeMatrix3d().setToPlaneToWorld(normal); }
 
 AcGeMatrix3d AcGeMatrix3d::worldToPlane(const AcGeVector3d& normal)
 {
@@ -338,9 +328,8 @@ AcGeMatrix3d AcGeMatrix3d::transpose() const
 double AcGeMatrix3d::det() const
 {
     const auto& m = entry;
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
-        - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
-        + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+           + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
 bool AcGeMatrix3d::isSingular(const AcGeTol& tol) const
@@ -370,7 +359,7 @@ bool AcGeMatrix3d::isUniScaledOrtho(const AcGeTol&) const
             return false;
     double s2 = s * s;
     return std::fabs(c[0].dotProduct(c[1])) <= rel * s2 && std::fabs(c[0].dotProduct(c[2])) <= rel * s2
-        && std::fabs(c[1].dotProduct(c[2])) <= rel * s2;
+           && std::fabs(c[1].dotProduct(c[2])) <= rel * s2;
 }
 
 double AcGeMatrix3d::scale() const
@@ -381,10 +370,7 @@ double AcGeMatrix3d::scale() const
     return s;
 }
 
-AcGeVector3d AcGeMatrix3d::translation() const
-{
-    return {entry[0][3], entry[1][3], entry[2][3]};
-}
+AcGeVector3d AcGeMatrix3d::translation() const { return {entry[0][3], entry[1][3], entry[2][3]}; }
 
 bool AcGeMatrix3d::isEqualTo(const AcGeMatrix3d& m, const AcGeTol& tol) const
 {
@@ -403,7 +389,4 @@ double acutDistance(const ads_point p1, const ads_point p2)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-double acutDistance(const AcGePoint3d& p1, const AcGePoint3d& p2)
-{
-    return p1.distanceTo(p2);
-}
+double acutDistance(const AcGePoint3d& p1, const AcGePoint3d& p2) { return p1.distanceTo(p2); }

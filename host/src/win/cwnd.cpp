@@ -114,15 +114,15 @@ HWND CWnd::Detach()
     return hwnd;
 }
 
-BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                    int width, int height, HWND parent, HMENU menu, LPVOID param)
+BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                    int height, HWND parent, HMENU menu, LPVOID param)
 {
     if (m_hWnd != nullptr)
         return FALSE;
     pendingObject() = this;
     m_routed = true;
-    HWND hwnd = ::CreateWindowExW(exStyle, className, windowName, style, x, y, width, height, parent, menu,
-                                  nullptr, param);
+    HWND hwnd =
+        ::CreateWindowExW(exStyle, className, windowName, style, x, y, width, height, parent, menu, nullptr, param);
     if (pendingObject() == this)
         pendingObject() = nullptr;
     if (hwnd == nullptr) {
@@ -143,10 +143,7 @@ BOOL CWnd::DestroyWindow()
     return ::DestroyWindow(hwnd);
 }
 
-LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(message, wParam, lParam);
-}
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) { return DefWindowProc(message, wParam, lParam); }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -18,8 +18,8 @@ struct WindowClass {
     HINSTANCE instance = nullptr;
     UINT style = 0;
     WNDPROC proc = nullptr;
-    HINSTANCE home = nullptr;   // the module the procedure lives in, if any
-    std::uintptr_t offset = 0;  // the procedure's place inside that module
+    HINSTANCE home = nullptr;  // the module the procedure lives in, if any
+    std::uintptr_t offset = 0; // the procedure's place inside that module
     int clsExtra = 0;
     int wndExtra = 0;
     HICON icon = nullptr;
@@ -36,7 +36,7 @@ struct Window {
     std::wstring text;
     DWORD style = 0;
     DWORD exStyle = 0;
-    RECT rect{};          // screen coordinates, or the parent's client ones
+    RECT rect{};           // screen coordinates, or the parent's client ones
     HWND parent = nullptr; // for children
     HWND owner = nullptr;  // for pop-ups and top-level windows
     std::vector<HWND> children;

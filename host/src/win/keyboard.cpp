@@ -26,9 +26,6 @@ void setKeyDown(int virtualKey, bool down)
         held.set(static_cast<size_t>(virtualKey), down);
 }
 
-void releaseAllKeys()
-{
-    held.reset();
-}
+void releaseAllKeys() { held.reset(); }
 
 } // namespace arx::win

@@ -22,10 +22,7 @@ int runModal(Modal& modal)
     return modal.result();
 }
 
-bool runSaveFileDialog(SaveFileModal& modal)
-{
-    return runModal(modal) == 1 && !modal.chosenPath.empty();
-}
+bool runSaveFileDialog(SaveFileModal& modal) { return runModal(modal) == 1 && !modal.chosenPath.empty(); }
 
 } // namespace arx::win
 

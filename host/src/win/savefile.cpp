@@ -77,9 +77,8 @@ BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn)
     arx::SaveFileModal modal;
     modal.owner = ofn->hwndOwner;
     modal.title = ofn->lpstrTitle ? ofn->lpstrTitle : L"";
-    modal.proposedName.assign(ofn->lpstrFile, std::wcslen(ofn->lpstrFile) < ofn->nMaxFile
-                                                  ? std::wcslen(ofn->lpstrFile)
-                                                  : ofn->nMaxFile);
+    modal.proposedName.assign(ofn->lpstrFile, std::wcslen(ofn->lpstrFile) < ofn->nMaxFile ? std::wcslen(ofn->lpstrFile)
+                                                                                          : ofn->nMaxFile);
     modal.initialFolder = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : L"";
     modal.defaultExtension = ofn->lpstrDefExt ? ofn->lpstrDefExt : L"";
     modal.filters = parseFilter(ofn->lpstrFilter);
@@ -116,10 +115,7 @@ BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn)
     return TRUE;
 }
 
-DWORD CommDlgExtendedError()
-{
-    return lastError;
-}
+DWORD CommDlgExtendedError() { return lastError; }
 
 namespace {
 
@@ -145,7 +141,6 @@ bool saveFileLine(arx::ScriptContext& ctx, const arx::ScriptLine& line)
     return true;
 }
 
-const arx::ScriptVerbRegistrar saveFileVerb{
-    {L"savefile", "save file", &saveFileLine, L"savefile PATH|cancel"}};
+const arx::ScriptVerbRegistrar saveFileVerb{{L"savefile", "save file", &saveFileLine, L"savefile PATH|cancel"}};
 
 } // namespace

@@ -360,8 +360,8 @@ UINT RegisterWindowMessageW(LPCWSTR name)
     return number;
 }
 
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
     if (className == nullptr)
         return nullptr;
@@ -385,8 +385,14 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     w->text = windowName ? windowName : L"";
     w->style = style & ~static_cast<DWORD>(WS_VISIBLE);
     w->exStyle = exStyle;
-    if (x == CW_USEDEFAULT) { x = 0; y = 0; }
-    if (width == CW_USEDEFAULT) { width = 640; height = 480; }
+    if (x == CW_USEDEFAULT) {
+        x = 0;
+        y = 0;
+    }
+    if (width == CW_USEDEFAULT) {
+        width = 640;
+        height = 480;
+    }
     w->rect = {x, y, x + width, y + height};
     w->parent = (style & WS_CHILD) ? parent : nullptr;
     w->owner = (style & WS_CHILD) ? nullptr : parent;
@@ -486,19 +492,15 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     (void)wParam;
     Window* w = findWindow(hwnd);
     switch (message) {
-    case WM_NCCREATE:
-        return TRUE;
-    case WM_CLOSE:
-        DestroyWindow(hwnd);
-        return 0;
+    case WM_NCCREATE: return TRUE;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SETTEXT:
         if (w) {
             w->text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
             notify(&arx::WindowObserver::windowChanged, hwnd);
         }
         return TRUE;
-    case WM_GETTEXTLENGTH:
-        return w ? static_cast<LRESULT>(w->text.size()) : 0;
+    case WM_GETTEXTLENGTH: return w ? static_cast<LRESULT>(w->text.size()) : 0;
     case WM_GETTEXT: {
         if (w == nullptr || wParam == 0 || lParam == 0)
             return 0;
@@ -508,8 +510,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         out[n] = 0;
         return static_cast<LRESULT>(n);
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -667,8 +668,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         r.right = r.left + cx;
         r.bottom = r.top + cy;
     }
-    const bool moved = r.left != w->rect.left || r.top != w->rect.top || r.right != w->rect.right
-        || r.bottom != w->rect.bottom;
+    const bool moved =
+        r.left != w->rect.left || r.top != w->rect.top || r.right != w->rect.right || r.bottom != w->rect.bottom;
     w->rect = r;
     if (moved) {
         callProc(w, WM_WINDOWPOSCHANGED, 0, 0);
@@ -676,7 +677,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             return TRUE;
         if (!(flags & SWP_NOSIZE))
             callProc(w, WM_SIZE, 0,
-                     static_cast<LPARAM>(MAKELONG(static_cast<WORD>(r.right - r.left), static_cast<WORD>(r.bottom - r.top))));
+                     static_cast<LPARAM>(
+                         MAKELONG(static_cast<WORD>(r.right - r.left), static_cast<WORD>(r.bottom - r.top))));
         notify(&arx::WindowObserver::windowMoved, hwnd);
     }
     if (flags & SWP_SHOWWINDOW)

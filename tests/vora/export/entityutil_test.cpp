@@ -94,8 +94,7 @@ TEST_F(Drawing, WhichEntitiesAreOutlines)
         {"the same polyline open", addPolyline(*db, kSquare, false), false},
         {"circle", append(*db, new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 5)), false},
         {"line", append(*db, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(5, 5, 0))), false},
-        {"block of an open polyline and a flat closed one",
-         blockWith({{kSquare, false}, {kFlat, true}}, L"B1"), false},
+        {"block of an open polyline and a flat closed one", blockWith({{kSquare, false}, {kFlat, true}}, L"B1"), false},
         {"block holding a closed polyline", blockWith({{kSquare, true}}, L"B2"), true},
         {"empty block", blockWith({}, L"B3"), false},
         {"erased polyline", erased, false},
@@ -140,11 +139,9 @@ TEST(PointsEqual, IsAPerCoordinateTest)
         AcGePoint3d b;
         bool equal;
     } cases[] = {
-        {{0, 0, 0}, true},
-        {{0.9 * t, 0.9 * t, 0.9 * t}, true}, // distance 1.56 t, yet equal
-        {{t, 0, 0}, true},                   // the tolerance itself is still equal
-        {{2 * t, 0, 0}, false},
-        {{0, 2 * t, 0}, false},
+        {{0, 0, 0}, true},      {{0.9 * t, 0.9 * t, 0.9 * t}, true}, // distance 1.56 t, yet equal
+        {{t, 0, 0}, true},                                           // the tolerance itself is still equal
+        {{2 * t, 0, 0}, false}, {{0, 2 * t, 0}, false},
         {{0, 0, 2 * t}, false},
     };
     for (const auto& c : cases) {

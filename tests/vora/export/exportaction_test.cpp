@@ -144,8 +144,8 @@ std::string output(const std::string& command)
 
 std::string runHost(const fs::path& work, const fs::path& script)
 {
-    return output("cd '" + work.string() + "' && XDG_CONFIG_HOME='" + (work / "config").string() + "' '" ARX_BIN_DIR
-                  "/arxhost' --headless --script '" + script.string() + "' 2>/dev/null");
+    return output("cd '" + work.string() + "' && XDG_CONFIG_HOME='" + (work / "config").string()
+                  + "' '" ARX_BIN_DIR "/arxhost' --headless --script '" + script.string() + "' 2>/dev/null");
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to)
@@ -161,7 +161,8 @@ TEST_P(ExportTranscript, MatchesTheCase)
 {
     const fs::path source = fs::path(ARX_SOURCE_DIR) / "tests/vora/export/transcripts" / (GetParam() + ".txt");
     const Case c = parseCase(readFile(source));
-    const fs::path work = fs::temp_directory_path() / ("vora-export-e2e-" + std::to_string(::getpid()) + "-" + GetParam());
+    const fs::path work =
+        fs::temp_directory_path() / ("vora-export-e2e-" + std::to_string(::getpid()) + "-" + GetParam());
     fs::remove_all(work);
     fs::create_directories(work / "config");
 
@@ -181,7 +182,7 @@ TEST_P(ExportTranscript, MatchesTheCase)
     for (const auto& entry : fs::directory_iterator(work)) {
         const std::string name = entry.path().filename().string();
         bool expected = name == "config" || name == "drawing.dxf" || name == "case.script"
-                     || (c.directives.count("file") && name == c.directives.at("file"));
+                        || (c.directives.count("file") && name == c.directives.at("file"));
         if (c.directives.count("keeps")) {
             std::istringstream keeps(c.directives.at("keeps"));
             for (std::string kept; keeps >> kept;)
@@ -225,9 +226,8 @@ std::vector<int> polygonRings(const std::string& listing)
         std::istringstream parts(body);
         for (std::string position; std::getline(parts, position, ',');)
             positions.push_back(position);
-        rings.push_back(positions.size() > 3 && positions.front() == positions.back()
-                            ? static_cast<int>(positions.size())
-                            : -1);
+        rings.push_back(
+            positions.size() > 3 && positions.front() == positions.back() ? static_cast<int>(positions.size()) : -1);
     }
     return rings;
 }
@@ -290,8 +290,8 @@ TEST(ExportInGdal, EachCollectionReadsAsAGeoJsonFeatureCollection)
         const cJSON* feature = nullptr;
         cJSON_ArrayForEach(feature, cJSON_GetObjectItemCaseSensitive(collection, "features"))
         {
-            const cJSON* coordinates = cJSON_GetObjectItemCaseSensitive(
-                cJSON_GetObjectItemCaseSensitive(feature, "geometry"), "coordinates");
+            const cJSON* coordinates =
+                cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(feature, "geometry"), "coordinates");
             expected.push_back(cJSON_GetArraySize(cJSON_GetArrayItem(coordinates, 0)));
         }
         EXPECT_EQ(static_cast<int>(expected.size()), e.features);

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
 #include "arx/wstr.h"
+#include "fixtures.h"
 #include "store/projectstore.h"
 
 namespace fs = std::filesystem;
@@ -56,18 +56,15 @@ struct Project {
     }
 };
 
-const char kPrjInfo[] =
-    "{\"PrjInfo\":{\"reviewnum\":\"2101-330106-04-01-123456\",\"CensorPrjName\":\"西溪花园\"},";
+const char kPrjInfo[] = "{\"PrjInfo\":{\"reviewnum\":\"2101-330106-04-01-123456\",\"CensorPrjName\":\"西溪花园\"},";
 
 TEST(ExportDocument, RectanglesAtIntegralCoordinatesPrintAsIntegers)
 {
     Project p;
-    p.info.boundaries.append(
-        item(addPolyline(p.db, {{0, 0}, {200, 0}, {200, 100}, {0, 100}}, true), L"红线一"));
-    p.buildings.append(item(addPolyline(p.db, {{10, 10}, {50, 10}, {50, 40}, {10, 40}}, true),
-                            L"1号楼", L"JZDT"));
-    p.buildings.append(item(addPolyline(p.db, {{-5, -5}, {-1, -5}, {-1, -2}}, true), L"地下室",
-                            L"DXS", kItemModeManual));
+    p.info.boundaries.append(item(addPolyline(p.db, {{0, 0}, {200, 0}, {200, 100}, {0, 100}}, true), L"红线一"));
+    p.buildings.append(item(addPolyline(p.db, {{10, 10}, {50, 10}, {50, 40}, {10, 40}}, true), L"1号楼", L"JZDT"));
+    p.buildings.append(
+        item(addPolyline(p.db, {{-5, -5}, {-1, -5}, {-1, -2}}, true), L"地下室", L"DXS", kItemModeManual));
     p.save();
     EXPECT_EQ(p.document(),
               std::string(kPrjInfo)
@@ -104,8 +101,8 @@ TEST(ExportDocument, ArcsOfBothDirectionsInTheMiddleAndOnTheClosingSegment)
     // to the right), and over (20,20)-(20,40), clockwise (in to the left);
     // the closing segment from (0,40) back to (0,0) bows out to the left.
     // Each arc gets the minimum of ten steps.
-    p.info.boundaries.append(item(
-        addPolyline(p.db, {{0, 0}, {20, 0, 1.0}, {20, 20, -1.0}, {20, 40}, {0, 40, 0.5}}, true), L"弧线红线"));
+    p.info.boundaries.append(
+        item(addPolyline(p.db, {{0, 0}, {20, 0, 1.0}, {20, 20, -1.0}, {20, 40}, {0, 40, 0.5}}, true), L"弧线红线"));
     // A closing arc the other way, on an outline whose other sides are straight.
     p.buildings.append(item(addPolyline(p.db, {{0, 0}, {10, 0}, {10, 10, -0.25}}, true), L"弧楼", L"JZDT"));
     p.save();
@@ -143,8 +140,8 @@ TEST(ExportDocument, NumbersNeedingFifteenAndSeventeenDigits)
     Project p;
     // 0.1 reads back from 15 digits; 1/3 and 2/3 need 17; 3e9 is integral but
     // past 32 bits, so it goes through %g; 1e-7 prints in exponent form.
-    p.info.boundaries.append(item(
-        addPolyline(p.db, {{0.1, 123456.789}, {1.0 / 3.0, 2.0 / 3.0}, {3e9, 1e-7}}, true), L"数"));
+    p.info.boundaries.append(
+        item(addPolyline(p.db, {{0.1, 123456.789}, {1.0 / 3.0, 2.0 / 3.0}, {3e9, 1e-7}}, true), L"数"));
     p.buildings.append(item(addPolyline(p.db, {{0, 0}, {1, 0}, {0, 1}}, true), L"楼", L"JZDT"));
     p.save();
     const std::string doc = p.document();
@@ -202,10 +199,10 @@ TEST(ExportDocument, BlockReferenceExportsItsLaterOutlineMovedTurnedAndScaled)
 {
     Project p;
     const AcDbObjectId block = addBlock(p.db, L"楼块");
-    addPolyline(p.db, {{0, 0}, {1, 0}}, false, block);                   // open: not an outline
-    addPolyline(p.db, {{0, 0}, {9, 0}, {9, 9}, {0, 9}}, true, block);    // earlier outline
-    addPolyline(p.db, {{0, 0}, {4, 0}, {4, 2}, {0, 2}}, true, block);    // the later one wins
-    addPolyline(p.db, {{0, 0}, {5, 0}, {0, 0}}, true, block);            // closed, area 0
+    addPolyline(p.db, {{0, 0}, {1, 0}}, false, block);                // open: not an outline
+    addPolyline(p.db, {{0, 0}, {9, 0}, {9, 9}, {0, 9}}, true, block); // earlier outline
+    addPolyline(p.db, {{0, 0}, {4, 0}, {4, 2}, {0, 2}}, true, block); // the later one wins
+    addPolyline(p.db, {{0, 0}, {5, 0}, {0, 0}}, true, block);         // closed, area 0
     // Moved to (100, 50), turned by a half turn, scaled by 2.
     const AcDbObjectId ref = addBlockReference(p.db, block, AcGePoint3d(100, 50, 0), M_PI, 2.0);
     const AcDbObjectId emptyBlock = addBlock(p.db, L"空块");
@@ -218,17 +215,18 @@ TEST(ExportDocument, BlockReferenceExportsItsLaterOutlineMovedTurnedAndScaled)
     const std::string doc = p.document();
     // A half turn leaves sin(pi) = 1.2e-16 in the products; the positions
     // still read 100-8 and 50-4 once rounded to the 15 digits cJSON tries.
-    EXPECT_EQ(doc,
-              std::string(kPrjInfo)
-                  + "\"RedLineInfo\":{\"type\":\"FeatureCollection\",\"features\":["
-                    "{\"type\":\"Feature\",\"properties\":{\"Name\":\"块\"},\"geometry\":{\"type\":\"Polygon\","
-                    "\"coordinates\":[[[100,50],[92,50],[92,46],[100,46],[100,50]]]}},"
-                    "{\"type\":\"Feature\",\"properties\":{\"Name\":\"空\"},\"geometry\":{}}]},"
-                    "\"SubPrjInfo\":{\"type\":\"FeatureCollection\",\"features\":["
-                    "{\"type\":\"Feature\",\"properties\":{\"MonomerName\":\"块楼\",\"MonomerType\":\"JZDT\"},"
-                    "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[[100,50],[92,50],[92,46],[100,46],[100,50]]]}},"
-                    "{\"type\":\"Feature\",\"properties\":{\"MonomerName\":\"空楼\",\"MonomerType\":\"JZDT\"},"
-                    "\"geometry\":{}}]}}");
+    EXPECT_EQ(
+        doc,
+        std::string(kPrjInfo)
+            + "\"RedLineInfo\":{\"type\":\"FeatureCollection\",\"features\":["
+              "{\"type\":\"Feature\",\"properties\":{\"Name\":\"块\"},\"geometry\":{\"type\":\"Polygon\","
+              "\"coordinates\":[[[100,50],[92,50],[92,46],[100,46],[100,50]]]}},"
+              "{\"type\":\"Feature\",\"properties\":{\"Name\":\"空\"},\"geometry\":{}}]},"
+              "\"SubPrjInfo\":{\"type\":\"FeatureCollection\",\"features\":["
+              "{\"type\":\"Feature\",\"properties\":{\"MonomerName\":\"块楼\",\"MonomerType\":\"JZDT\"},"
+              "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[[100,50],[92,50],[92,46],[100,46],[100,50]]]}},"
+              "{\"type\":\"Feature\",\"properties\":{\"MonomerName\":\"空楼\",\"MonomerType\":\"JZDT\"},"
+              "\"geometry\":{}}]}}");
 }
 
 TEST(ExportDocument, EmptyBuildingListAttachesNoSubPrjInfo)
@@ -278,8 +276,8 @@ protected:
     void SetUp() override
     {
         folder = fs::temp_directory_path()
-               / ("vora-export-" + std::to_string(::getpid()) + "-"
-                  + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 / ("vora-export-" + std::to_string(::getpid()) + "-"
+                    + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }

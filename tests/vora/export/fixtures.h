@@ -18,8 +18,7 @@ struct Vertex {
 };
 
 // A store row naming an outline.
-inline BoundaryItem item(AcDbObjectId id, const wchar_t* name, const wchar_t* type = L"",
-                         int mode = kItemModeAuto)
+inline BoundaryItem item(AcDbObjectId id, const wchar_t* name, const wchar_t* type = L"", int mode = kItemModeAuto)
 {
     BoundaryItem i;
     i.objectId = id;

@@ -40,11 +40,49 @@ std::vector<double> edgeValues()
 {
     const double inf = std::numeric_limits<double>::infinity();
     std::vector<double> values = {
-        0.0, -0.0, 1.0, -1.0, 0.5, 0.1, 0.2, 0.3, 1.0 / 3.0, 2.0 / 3.0, 100.25, 123456.789, 1e-5, 1e-7,
-        3e9, -3e9, 1e15, 1e16, 1e17, 1e21, 1.5e300, 123456789012345.6, 2.5, -2.5,
-        static_cast<double>(INT_MAX), static_cast<double>(INT_MIN), INT_MAX + 0.5, INT_MIN - 0.5,
-        2147483648.0, -2147483649.0, INT_MAX - 0.25, DBL_MAX, -DBL_MAX, DBL_MIN, 5e-324, 1e-310,
-        4.35e-320, std::nan(""), inf, -inf, 92.000000000000014, 50.000000000000007, 3.0000000000000004,
+        0.0,
+        -0.0,
+        1.0,
+        -1.0,
+        0.5,
+        0.1,
+        0.2,
+        0.3,
+        1.0 / 3.0,
+        2.0 / 3.0,
+        100.25,
+        123456.789,
+        1e-5,
+        1e-7,
+        3e9,
+        -3e9,
+        1e15,
+        1e16,
+        1e17,
+        1e21,
+        1.5e300,
+        123456789012345.6,
+        2.5,
+        -2.5,
+        static_cast<double>(INT_MAX),
+        static_cast<double>(INT_MIN),
+        INT_MAX + 0.5,
+        INT_MIN - 0.5,
+        2147483648.0,
+        -2147483649.0,
+        INT_MAX - 0.25,
+        DBL_MAX,
+        -DBL_MAX,
+        DBL_MIN,
+        5e-324,
+        1e-310,
+        4.35e-320,
+        std::nan(""),
+        inf,
+        -inf,
+        92.000000000000014,
+        50.000000000000007,
+        3.0000000000000004,
     };
     return values;
 }
@@ -104,15 +142,9 @@ void expectSameAsCjson(const std::vector<double>& values)
     EXPECT_EQ(mismatches, 0);
 }
 
-TEST(JsonNumber, EdgeValuesPrintAsCjsonPrintsThem)
-{
-    expectSameAsCjson(edgeValues());
-}
+TEST(JsonNumber, EdgeValuesPrintAsCjsonPrintsThem) { expectSameAsCjson(edgeValues()); }
 
-TEST(JsonNumber, SampledValuesPrintAsCjsonPrintsThem)
-{
-    expectSameAsCjson(sampleValues());
-}
+TEST(JsonNumber, SampledValuesPrintAsCjsonPrintsThem) { expectSameAsCjson(sampleValues()); }
 
 TEST(JsonNumber, CommaDecimalLocaleChangesNothing)
 {

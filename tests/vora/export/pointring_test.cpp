@@ -21,13 +21,12 @@ struct StepCase {
 TEST(ArcStepCount, FollowsTheMeasureNotTheArcLength)
 {
     const StepCase cases[] = {
-        {100, 1.0, 31},   // half circle: the measure is the arc length, 157.08
-        {100, 0.5, 10},   // measure 51.4, below the floor
-        {100, 2.0, 23},   // past a half circle: second formula with pi as 3.14159
-        {1000, 0.2, 40},  // measure 200.2 while the arc is 210.6 long
-        {100, -1.0, 31},  // direction does not matter
-        {100, -2.0, 23},
-        {100, 1.00005, 10}, // asin of more than 1: not a number, so the floor
+        {100, 1.0, 31},                      // half circle: the measure is the arc length, 157.08
+        {100, 0.5, 10},                      // measure 51.4, below the floor
+        {100, 2.0, 23},                      // past a half circle: second formula with pi as 3.14159
+        {1000, 0.2, 40},                     // measure 200.2 while the arc is 210.6 long
+        {100, -1.0, 31},                     // direction does not matter
+        {100, -2.0, 23}, {100, 1.00005, 10}, // asin of more than 1: not a number, so the floor
         {1e-3, 1.0, 10},
     };
     for (const StepCase& c : cases) {
@@ -52,22 +51,20 @@ struct RingCase {
 TEST(PolylineToRing, StraightOutlines)
 {
     RingCase cases[] = {
-        {"closed rectangle ends on its first point",
-         polyline({{0, 0}, {10, 0}, {10, 5}, {0, 5}}, true), "0,0,0 10,0,0 10,5,0 0,5,0 0,0,0"},
-        {"open rectangle is not closed here",
-         polyline({{0, 0}, {10, 0}, {10, 5}, {0, 5}}, false), "0,0,0 10,0,0 10,5,0 0,5,0"},
+        {"closed rectangle ends on its first point", polyline({{0, 0}, {10, 0}, {10, 5}, {0, 5}}, true),
+         "0,0,0 10,0,0 10,5,0 0,5,0 0,0,0"},
+        {"open rectangle is not closed here", polyline({{0, 0}, {10, 0}, {10, 5}, {0, 5}}, false),
+         "0,0,0 10,0,0 10,5,0 0,5,0"},
         {"closed single vertex gives two equal points", polyline({{3, 4}}, true), "3,4,0 3,4,0"},
         {"open single vertex gives nothing", polyline({{3, 4}}, false), ""},
         {"no vertices give nothing", polyline({}, true), ""},
         {"closed with the last vertex on the first keeps both ends",
-         polyline({{0, 0}, {10, 0}, {10, 5}, {0, 5}, {0, 0}}, true),
-         "0,0,0 10,0,0 10,5,0 0,5,0 0,0,0 0,0,0"},
-        {"repeated vertex on a straight segment stays twice",
-         polyline({{0, 0}, {0, 0}, {10, 0}}, false), "0,0,0 0,0,0 10,0,0"},
-        {"open last vertex on an earlier point is dropped",
-         polyline({{0, 0}, {10, 0}, {10, 10}, {0, 0}}, false), "0,0,0 10,0,0 10,10,0"},
-        {"bulge just below the threshold is straight",
-         polyline({{0, 0, 0.99e-4}, {100, 0}}, false), "0,0,0 100,0,0"},
+         polyline({{0, 0}, {10, 0}, {10, 5}, {0, 5}, {0, 0}}, true), "0,0,0 10,0,0 10,5,0 0,5,0 0,0,0 0,0,0"},
+        {"repeated vertex on a straight segment stays twice", polyline({{0, 0}, {0, 0}, {10, 0}}, false),
+         "0,0,0 0,0,0 10,0,0"},
+        {"open last vertex on an earlier point is dropped", polyline({{0, 0}, {10, 0}, {10, 10}, {0, 0}}, false),
+         "0,0,0 10,0,0 10,10,0"},
+        {"bulge just below the threshold is straight", polyline({{0, 0, 0.99e-4}, {100, 0}}, false), "0,0,0 100,0,0"},
     };
     for (RingCase& c : cases) {
         AcGePoint3dArray points;
@@ -88,8 +85,7 @@ TEST(PolylineToRing, PointsAreWorldPositionsAtZeroZ)
 }
 
 // Checks that `points[from..to]` lie on the circle and are equally spaced.
-void expectEvenArc(const AcGePoint3dArray& points, int from, int to, const AcGePoint2d& centre,
-                   double radius)
+void expectEvenArc(const AcGePoint3dArray& points, int from, int to, const AcGePoint2d& centre, double radius)
 {
     const double step = points[from].distanceTo(points[from + 1]);
     for (int i = from; i <= to; ++i) {

@@ -48,9 +48,8 @@ protected:
             t->getRowAt(r, row);
             if (r)
                 text += L"; ";
-            text += std::wstring(static_cast<const ACHAR*>(row[0])) + L"," + static_cast<const ACHAR*>(row[1])
-                  + L"," + std::to_wstring(static_cast<int>(row[2])) + L","
-                  + std::to_wstring(static_cast<int>(row[3]));
+            text += std::wstring(static_cast<const ACHAR*>(row[0])) + L"," + static_cast<const ACHAR*>(row[1]) + L","
+                    + std::to_wstring(static_cast<int>(row[2])) + L"," + std::to_wstring(static_cast<int>(row[3]));
         }
         t->close();
         return text;
@@ -307,8 +306,8 @@ protected:
     std::unique_ptr<AcDbDatabase> reopen(bool repairs = false)
     {
         const fs::path folder = fs::temp_directory_path()
-                              / ("vora-store-" + std::to_string(::getpid()) + "-"
-                                 + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                / ("vora-store-" + std::to_string(::getpid()) + "-"
+                                   + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
         std::wstring why;

@@ -95,8 +95,7 @@ TEST_F(SaveDialog, DefaultExtensionRules)
         {L"", L"/d/out", L"/d/out.json"},     // empty: the selected filter's extension
         {L"", L"/d/out.txt", L"/d/out.txt"},  // a name with an extension stays
         {L"", L"/d.x/out", L"/d.x/out.json"}, // a dot in a folder is no extension
-        {nullptr, L"/d/out", L"/d/out"},
-        {L"dat", L"/d/out", L"/d/out.dat"},
+        {nullptr, L"/d/out", L"/d/out"},      {L"dat", L"/d/out", L"/d/out.dat"},
     };
     for (const Case& c : cases) {
         std::wcscpy(buffer, L"A_B.json");

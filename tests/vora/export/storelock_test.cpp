@@ -90,7 +90,8 @@ TEST_F(Editor, RefusedLockIsShownAndAnswered)
     frontEnd.answer(IDOK);
     DocWriteLock lock(db);
     EXPECT_EQ(lock.lock(), Acad::eLockViolation);
-    EXPECT_EQ(boxTexts(), std::vector<std::wstring>{std::wstring(L"ARX 错误: ") + acadErrorStatusText(Acad::eLockViolation)});
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::wstring>{std::wstring(L"ARX 错误: ") + acadErrorStatusText(Acad::eLockViolation)});
     EXPECT_EQ(frontEnd.boxes[0].style & 0xF0, static_cast<unsigned>(MB_ICONEXCLAMATION));
     lock.unlock();
     EXPECT_EQ(doc->myLockMode(), AcAp::kNotLocked);
@@ -127,9 +128,9 @@ TEST_F(Editor, OpenerStopsWhenTheStoreCannotBeMade)
     frontEnd.answer(IDOK);
     frontEnd.answer(IDOK);
     openProjectDialog(nullptr);
-    EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{
-                              std::wstring(L"ARX 错误: ") + acadErrorStatusText(Acad::eLockViolation),
-                              L"空间数据初始化失败"}));
+    EXPECT_EQ(boxTexts(),
+              (std::vector<std::wstring>{std::wstring(L"ARX 错误: ") + acadErrorStatusText(Acad::eLockViolation),
+                                         L"空间数据初始化失败"}));
     EXPECT_EQ(frontEnd.printed, std::wstring(L"\nARX 错误: ") + acadErrorStatusText(Acad::eLockViolation));
     EXPECT_FALSE(storeExists(db));
 }

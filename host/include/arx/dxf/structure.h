@@ -20,80 +20,80 @@ namespace arx::dxf {
 // A POLYLINE, or an INSERT with attributes (66 = 1), carries its VERTEX or
 // ATTRIB records and the closing SEQEND as children.
 struct Record {
-  std::string_view type;
-  std::uint64_t where = 0;
-  std::vector<Tag> tags;
-  std::vector<Record> children;
+    std::string_view type;
+    std::uint64_t where = 0;
+    std::vector<Tag> tags;
+    std::vector<Record> children;
 };
 
 struct DxfWarning {
-  std::string message;
-  std::uint64_t where = 0;
-  bool binary = false;
-  std::string text() const;
+    std::string message;
+    std::uint64_t where = 0;
+    bool binary = false;
+    std::string text() const;
 };
 
 class StructureReader {
- public:
-  enum class Event {
-    HeaderVariable,  // record(): type is the name ("$ACADVER"), tags its values
-    SectionBegin,    // section() names it
-    SectionEnd,
-    TableBegin,      // table() names it; record() is the TABLE head (type "TABLE")
-    TableEnd,
-    Record,          // a record of the current section (and table)
-    End,             // 0 EOF, or the end of input after a complete section
-    Error,           // see error()
-  };
+public:
+    enum class Event {
+        HeaderVariable, // record(): type is the name ("$ACADVER"), tags its values
+        SectionBegin,   // section() names it
+        SectionEnd,
+        TableBegin, // table() names it; record() is the TABLE head (type "TABLE")
+        TableEnd,
+        Record, // a record of the current section (and table)
+        End,    // 0 EOF, or the end of input after a complete section
+        Error,  // see error()
+    };
 
-  explicit StructureReader(TagReader& tags);
+    explicit StructureReader(TagReader& tags);
 
-  Event next();
-  const std::string& section() const { return section_; }
-  const std::string& table() const { return table_; }
-  const Record& record() const { return record_; }
-  const std::optional<DxfError>& error() const { return tags_.error(); }
-  const std::vector<DxfWarning>& warnings() const { return warnings_; }
-  TagReader& tags() { return tags_; }
+    Event next();
+    const std::string& section() const { return m_section; }
+    const std::string& table() const { return m_table; }
+    const Record& record() const { return m_record; }
+    const std::optional<DxfError>& error() const { return m_tags.error(); }
+    const std::vector<DxfWarning>& warnings() const { return m_warnings; }
+    TagReader& tags() { return m_tags; }
 
- private:
-  bool readRecord(const Tag& head, Record& into);
-  void warn(std::string message, std::uint64_t where);
-  Event fail(std::string message, std::uint64_t where);
+private:
+    bool readRecord(const Tag& head, Record& into);
+    void warn(std::string message, std::uint64_t where);
+    Event fail(std::string message, std::uint64_t where);
 
-  TagReader& tags_;
-  Record record_;
-  std::vector<Record> spare_;  // children kept for reuse
-  std::string section_;
-  std::string table_;
-  std::uint64_t sectionWhere_ = 0;
-  bool inSection_ = false;
-  bool inTable_ = false;
-  bool sawSection_ = false;
-  bool done_ = false;
-  std::vector<DxfWarning> warnings_;
+    TagReader& m_tags;
+    Record m_record;
+    std::vector<Record> m_spare; // children kept for reuse
+    std::string m_section;
+    std::string m_table;
+    std::uint64_t m_sectionWhere = 0;
+    bool m_inSection = false;
+    bool m_inTable = false;
+    bool m_sawSection = false;
+    bool m_done = false;
+    std::vector<DxfWarning> m_warnings;
 };
 
 // The parts of a record's tags, as index ranges into Record::tags.
 struct RecordParts {
-  struct Range {
-    std::size_t begin = 0, end = 0;
-    bool empty() const { return begin == end; }
-  };
-  struct AppGroup {
-    std::string_view name;  // "ACAD_REACTORS", without the brace
-    Range tags;             // the tags between "{NAME" and "}"
-    Range whole;            // including the two 102 tags
-  };
-  struct Subclass {
-    std::string_view name;  // the 100 marker's value; empty before the first marker
-    Range tags;             // the tags after the marker
-  };
-  int handle = -1;                 // index of 5 (105 in DIMSTYLE)
-  int owner = -1;                  // index of the 330 owner before the first subclass
-  std::vector<AppGroup> appGroups;
-  std::vector<Subclass> subclasses;  // in order; the first one may be unnamed
-  Range xdata;                       // from the first 1001 to the end
+    struct Range {
+        std::size_t begin = 0, end = 0;
+        bool empty() const { return begin == end; }
+    };
+    struct AppGroup {
+        std::string_view name; // "ACAD_REACTORS", without the brace
+        Range tags;            // the tags between "{NAME" and "}"
+        Range whole;           // including the two 102 tags
+    };
+    struct Subclass {
+        std::string_view name; // the 100 marker's value; empty before the first marker
+        Range tags;            // the tags after the marker
+    };
+    int handle = -1; // index of 5 (105 in DIMSTYLE)
+    int owner = -1;  // index of the 330 owner before the first subclass
+    std::vector<AppGroup> appGroups;
+    std::vector<Subclass> subclasses; // in order; the first one may be unnamed
+    Range xdata;                      // from the first 1001 to the end
 };
 
 // Splits a record into its parts. Answers false (and a message) for an
@@ -104,4 +104,4 @@ bool splitRecord(const Record& record, RecordParts& parts, std::string* problem 
 bool parseHandle(std::string_view text, std::uint64_t& out) noexcept;
 std::string formatHandle(std::uint64_t handle);
 
-}  // namespace arx::dxf
+} // namespace arx::dxf

@@ -19,13 +19,13 @@ namespace arx::dxf {
 // The type of the value that a group code carries (DXF reference, "Group code
 // value types"). Binary DXF stores each type in its own width.
 enum class ValueType : std::uint8_t {
-  String,   // text, names, handles (ASCII hex)
-  Double,   // 8 bytes in binary
-  Int16,    // 2 bytes in binary
-  Int32,    // 4 bytes
-  Int64,    // 8 bytes
-  Bool,     // 290-299: 1 byte in binary, 0/1 in ASCII
-  Binary,   // 310-319, 1004: hex text in ASCII, length-prefixed bytes in binary
+    String, // text, names, handles (ASCII hex)
+    Double, // 8 bytes in binary
+    Int16,  // 2 bytes in binary
+    Int32,  // 4 bytes
+    Int64,  // 8 bytes
+    Bool,   // 290-299: 1 byte in binary, 0/1 in ASCII
+    Binary, // 310-319, 1004: hex text in ASCII, length-prefixed bytes in binary
 };
 
 // Value type of a group code; codes the reference does not list are strings.
@@ -38,29 +38,29 @@ inline bool isNumeric(ValueType t) noexcept { return t != ValueType::String && t
 // reader into `real` or `integer`. The views stay valid until the reader's
 // scratch is reset (see TagReader::resetScratch) and the input stays alive.
 struct Tag {
-  int code = 0;
-  ValueType type = ValueType::String;
-  std::string_view text;
-  double real = 0.0;           // Double
-  std::int64_t integer = 0;    // Int16/Int32/Int64/Bool
-  std::uint64_t where = 0;     // 1-based line of the group code (ASCII) or byte offset (binary)
+    int code = 0;
+    ValueType type = ValueType::String;
+    std::string_view text;
+    double real = 0.0;        // Double
+    std::int64_t integer = 0; // Int16/Int32/Int64/Bool
+    std::uint64_t where = 0;  // 1-based line of the group code (ASCII) or byte offset (binary)
 };
 
 // An owned tag, for content kept as read and for tags built in code.
 struct OwnedTag {
-  int code = 0;
-  std::string text;  // UTF-8 / number text as in Tag::text
-  bool operator==(const OwnedTag&) const = default;
+    int code = 0;
+    std::string text; // UTF-8 / number text as in Tag::text
+    bool operator==(const OwnedTag&) const = default;
 };
 
 // Where and why reading stopped. `where` is a line (ASCII) or a byte offset
 // (binary), as `binary` says.
 struct DxfError {
-  std::string message;
-  std::uint64_t where = 0;
-  bool binary = false;
-  // "line 12: message" or "byte offset 345: message".
-  std::string text() const;
+    std::string message;
+    std::uint64_t where = 0;
+    bool binary = false;
+    // "line 12: message" or "byte offset 345: message".
+    std::string text() const;
 };
 
 // ----- numbers -------------------------------------------------------------
@@ -81,31 +81,31 @@ bool parseInteger(std::string_view text, std::int64_t& out) noexcept;
 // in $DWGCODEPAGE (ANSI_936, ANSI_1252, ...) or by the spellings found in the
 // wild (GB2312, GBK, 8859_1, CP1252, UTF-8).
 class TextCodec {
- public:
-  // UTF-8 codec: decode validates, encode copies.
-  TextCodec();
-  ~TextCodec();
-  TextCodec(TextCodec&&) noexcept;
-  TextCodec& operator=(TextCodec&&) noexcept;
+public:
+    // UTF-8 codec: decode validates, encode copies.
+    TextCodec();
+    ~TextCodec();
+    TextCodec(TextCodec&&) noexcept;
+    TextCodec& operator=(TextCodec&&) noexcept;
 
-  // Codec for a $DWGCODEPAGE name; none if the name is unknown to us or iconv.
-  static std::optional<TextCodec> forCodePage(std::string_view dwgCodePage);
-  // The canonical $DWGCODEPAGE spelling ("ANSI_936"), "UTF-8" for UTF-8.
-  const std::string& name() const { return name_; }
-  bool isUtf8() const { return iconvName_.empty(); }
+    // Codec for a $DWGCODEPAGE name; none if the name is unknown to us or iconv.
+    static std::optional<TextCodec> forCodePage(std::string_view dwgCodePage);
+    // The canonical $DWGCODEPAGE spelling ("ANSI_936"), "UTF-8" for UTF-8.
+    const std::string& name() const { return m_name; }
+    bool isUtf8() const { return m_iconvName.empty(); }
 
-  // Bytes of the file -> UTF-8. Bytes that are not valid in the code page
-  // become U+FFFD and count in `bad`. Escapes are not touched here.
-  void decode(std::string_view bytes, std::string& out, std::size_t& bad) const;
-  // UTF-8 -> bytes of the file; a character the code page lacks is written
-  // as \U+XXXX. Invalid UTF-8 input bytes become '?'.
-  void encode(std::string_view utf8, std::string& out) const;
+    // Bytes of the file -> UTF-8. Bytes that are not valid in the code page
+    // become U+FFFD and count in `bad`. Escapes are not touched here.
+    void decode(std::string_view bytes, std::string& out, std::size_t& bad) const;
+    // UTF-8 -> bytes of the file; a character the code page lacks is written
+    // as \U+XXXX. Invalid UTF-8 input bytes become '?'.
+    void encode(std::string_view utf8, std::string& out) const;
 
- private:
-  struct Iconv;
-  std::string name_ = "UTF-8";
-  std::string iconvName_;
-  std::unique_ptr<Iconv> cv_;
+private:
+    struct Iconv;
+    std::string m_name = "UTF-8";
+    std::string m_iconvName;
+    std::unique_ptr<Iconv> m_cv;
 };
 
 // Decodes \U+XXXX (a Unicode code point) and \M+NXXXX (a double-byte
@@ -128,87 +128,87 @@ bool isValidUtf8(std::string_view s) noexcept;
 // ----- reading -------------------------------------------------------------
 
 struct TagReaderOptions {
-  // Code page of strings before $DWGCODEPAGE is known and for files older than
-  // AC1021; setEncoding changes it while reading.
-  std::string codePage = "ANSI_1252";
-  // Decode \U+ and \M+ escapes in string values.
-  bool decodeEscapes = true;
+    // Code page of strings before $DWGCODEPAGE is known and for files older than
+    // AC1021; setEncoding changes it while reading.
+    std::string codePage = "ANSI_1252";
+    // Decode \U+ and \M+ escapes in string values.
+    bool decodeEscapes = true;
 };
 
 // Pulls tags from a whole file held in memory. ASCII or binary is detected
 // from the sentinel; a UTF-8 byte order mark is skipped. Comments (999) are
 // skipped. Reading stops after the tag 0/EOF.
 class TagReader {
- public:
-  explicit TagReader(std::string_view data, TagReaderOptions options = {});
-  ~TagReader();
+public:
+    explicit TagReader(std::string_view data, TagReaderOptions options = {});
+    ~TagReader();
 
-  bool binary() const { return binary_; }
-  // Next tag; false at the end of input or on error (see error()).
-  bool next(Tag& tag);
-  // Pushes one tag back; the next call to next() answers it again.
-  void unread(const Tag& tag);
-  // For a tag pushed back right after it was read: forgets it, so that the
-  // next call to next() reads it from the file again, in the code page
-  // set since (a header variable's name read while looking for the end of
-  // $DWGCODEPAGE).
-  void rereadPushed();
-  const std::optional<DxfError>& error() const { return error_; }
-  // Sets an error at `where` (used by the layers above for value errors).
-  void fail(std::string message, std::uint64_t where);
-  // Position of the next unread byte and the line it is on.
-  std::uint64_t offset() const { return pos_; }
-  std::uint64_t line() const { return line_; }
-  bool atEof() const { return eofSeen_; }
+    bool binary() const { return m_binary; }
+    // Next tag; false at the end of input or on error (see error()).
+    bool next(Tag& tag);
+    // Pushes one tag back; the next call to next() answers it again.
+    void unread(const Tag& tag);
+    // For a tag pushed back right after it was read: forgets it, so that the
+    // next call to next() reads it from the file again, in the code page
+    // set since (a header variable's name read while looking for the end of
+    // $DWGCODEPAGE).
+    void rereadPushed();
+    const std::optional<DxfError>& error() const { return m_error; }
+    // Sets an error at `where` (used by the layers above for value errors).
+    void fail(std::string message, std::uint64_t where);
+    // Position of the next unread byte and the line it is on.
+    std::uint64_t offset() const { return m_pos; }
+    std::uint64_t line() const { return m_line; }
+    bool atEof() const { return m_eofSeen; }
 
-  // The file's version is known ($ACADVER): from AC1021 on strings are UTF-8
-  // and the code page is ignored unless forced.
-  void setVersion(std::string_view acadver);
-  // $DWGCODEPAGE, or the user's choice when `forced` (which then also holds
-  // for files from AC1021 on). Unknown names keep the current codec and answer false.
-  bool setCodePage(std::string_view name, bool forced = false);
-  const TextCodec& codec() const { return *codec_; }
-  // Strings whose bytes did not decode (replaced by U+FFFD) so far.
-  std::size_t badCharacters() const { return bad_; }
+    // The file's version is known ($ACADVER): from AC1021 on strings are UTF-8
+    // and the code page is ignored unless forced.
+    void setVersion(std::string_view acadver);
+    // $DWGCODEPAGE, or the user's choice when `forced` (which then also holds
+    // for files from AC1021 on). Unknown names keep the current codec and answer false.
+    bool setCodePage(std::string_view name, bool forced = false);
+    const TextCodec& codec() const { return *m_codec; }
+    // Strings whose bytes did not decode (replaced by U+FFFD) so far.
+    std::size_t badCharacters() const { return m_bad; }
 
-  // Decoded strings live in a scratch the caller resets at a point where no
-  // earlier Tag is used any more (the structure layer does it per record).
-  void resetScratch() { scratchUsed_ = 0; }
+    // Decoded strings live in a scratch the caller resets at a point where no
+    // earlier Tag is used any more (the structure layer does it per record).
+    void resetScratch() { m_scratchUsed = 0; }
 
- private:
-  bool nextAscii(Tag& tag);
-  bool nextBinary(Tag& tag);
-  std::string_view takeLine();
-  void scanBlock(std::uint64_t at);
-  bool finishValue(Tag& tag, std::string_view raw);
-  std::string& scratch();
-  void setError(std::string message, std::uint64_t where);
+private:
+    bool nextAscii(Tag& tag);
+    bool nextBinary(Tag& tag);
+    std::string_view takeLine();
+    void scanBlock(std::uint64_t at);
+    bool finishValue(Tag& tag, std::string_view raw);
+    std::string& scratch();
+    void setError(std::string message, std::uint64_t where);
 
-  std::string_view data_;
-  TagReaderOptions options_;
-  bool binary_ = false;
-  bool binaryShortCodes_ = false;  // R12 binary: one-byte group codes
-  std::uint64_t pos_ = 0;
-  std::uint64_t line_ = 1;
-  std::uint64_t lastPos_ = 0;   // where the last tag read from the file began
-  std::uint64_t lastLine_ = 1;
-  bool eofSeen_ = false;
-  bool forcedCodePage_ = false;
-  bool utf8Strings_ = false;
-  std::optional<Tag> pushed_;
-  std::string pushedText_;
-  std::optional<DxfError> error_;
-  std::unique_ptr<TextCodec> codec_;
-  std::unique_ptr<TextCodec> utf8Codec_;
-  std::size_t bad_ = 0;
-  std::deque<std::string> scratch_;
-  std::size_t scratchUsed_ = 0;
-  std::string work_;
-  // Line ends and NUL bytes of the 64 bytes from blockAt_ (ASCII), found
-  // ahead of the reader a block at a time: bit i stands for byte blockAt_ + i.
-  std::uint64_t blockAt_ = ~0ull;
-  std::uint64_t blockEnds_ = 0;
-  std::uint64_t blockNuls_ = 0;
+    std::string_view m_data;
+    TagReaderOptions m_options;
+    bool m_binary = false;
+    bool m_binaryShortCodes = false; // R12 binary: one-byte group codes
+    std::uint64_t m_pos = 0;
+    std::uint64_t m_line = 1;
+    std::uint64_t m_lastPos = 0; // where the last tag read from the file began
+    std::uint64_t m_lastLine = 1;
+    bool m_eofSeen = false;
+    bool m_forcedCodePage = false;
+    bool m_utf8Strings = false;
+    std::optional<Tag> m_pushed;
+    std::string m_pushedText;
+    std::optional<DxfError> m_error;
+    std::unique_ptr<TextCodec> m_codec;
+    std::unique_ptr<TextCodec> m_utf8Codec;
+    std::size_t m_bad = 0;
+    std::deque<std::string> m_scratch;
+    std::size_t m_scratchUsed = 0;
+    std::string m_work;
+    // Line ends and NUL bytes of the 64 bytes from m_blockAt (ASCII), found
+    // ahead of the reader a block at a time: bit i stands for byte m_blockAt + i.
+    std::uint64_t m_blockAt = ~0ull;
+    std::uint64_t m_blockEnds = 0;
+    std::uint64_t m_blockNuls = 0;
 };
 
 // ----- writing -------------------------------------------------------------
@@ -217,38 +217,38 @@ class TagReader {
 // columns, lines ending in \n) or binary DXF. Strings are given in UTF-8 and
 // encoded with the codec; numbers in text form are checked and converted.
 class TagWriter {
- public:
-  // Starts the output (the binary sentinel). `shortCodes`: one-byte group
-  // codes, as R12 binary files have them.
-  TagWriter(std::string& out, bool binary, const TextCodec* codec, bool shortCodes = false);
-  bool binary() const { return binary_; }
-  // The codec strings are encoded with; null: UTF-8 copied as given.
-  const TextCodec* codec() const { return codec_; }
-  void setCodec(const TextCodec* codec) { codec_ = codec; }
+public:
+    // Starts the output (the binary sentinel). `shortCodes`: one-byte group
+    // codes, as R12 binary files have them.
+    TagWriter(std::string& out, bool binary, const TextCodec* codec, bool shortCodes = false);
+    bool binary() const { return m_binary; }
+    // The codec strings are encoded with; null: UTF-8 copied as given.
+    const TextCodec* codec() const { return m_codec; }
+    void setCodec(const TextCodec* codec) { m_codec = codec; }
 
-  void string(int code, std::string_view utf8);
-  void real(int code, double value);
-  void integer(int code, std::int64_t value);
-  void point(int code, double x, double y);
-  void point(int code, double x, double y, double z);
-  // A tag as text (kept tags, header values): numbers are parsed and written
-  // by type; a number that does not parse is written as text in ASCII and
-  // as 0 in binary.
-  void tag(int code, std::string_view text);
-  void tag(const OwnedTag& t) { tag(t.code, t.text); }
-  // The largest handle written so far as an object's own (group code 5, and
-  // 105 of DIMSTYLE); 0 for none.
-  std::uint64_t largestHandle() const { return largestHandle_; }
+    void string(int code, std::string_view utf8);
+    void real(int code, double value);
+    void integer(int code, std::int64_t value);
+    void point(int code, double x, double y);
+    void point(int code, double x, double y, double z);
+    // A tag as text (kept tags, header values): numbers are parsed and written
+    // by type; a number that does not parse is written as text in ASCII and
+    // as 0 in binary.
+    void tag(int code, std::string_view text);
+    void tag(const OwnedTag& t) { tag(t.code, t.text); }
+    // The largest handle written so far as an object's own (group code 5, and
+    // 105 of DIMSTYLE); 0 for none.
+    std::uint64_t largestHandle() const { return m_largestHandle; }
 
- private:
-  void code(int code);
-  void raw(std::string_view bytes);
-  std::string& out_;
-  bool binary_;
-  bool shortCodes_;
-  const TextCodec* codec_;
-  std::string work_;
-  std::uint64_t largestHandle_ = 0;
+private:
+    void code(int code);
+    void raw(std::string_view bytes);
+    std::string& m_out;
+    bool m_binary;
+    bool m_shortCodes;
+    const TextCodec* m_codec;
+    std::string m_work;
+    std::uint64_t m_largestHandle = 0;
 };
 
-}  // namespace arx::dxf
+} // namespace arx::dxf

@@ -12,184 +12,223 @@ namespace arx::dxf {
 std::wstring wide(std::string_view utf8) { return arx::fromUtf8(utf8); }
 std::string narrow(const std::wstring& text) { return arx::toUtf8(text); }
 
-std::vector<Field> entityHead() {
-  return {handleField(), ownerField(), marker("AcDbEntity"), str(8, "0"), integer(62, 256, true)};
+std::vector<Field> entityHead()
+{
+    return {handleField(), ownerField(), marker("AcDbEntity"), str(8, "0"), integer(62, 256, true)};
 }
 
 std::vector<Field> objectHead(int handleCode) { return {handleField(handleCode), ownerField()}; }
 
-void LoadContext::warn(std::uint64_t where, const std::string& message) {
-  if (warnings.size() >= 500) return;  // the first ones tell the story
-  warnings.push_back(wide((tags.binary() ? "byte offset " : "line ") + std::to_string(where) + ": " + message));
+void LoadContext::warn(std::uint64_t where, const std::string& message)
+{
+    if (warnings.size() >= 500)
+        return; // the first ones tell the story
+    warnings.push_back(wide((tags.binary() ? "byte offset " : "line ") + std::to_string(where) + ": " + message));
 }
 
-bool LoadContext::degreesComeBack(double degrees) {
-  if (degrees == 0.0) return true;
-  // The database may also bring an angle into [0, 2 pi): 360 becomes 0.
-  if (!(degrees >= 0.0 && degrees < 360.0)) return false;
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &degrees, sizeof bits);
-  DegreesSeen& seen = degreesSeen_[(bits * 0x9E3779B97F4A7C15ull) >> 53];
-  if (!seen.known || seen.bits != bits) seen = {bits, true, degreesFor(radiansOf(degrees)) == degrees};
-  return seen.same;
+bool LoadContext::degreesComeBack(double degrees)
+{
+    if (degrees == 0.0)
+        return true;
+    // The database may also bring an angle into [0, 2 pi): 360 becomes 0.
+    if (!(degrees >= 0.0 && degrees < 360.0))
+        return false;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &degrees, sizeof bits);
+    DegreesSeen& seen = m_degreesSeen[(bits * 0x9E3779B97F4A7C15ull) >> 53];
+    if (!seen.known || seen.bits != bits)
+        seen = {bits, true, degreesFor(radiansOf(degrees)) == degrees};
+    return seen.same;
 }
 
-void LoadContext::noteDegrees(std::size_t slot, double degrees) {
-  if (degreesComeBack(degrees)) return;
-  if (reals.size() <= slot) reals.resize(slot + 1, std::nan(""));
-  reals[slot] = degrees;
+void LoadContext::noteDegrees(std::size_t slot, double degrees)
+{
+    if (degreesComeBack(degrees))
+        return;
+    if (reals.size() <= slot)
+        reals.resize(slot + 1, std::nan(""));
+    reals[slot] = degrees;
 }
 
-double SaveContext::degreesOut(const AcDbObject* obj, std::size_t slot, double radians) {
-  const KeptTags* k = obj->keptTags().get();
-  if (k && slot < k->reals.size() && !std::isnan(k->reals[slot]) && !obj->isModifiedSinceLoad() &&
-      std::fabs(std::remainder(radiansOf(k->reals[slot]) - radians, 2.0 * 3.14159265358979323846)) < 1e-12)
-    return k->reals[slot];
-  return degreesFor(radians);
+double SaveContext::degreesOut(const AcDbObject* obj, std::size_t slot, double radians)
+{
+    const KeptTags* k = obj->keptTags().get();
+    if (k && slot < k->reals.size() && !std::isnan(k->reals[slot]) && !obj->isModifiedSinceLoad()
+        && std::fabs(std::remainder(radiansOf(k->reals[slot]) - radians, 2.0 * 3.14159265358979323846)) < 1e-12)
+        return k->reals[slot];
+    return degreesFor(radians);
 }
 
-AcDbObjectId LoadContext::idFor(std::string_view hex) {
-  std::uint64_t h = 0;
-  if (!parseHandle(hex, h) || h == 0) return AcDbObjectId::kNull;
-  AcDbObjectId id;
-  if (db->getAcDbObjectId(id, true, AcDbHandle(h)) != Acad::eOk) return AcDbObjectId::kNull;
-  return id;
+AcDbObjectId LoadContext::idFor(std::string_view hex)
+{
+    std::uint64_t h = 0;
+    if (!parseHandle(hex, h) || h == 0)
+        return AcDbObjectId::kNull;
+    AcDbObjectId id;
+    if (db->getAcDbObjectId(id, true, AcDbHandle(h)) != Acad::eOk)
+        return AcDbObjectId::kNull;
+    return id;
 }
 
-std::uint64_t LoadContext::freshHandle() {
-  const std::uint64_t seed = db->handseed().value();
-  if (fresh_ < seed) fresh_ = seed;
-  if (fresh_ == 0) fresh_ = 1;
-  return fresh_++;
+std::uint64_t LoadContext::freshHandle()
+{
+    const std::uint64_t seed = db->handseed().value();
+    if (m_fresh < seed)
+        m_fresh = seed;
+    if (m_fresh == 0)
+        m_fresh = 1;
+    return m_fresh++;
 }
 
-std::shared_ptr<KeptTags> LoadContext::keptFromRecord() {
-  const std::uint64_t optionalMask = lastPresenceMask;
-  if (rr.kept.empty() && (rr.present & optionalMask) == 0 && rr.flat == 0) return nullptr;
-  auto k = std::make_shared<KeptTags>();
-  k->tags = std::move(rr.kept);
-  rr.kept.clear();
-  k->present = rr.present & optionalMask;
-  k->flat = rr.flat;
-  return k;
+std::shared_ptr<KeptTags> LoadContext::keptFromRecord()
+{
+    const std::uint64_t optionalMask = lastPresenceMask;
+    if (rr.kept.empty() && (rr.present & optionalMask) == 0 && rr.flat == 0)
+        return nullptr;
+    auto k = std::make_shared<KeptTags>();
+    k->tags = std::move(rr.kept);
+    rr.kept.clear();
+    k->present = rr.present & optionalMask;
+    k->flat = rr.flat;
+    return k;
 }
 
-std::shared_ptr<KeptTags> LoadContext::shared(std::shared_ptr<KeptTags> kept) {
-  // Nothing but presence bits: entities read alike share one. Entities'
-  // kept tags are never changed once they are added.
-  const KeptTags& k = *kept;
-  if (!k.tags.empty() || !k.reals.empty() || !k.records.empty() || !k.name.empty() || k.bits ||
-      typeid(k) != typeid(KeptTags))
-    return kept;
-  auto [it, added] = presenceOnly_.try_emplace({kept->present, kept->flat}, kept);
-  return it->second;
+std::shared_ptr<KeptTags> LoadContext::shared(std::shared_ptr<KeptTags> kept)
+{
+    // Nothing but presence bits: entities read alike share one. Entities'
+    // kept tags are never changed once they are added.
+    const KeptTags& k = *kept;
+    if (!k.tags.empty() || !k.reals.empty() || !k.records.empty() || !k.name.empty() || k.bits
+        || typeid(k) != typeid(KeptTags))
+        return kept;
+    auto [it, added] = m_presenceOnly.try_emplace({kept->present, kept->flat}, kept);
+    return it->second;
 }
 
 AcDbObjectId LoadContext::add(AcDbObject* obj, int handleField, AcDbObjectId owner, const Record& record,
-                              std::shared_ptr<KeptTags> kept) {
-  std::uint64_t h = 0;
-  const std::string_view type = record.type;
-  bool ok = handleField >= 0 && has(handleField) && parseHandle(val(handleField).s, h) && h != 0;
-  if (!ok) {
-    h = freshHandle();
-    if (!r12 || (handleField >= 0 && has(handleField)))
-      warn(record.where, std::string(type) + " has no valid handle; given handle " + formatHandle(h));
-  }
-  if (kept) {
-    kept->present |= rr.present & lastPresenceMask;
-    kept->flat |= rr.flat;
-    if (kept->tags.empty()) kept->tags = std::move(rr.kept);
-  } else {
-    kept = keptFromRecord();
-  }
-  if (!reals.empty()) {
-    if (!kept) kept = std::make_shared<KeptTags>();
-    kept->reals = std::move(reals);
-    reals.clear();
-  }
-  if (kept && AcDbEntity::cast(obj)) kept = shared(std::move(kept));
-  obj->setKeptTags(kept);
-  AcDbObjectId id;
-  Acad::ErrorStatus es = db->addObjectWithHandle(obj, AcDbHandle(h), owner, id);
-  if (es == Acad::eHandleExists) {
-    const std::uint64_t again = freshHandle();
-    warn(record.where, std::string(type) + " has handle " + formatHandle(h) + ", which another object has already; given handle " +
-                           formatHandle(again));
-    es = db->addObjectWithHandle(obj, AcDbHandle(again), owner, id);
-  }
-  if (es != Acad::eOk) {
-    warn(record.where, std::string(type) + " could not be added (" + narrow(acadErrorStatusText(es)) + "); left out");
-    delete obj;
-    return AcDbObjectId::kNull;
-  }
-  changes.adding = true;
-  obj->close();
-  changes.adding = false;
-  obj->setModifiedSinceLoad(false);
-  return id;
+                              std::shared_ptr<KeptTags> kept)
+{
+    std::uint64_t h = 0;
+    const std::string_view type = record.type;
+    bool ok = handleField >= 0 && has(handleField) && parseHandle(val(handleField).s, h) && h != 0;
+    if (!ok) {
+        h = freshHandle();
+        if (!r12 || (handleField >= 0 && has(handleField)))
+            warn(record.where, std::string(type) + " has no valid handle; given handle " + formatHandle(h));
+    }
+    if (kept) {
+        kept->present |= rr.present & lastPresenceMask;
+        kept->flat |= rr.flat;
+        if (kept->tags.empty())
+            kept->tags = std::move(rr.kept);
+    } else {
+        kept = keptFromRecord();
+    }
+    if (!reals.empty()) {
+        if (!kept)
+            kept = std::make_shared<KeptTags>();
+        kept->reals = std::move(reals);
+        reals.clear();
+    }
+    if (kept && AcDbEntity::cast(obj))
+        kept = shared(std::move(kept));
+    obj->setKeptTags(kept);
+    AcDbObjectId id;
+    Acad::ErrorStatus es = db->addObjectWithHandle(obj, AcDbHandle(h), owner, id);
+    if (es == Acad::eHandleExists) {
+        const std::uint64_t again = freshHandle();
+        warn(record.where, std::string(type) + " has handle " + formatHandle(h)
+                               + ", which another object has already; given handle " + formatHandle(again));
+        es = db->addObjectWithHandle(obj, AcDbHandle(again), owner, id);
+    }
+    if (es != Acad::eOk) {
+        warn(record.where,
+             std::string(type) + " could not be added (" + narrow(acadErrorStatusText(es)) + "); left out");
+        delete obj;
+        return AcDbObjectId::kNull;
+    }
+    changes.adding = true;
+    obj->close();
+    changes.adding = false;
+    obj->setModifiedSinceLoad(false);
+    return id;
 }
 
-std::uint64_t LoadContext::reserve(std::string_view hex, std::uint64_t where, std::string_view type) {
-  std::uint64_t h = 0;
-  if (!parseHandle(hex, h) || h == 0) {
-    h = freshHandle();
-    if (!r12) warn(where, std::string(type) + " has no valid handle; given handle " + formatHandle(h));
-  }
-  db->reserveHandle(AcDbHandle(h));
-  return h;
+std::uint64_t LoadContext::reserve(std::string_view hex, std::uint64_t where, std::string_view type)
+{
+    std::uint64_t h = 0;
+    if (!parseHandle(hex, h) || h == 0) {
+        h = freshHandle();
+        if (!r12)
+            warn(where, std::string(type) + " has no valid handle; given handle " + formatHandle(h));
+    }
+    db->reserveHandle(AcDbHandle(h));
+    return h;
 }
 
-std::uint64_t SaveContext::partHandle(const AcDbObject* owner, std::uint32_t part) {
-  if (!doc) return db->allocateHandle().value();
-  std::uint64_t& h = doc->partHandles[{owner->handle().value(), part}];
-  if (h == 0) h = db->allocateHandle().value();
-  return h;
+std::uint64_t SaveContext::partHandle(const AcDbObject* owner, std::uint32_t part)
+{
+    if (!doc)
+        return db->allocateHandle().value();
+    std::uint64_t& h = doc->partHandles[{owner->handle().value(), part}];
+    if (h == 0)
+        h = db->allocateHandle().value();
+    return h;
 }
 
-std::string SaveContext::handleOf(AcDbObjectId id) const {
-  if (id.isNull()) return "0";
-  return formatHandle(id.handle().value());
+std::string SaveContext::handleOf(AcDbObjectId id) const
+{
+    if (id.isNull())
+        return "0";
+    return formatHandle(id.handle().value());
 }
 
-std::vector<Value>& SaveContext::begin(std::string_view type, const Schema& schema, const AcDbObject* obj) {
-  w.string(0, type);
-  values.resize(schema.size());
-  for (auto& v : values) {
-    v.present = false;
-    v.v = {0.0, 0.0, 0.0};
-    v.i = 0;
-    v.s.clear();
-  }
-  values[kHandle].s = formatHandle(obj->handle().value());
-  if (schema.size() > kOwner && schema[kOwner].type == FieldType::Owner) values[kOwner].s = handleOf(obj->ownerId());
-  if (const AcDbEntity* e = AcDbEntity::cast(obj)) {
-    values[kLayer].s = narrow(e->layer());
-    values[kColor].i = e->colorIndex();
-  }
-  return values;
+std::vector<Value>& SaveContext::begin(std::string_view type, const Schema& schema, const AcDbObject* obj)
+{
+    w.string(0, type);
+    values.resize(schema.size());
+    for (auto& v : values) {
+        v.present = false;
+        v.v = {0.0, 0.0, 0.0};
+        v.i = 0;
+        v.s.clear();
+    }
+    values[kHandle].s = formatHandle(obj->handle().value());
+    if (schema.size() > kOwner && schema[kOwner].type == FieldType::Owner)
+        values[kOwner].s = handleOf(obj->ownerId());
+    if (const AcDbEntity* e = AcDbEntity::cast(obj)) {
+        values[kLayer].s = narrow(e->layer());
+        values[kColor].i = e->colorIndex();
+    }
+    return values;
 }
 
-void SaveContext::end(const Schema& schema, const AcDbObject* obj, const CustomWrite& onCustom) {
-  endWith(schema, obj->keptTags().get(), onCustom);
+void SaveContext::end(const Schema& schema, const AcDbObject* obj, const CustomWrite& onCustom)
+{
+    endWith(schema, obj->keptTags().get(), onCustom);
 }
 
-void SaveContext::endWith(const Schema& schema, const KeptTags* kept, const CustomWrite& onCustom) {
-  settlePresence(schema, values, kept);
-  writeAgainst(w, schema, values, kept ? &kept->tags : nullptr, WriteFlavour{r12, kept ? kept->flat : 0}, onCustom);
+void SaveContext::endWith(const Schema& schema, const KeptTags* kept, const CustomWrite& onCustom)
+{
+    settlePresence(schema, values, kept);
+    writeAgainst(w, schema, values, kept ? &kept->tags : nullptr, WriteFlavour{r12, kept ? kept->flat : 0}, onCustom);
 }
 
-void SaveContext::raw(const RawRecord& r) {
-  w.string(0, r.type);
-  for (const auto& t : r.tags) w.tag(t);
+void SaveContext::raw(const RawRecord& r)
+{
+    w.string(0, r.type);
+    for (const auto& t : r.tags)
+        w.tag(t);
 }
 
-void SaveContext::keptRecord(const KeptRecord& r, const Schema& schema, const std::vector<Value>& vals) {
-  w.string(0, r.type);
-  KeptTags k;
-  k.present = r.present;
-  std::vector<Value> v = vals;
-  settlePresence(schema, v, &k);
-  writeAgainst(w, schema, v, &r.tags, WriteFlavour{r12, r.flat});
+void SaveContext::keptRecord(const KeptRecord& r, const Schema& schema, const std::vector<Value>& vals)
+{
+    w.string(0, r.type);
+    KeptTags k;
+    k.present = r.present;
+    std::vector<Value> v = vals;
+    settlePresence(schema, v, &k);
+    writeAgainst(w, schema, v, &r.tags, WriteFlavour{r12, r.flat});
 }
 
-}  // namespace arx::dxf
+} // namespace arx::dxf

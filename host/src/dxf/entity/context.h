@@ -21,149 +21,155 @@ std::string narrow(const std::wstring& text);
 inline std::string narrow(const ACHAR* text) { return narrow(std::wstring(text ? text : L"")); }
 
 class LoadContext {
- public:
-  LoadContext(AcDbDatabase* db, KeptDocument* doc, TagReader& tags) : db(db), doc(doc), tags(tags) {
-    db->addObserver(&changes);
-  }
-  ~LoadContext() { db->removeObserver(&changes); }
-  LoadContext(const LoadContext&) = delete;
-  LoadContext& operator=(const LoadContext&) = delete;
-
-  AcDbDatabase* db;
-  KeptDocument* doc;
-  TagReader& tags;
-  bool r12 = false;
-  bool warnedR12 = false;
-  std::vector<std::wstring> warnings;
-  ReadRecord rr;
-
-  AcDbObjectId currentTable;       // TABLES: the table being read
-  AcDbObjectId currentBlock;       // BLOCKS: the block being read
-  bool inBlocks = false;
-  struct PendingInsert {
-    AcDbObjectId insert;
-    std::wstring block;
-    std::uint64_t where;
-  };
-  std::vector<PendingInsert> inserts;
-  std::unordered_map<std::wstring, AcDbObjectId> blocksByName;  // upper-case names
-  std::vector<std::pair<AcDbObjectId, std::uint64_t>> ownersToCheck;
-  struct Entry {
-    AcDbObjectId id;
-    std::uint64_t where;
-    std::string key;
-  };
-  std::vector<Entry> entriesToCheck;  // dictionary entries, checked at the end
-  // Objects changed by the reader after add() closed them (a block
-  // reference given its block, a block record its BLOCK): the reader's
-  // changes are none of the user's, so these are marked unmodified at the
-  // end, without going over every object of the drawing.
-  struct Changes : arx::DatabaseObserver {
-    bool adding = false;
-    std::vector<AcDbObjectId> ids;
-    void objectModified(const AcDbDatabase*, const AcDbObject* obj) override {
-      if (!adding) ids.push_back(obj->objectId());
+public:
+    LoadContext(AcDbDatabase* db, KeptDocument* doc, TagReader& tags) : db(db), doc(doc), tags(tags)
+    {
+        db->addObserver(&changes);
     }
-  } changes;
-  // The model and paper space, looked up once per section: entities ask
-  // for them one by one.
-  AcDbObjectId modelSpace, paperSpace;
-  void noteSpaces() {
-    modelSpace = db->modelSpaceId();
-    paperSpace = db->paperSpaceId();
-  }
+    ~LoadContext() { db->removeObserver(&changes); }
+    LoadContext(const LoadContext&) = delete;
+    LoadContext& operator=(const LoadContext&) = delete;
 
-  void warn(std::uint64_t where, const std::string& message);
-  void read(const Schema& schema, const Record& record, const CustomTag& onCustom = {}) {
-    readAgainst(schema, record, rr, onCustom, r12);
-    if (rr.dropped && !warnedR12) {
-      warnedR12 = true;
-      warn(record.where, "subclass markers and owners (group codes 100 and 330) have no place in an R12 file; "
-                         "they are left out");
-    }
-    lastPresenceMask = schema.presenceMask();
-    reals.clear();
-  }
-  // An angle read in degrees that the radians the database holds would not
-  // give back exactly; kept in KeptTags::reals[slot] by add().
-  void noteDegrees(std::size_t slot, double degrees);
-  // Whether the degrees come back as read from the radians they give
-  // (degreesFor), remembered per value: drawings repeat their angles.
-  bool degreesComeBack(double degrees);
-  std::vector<double> reals;
-  std::uint64_t lastPresenceMask = 0;  // of the schema last read against
-  // A layer or style name as a wide string: entities name the same few
-  // over and over, so the last one of each is kept.
-  enum NameKind { kLayerName, kStyleName, kNameKinds };
-  const std::wstring& wideName(NameKind kind, std::string_view utf8) {
-    auto& [from, to] = names_[kind];
-    if (from != utf8) {
-      from.assign(utf8);
-      to = wide(utf8);
-    }
-    return to;
-  }
-  const Value& val(int field) const { return rr.values[static_cast<std::size_t>(field)]; }
-  bool has(int field) const { return rr.values[static_cast<std::size_t>(field)].present; }
-  // The id for a handle's text, made if not yet loaded; null for "0", empty
-  // or text that is no handle.
-  AcDbObjectId idFor(std::string_view hex);
-  // Adds the object under the record's handle (field `handleField` of rr) to
-  // the database, with kept tags from rr, and closes it. Missing, invalid
-  // and duplicate handles get a fresh one (noted). Null on failure (the
-  // object is deleted).
-  AcDbObjectId add(AcDbObject* obj, int handleField, AcDbObjectId owner, const Record& record,
-                   std::shared_ptr<KeptTags> kept = nullptr);
-  std::shared_ptr<KeptTags> keptFromRecord();
-  // One KeptTags for all entities whose kept tags hold only the same
-  // presence bits; any other answered as given.
-  std::shared_ptr<KeptTags> shared(std::shared_ptr<KeptTags> kept);
-  // Reserves a handle kept outside any object (BLOCK, ENDBLK, SEQEND, ATTRIB);
-  // answers the handle, fresh when the text is none.
-  std::uint64_t reserve(std::string_view hex, std::uint64_t where, std::string_view type);
-  std::uint64_t freshHandle();
+    AcDbDatabase* db;
+    KeptDocument* doc;
+    TagReader& tags;
+    bool r12 = false;
+    bool warnedR12 = false;
+    std::vector<std::wstring> warnings;
+    ReadRecord rr;
 
- private:
-  std::uint64_t fresh_ = 0;
-  std::array<std::pair<std::string, std::wstring>, kNameKinds> names_;
-  struct DegreesSeen {
-    std::uint64_t bits = 0;
-    bool known = false;
-    bool same = false;
-  };
-  std::array<DegreesSeen, 2048> degreesSeen_{};
-  std::map<std::pair<std::uint64_t, std::uint64_t>, std::shared_ptr<KeptTags>> presenceOnly_;
+    AcDbObjectId currentTable; // TABLES: the table being read
+    AcDbObjectId currentBlock; // BLOCKS: the block being read
+    bool inBlocks = false;
+    struct PendingInsert {
+        AcDbObjectId insert;
+        std::wstring block;
+        std::uint64_t where;
+    };
+    std::vector<PendingInsert> inserts;
+    std::unordered_map<std::wstring, AcDbObjectId> blocksByName; // upper-case names
+    std::vector<std::pair<AcDbObjectId, std::uint64_t>> ownersToCheck;
+    struct Entry {
+        AcDbObjectId id;
+        std::uint64_t where;
+        std::string key;
+    };
+    std::vector<Entry> entriesToCheck; // dictionary entries, checked at the end
+    // Objects changed by the reader after add() closed them (a block
+    // reference given its block, a block record its BLOCK): the reader's
+    // changes are none of the user's, so these are marked unmodified at the
+    // end, without going over every object of the drawing.
+    struct Changes : arx::DatabaseObserver {
+        bool adding = false;
+        std::vector<AcDbObjectId> ids;
+        void objectModified(const AcDbDatabase*, const AcDbObject* obj) override
+        {
+            if (!adding)
+                ids.push_back(obj->objectId());
+        }
+    } changes;
+    // The model and paper space, looked up once per section: entities ask
+    // for them one by one.
+    AcDbObjectId modelSpace, paperSpace;
+    void noteSpaces()
+    {
+        modelSpace = db->modelSpaceId();
+        paperSpace = db->paperSpaceId();
+    }
+
+    void warn(std::uint64_t where, const std::string& message);
+    void read(const Schema& schema, const Record& record, const CustomTag& onCustom = {})
+    {
+        readAgainst(schema, record, rr, onCustom, r12);
+        if (rr.dropped && !warnedR12) {
+            warnedR12 = true;
+            warn(record.where, "subclass markers and owners (group codes 100 and 330) have no place in an R12 file; "
+                               "they are left out");
+        }
+        lastPresenceMask = schema.presenceMask();
+        reals.clear();
+    }
+    // An angle read in degrees that the radians the database holds would not
+    // give back exactly; kept in KeptTags::reals[slot] by add().
+    void noteDegrees(std::size_t slot, double degrees);
+    // Whether the degrees come back as read from the radians they give
+    // (degreesFor), remembered per value: drawings repeat their angles.
+    bool degreesComeBack(double degrees);
+    std::vector<double> reals;
+    std::uint64_t lastPresenceMask = 0; // of the schema last read against
+    // A layer or style name as a wide string: entities name the same few
+    // over and over, so the last one of each is kept.
+    enum NameKind { kLayerName, kStyleName, kNameKinds };
+    const std::wstring& wideName(NameKind kind, std::string_view utf8)
+    {
+        auto& [from, to] = m_names[kind];
+        if (from != utf8) {
+            from.assign(utf8);
+            to = wide(utf8);
+        }
+        return to;
+    }
+    const Value& val(int field) const { return rr.values[static_cast<std::size_t>(field)]; }
+    bool has(int field) const { return rr.values[static_cast<std::size_t>(field)].present; }
+    // The id for a handle's text, made if not yet loaded; null for "0", empty
+    // or text that is no handle.
+    AcDbObjectId idFor(std::string_view hex);
+    // Adds the object under the record's handle (field `handleField` of rr) to
+    // the database, with kept tags from rr, and closes it. Missing, invalid
+    // and duplicate handles get a fresh one (noted). Null on failure (the
+    // object is deleted).
+    AcDbObjectId add(AcDbObject* obj, int handleField, AcDbObjectId owner, const Record& record,
+                     std::shared_ptr<KeptTags> kept = nullptr);
+    std::shared_ptr<KeptTags> keptFromRecord();
+    // One KeptTags for all entities whose kept tags hold only the same
+    // presence bits; any other answered as given.
+    std::shared_ptr<KeptTags> shared(std::shared_ptr<KeptTags> kept);
+    // Reserves a handle kept outside any object (BLOCK, ENDBLK, SEQEND, ATTRIB);
+    // answers the handle, fresh when the text is none.
+    std::uint64_t reserve(std::string_view hex, std::uint64_t where, std::string_view type);
+    std::uint64_t freshHandle();
+
+private:
+    std::uint64_t m_fresh = 0;
+    std::array<std::pair<std::string, std::wstring>, kNameKinds> m_names;
+    struct DegreesSeen {
+        std::uint64_t bits = 0;
+        bool known = false;
+        bool same = false;
+    };
+    std::array<DegreesSeen, 2048> m_degreesSeen{};
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::shared_ptr<KeptTags>> m_presenceOnly;
 };
 
 class SaveContext {
- public:
-  SaveContext(AcDbDatabase* db, TagWriter& w) : db(db), w(w) {}
-  AcDbDatabase* db;
-  KeptDocument* doc = nullptr;
-  // Parts of an object written beside it (see KeptDocument::partHandles).
-  static constexpr std::uint32_t kBlockBegin = 0, kBlockEnd = 1, kSeqend = 2, kVertex = 3;  // + index
-  // The handle of such a part: as written before, else a fresh one.
-  std::uint64_t partHandle(const AcDbObject* owner, std::uint32_t part);
-  TagWriter& w;
-  bool r12 = false;
-  std::string version;
-  // $HANDSEED to write: past every handle written and never below the seed
-  // the file was read with. Objects the file does not carry (the block
-  // records R12 has no room for) are left out, so that saving what was
-  // saved writes the same seed.
-  std::uint64_t seed = 0;
-  std::vector<Value> values;
-  // Writes the 0 tag and fills the object head: handle, owner, and for
-  // entities layer and colour.
-  std::vector<Value>& begin(std::string_view type, const Schema& schema, const AcDbObject* obj);
-  void end(const Schema& schema, const AcDbObject* obj, const CustomWrite& onCustom = {});
-  void endWith(const Schema& schema, const KeptTags* kept, const CustomWrite& onCustom = {});
-  std::string handleOf(AcDbObjectId id) const;
-  void raw(const RawRecord& r);
-  // Degrees to write for an angle: as read while the object is unmodified
-  // and still at that angle, else the shortest text that reads back.
-  static double degreesOut(const AcDbObject* obj, std::size_t slot, double radians);
-  void keptRecord(const KeptRecord& r, const Schema& schema, const std::vector<Value>& values);
+public:
+    SaveContext(AcDbDatabase* db, TagWriter& w) : db(db), w(w) {}
+    AcDbDatabase* db;
+    KeptDocument* doc = nullptr;
+    // Parts of an object written beside it (see KeptDocument::partHandles).
+    static constexpr std::uint32_t kBlockBegin = 0, kBlockEnd = 1, kSeqend = 2, kVertex = 3; // + index
+    // The handle of such a part: as written before, else a fresh one.
+    std::uint64_t partHandle(const AcDbObject* owner, std::uint32_t part);
+    TagWriter& w;
+    bool r12 = false;
+    std::string version;
+    // $HANDSEED to write: past every handle written and never below the seed
+    // the file was read with. Objects the file does not carry (the block
+    // records R12 has no room for) are left out, so that saving what was
+    // saved writes the same seed.
+    std::uint64_t seed = 0;
+    std::vector<Value> values;
+    // Writes the 0 tag and fills the object head: handle, owner, and for
+    // entities layer and colour.
+    std::vector<Value>& begin(std::string_view type, const Schema& schema, const AcDbObject* obj);
+    void end(const Schema& schema, const AcDbObject* obj, const CustomWrite& onCustom = {});
+    void endWith(const Schema& schema, const KeptTags* kept, const CustomWrite& onCustom = {});
+    std::string handleOf(AcDbObjectId id) const;
+    void raw(const RawRecord& r);
+    // Degrees to write for an angle: as read while the object is unmodified
+    // and still at that angle, else the shortest text that reads back.
+    static double degreesOut(const AcDbObject* obj, std::size_t slot, double radians);
+    void keptRecord(const KeptRecord& r, const Schema& schema, const std::vector<Value>& values);
 };
 
 // ---- the kinds ------------------------------------------------------------
@@ -202,4 +208,4 @@ inline constexpr int kColor = 4;
 std::vector<Field> entityHead();
 std::vector<Field> objectHead(int handleCode = 5);
 
-}  // namespace arx::dxf
+} // namespace arx::dxf

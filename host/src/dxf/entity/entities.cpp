@@ -16,139 +16,151 @@ void set(Value& v, const AcGePoint3d& p) { v.v = {p.x, p.y, p.z}; }
 void set(Value& v, const AcGeVector3d& p) { v.v = {p.x, p.y, p.z}; }
 
 struct Kinds {
-  Schema generic{entityHead()};
-  Schema line{entityHead(), {marker("AcDbLine"), real(39, 0, true), point3(10), point3(11), point3(210, kZAxis, true)}};
-  Schema circle{entityHead(), {marker("AcDbCircle"), real(39, 0, true), point3(10), real(40), point3(210, kZAxis, true)}};
-  Schema arc{entityHead(),
-             {marker("AcDbCircle"), real(39, 0, true), point3(10), real(40), point3(210, kZAxis, true),
-              marker("AcDbArc"), real(50), real(51)}};
-  Schema lwpolyline{entityHead(),
-                    {marker("AcDbPolyline"), integer(90), integer(70, 0, true), real(43, 0, true), real(38, 0, true),
-                     real(39, 0, true), custom({10, 20, 40, 41, 42, 91}), point3(210, kZAxis, true)}};
-  Schema text{entityHead(),
-              {marker("AcDbText"), real(39, 0, true), point3(10), real(40), str(1, ""), real(50, 0, true),
-               real(41, 1, true), real(51, 0, true), str(7, "Standard", true), integer(72, 0, true),
-               point3(11, {0, 0, 0}, true), point3(210, kZAxis, true), marker("AcDbText"), integer(73, 0, true)}};
-  Schema mtext{entityHead(),
-               {marker("AcDbMText"), point3(10), real(40), real(41, 0, true), integer(71, 1, true), custom({3, 1}),
-                str(7, "Standard", true), point3(210, kZAxis, true), real(50, 0, true)}};
-  Schema insert{entityHead(),
-                {marker("AcDbBlockReference"), str(2), point3(10), real(41, 1, true), real(42, 1, true),
-                 real(43, 1, true), real(50, 0, true), point3(210, kZAxis, true)}};
-  Schema polyline2d{entityHead(),
-                    {marker("AcDb2dPolyline"), point3(10), integer(70, 0, true), real(40, 0, true), real(41, 0, true),
-                     integer(75, 0, true), point3(210, kZAxis, true)}};
-  Schema polyline3d{entityHead(), {marker("AcDb3dPolyline"), point3(10), integer(70, 0, true), integer(75, 0, true)}};
-  Schema vertex2d{entityHead(),
-                  {marker("AcDbVertex"), marker("AcDb2dVertex"), point3(10), real(40, 0, true), real(41, 0, true),
-                   real(42, 0, true), integer(70, 0, true)}};
-  Schema vertex3d{entityHead(),
-                  {marker("AcDbVertex"), marker("AcDb3dPolylineVertex"), point3(10), integer(70, 32, true)}};
-  Schema seqend{entityHead()};
+    Schema generic{entityHead()};
+    Schema line{entityHead(),
+                {marker("AcDbLine"), real(39, 0, true), point3(10), point3(11), point3(210, kZAxis, true)}};
+    Schema circle{entityHead(),
+                  {marker("AcDbCircle"), real(39, 0, true), point3(10), real(40), point3(210, kZAxis, true)}};
+    Schema arc{entityHead(),
+               {marker("AcDbCircle"), real(39, 0, true), point3(10), real(40), point3(210, kZAxis, true),
+                marker("AcDbArc"), real(50), real(51)}};
+    Schema lwpolyline{entityHead(),
+                      {marker("AcDbPolyline"), integer(90), integer(70, 0, true), real(43, 0, true), real(38, 0, true),
+                       real(39, 0, true), custom({10, 20, 40, 41, 42, 91}), point3(210, kZAxis, true)}};
+    Schema text{entityHead(),
+                {marker("AcDbText"), real(39, 0, true), point3(10), real(40), str(1, ""), real(50, 0, true),
+                 real(41, 1, true), real(51, 0, true), str(7, "Standard", true), integer(72, 0, true),
+                 point3(11, {0, 0, 0}, true), point3(210, kZAxis, true), marker("AcDbText"), integer(73, 0, true)}};
+    Schema mtext{entityHead(),
+                 {marker("AcDbMText"), point3(10), real(40), real(41, 0, true), integer(71, 1, true), custom({3, 1}),
+                  str(7, "Standard", true), point3(210, kZAxis, true), real(50, 0, true)}};
+    Schema insert{entityHead(),
+                  {marker("AcDbBlockReference"), str(2), point3(10), real(41, 1, true), real(42, 1, true),
+                   real(43, 1, true), real(50, 0, true), point3(210, kZAxis, true)}};
+    Schema polyline2d{entityHead(),
+                      {marker("AcDb2dPolyline"), point3(10), integer(70, 0, true), real(40, 0, true), real(41, 0, true),
+                       integer(75, 0, true), point3(210, kZAxis, true)}};
+    Schema polyline3d{entityHead(), {marker("AcDb3dPolyline"), point3(10), integer(70, 0, true), integer(75, 0, true)}};
+    Schema vertex2d{entityHead(),
+                    {marker("AcDbVertex"), marker("AcDb2dVertex"), point3(10), real(40, 0, true), real(41, 0, true),
+                     real(42, 0, true), integer(70, 0, true)}};
+    Schema vertex3d{entityHead(),
+                    {marker("AcDbVertex"), marker("AcDb3dPolylineVertex"), point3(10), integer(70, 32, true)}};
+    Schema seqend{entityHead()};
 };
 
-const Kinds& kinds() {
-  static const Kinds k;
-  return k;
+const Kinds& kinds()
+{
+    static const Kinds k;
+    return k;
 }
 
 int F(const Schema& s, int code) { return s.first(code); }
 
 // Layer and colour of the record onto the entity.
-bool setHead(LoadContext& c, AcDbEntity* e) {
-  const std::string& layer = c.val(kLayer).s;
-  if (e->setLayer(c.wideName(LoadContext::kLayerName, layer.empty() ? std::string_view("0") : layer).c_str()) !=
-      Acad::eOk)
-    return false;
-  if (c.has(kColor)) {
-    const std::int64_t color = c.val(kColor).i;
-    if (color < 0 || color > 256 || e->setColorIndex(static_cast<Adesk::UInt16>(color)) != Acad::eOk) return false;
-  }
-  return true;
-}
-
-void addRawChildren(LoadContext& c, const Record& record, KeptTags& kept) {
-  for (const Record& child : record.children) {
-    KeptRecord k;
-    k.type.assign(child.type);
-    for (const Tag& t : child.tags)
-      if (t.code == 5) {
-        k.handle = c.reserve(t.text, child.where, child.type);
-        break;
-      }
-    keepAll(child, k.tags, 0);
-    kept.records.push_back(std::move(k));
-  }
-}
-
-AcDbObjectId addGeneric(LoadContext& c, const Record& record, AcDbObjectId owner) {
-  const Kinds& k = kinds();
-  c.read(k.generic, record);
-  auto* e = new AcDbGenericEntity(wide(record.type).c_str());
-  if (!setHead(c, e)) {
-    // The layer or colour was refused: keep them as tags.
-    c.read(Schema{{handleField(), ownerField()}}, record);
-    e->setLayer(L"0");
-  }
-  // A box from the points seen, so that selection and zoom find it.
-  AcDbExtents box;
-  const auto& tags = record.tags;
-  for (std::size_t i = 0; i + 1 < tags.size(); ++i) {
-    const int code = tags[i].code;
-    if (code >= 10 && code <= 18 && tags[i + 1].code == code + 10) {
-      double z = (i + 2 < tags.size() && tags[i + 2].code == code + 20) ? tags[i + 2].real : 0.0;
-      box.addPoint(AcGePoint3d(tags[i].real, tags[i + 1].real, z));
+bool setHead(LoadContext& c, AcDbEntity* e)
+{
+    const std::string& layer = c.val(kLayer).s;
+    if (e->setLayer(c.wideName(LoadContext::kLayerName, layer.empty() ? std::string_view("0") : layer).c_str())
+        != Acad::eOk)
+        return false;
+    if (c.has(kColor)) {
+        const std::int64_t color = c.val(kColor).i;
+        if (color < 0 || color > 256 || e->setColorIndex(static_cast<Adesk::UInt16>(color)) != Acad::eOk)
+            return false;
     }
-  }
-  if (box.isValid()) e->setKnownExtents(box);
-  auto kept = c.keptFromRecord();
-  if (!record.children.empty()) {
-    if (!kept) kept = std::make_shared<KeptTags>();
-    addRawChildren(c, record, *kept);
-  }
-  return c.add(e, kHandle, owner, record, kept ? kept : std::make_shared<KeptTags>());
+    return true;
 }
 
-AcDbEntity* buildLine(LoadContext& c, const Record& r) {
-  const Schema& s = kinds().line;
-  c.read(s, r);
-  auto* e = new AcDbLine(pt(c.val(F(s, 10))), pt(c.val(F(s, 11))));
-  if (e->setThickness(c.val(F(s, 39)).v[0]) != Acad::eOk ||
-      (c.has(F(s, 210)) && e->setNormal(vec(c.val(F(s, 210)))) != Acad::eOk)) {
-    delete e;
-    return nullptr;
-  }
-  return e;
+void addRawChildren(LoadContext& c, const Record& record, KeptTags& kept)
+{
+    for (const Record& child : record.children) {
+        KeptRecord k;
+        k.type.assign(child.type);
+        for (const Tag& t : child.tags)
+            if (t.code == 5) {
+                k.handle = c.reserve(t.text, child.where, child.type);
+                break;
+            }
+        keepAll(child, k.tags, 0);
+        kept.records.push_back(std::move(k));
+    }
 }
 
-AcDbEntity* buildCircle(LoadContext& c, const Record& r) {
-  const Schema& s = kinds().circle;
-  c.read(s, r);
-  auto* e = new AcDbCircle();
-  if (e->setCenter(pt(c.val(F(s, 10)))) != Acad::eOk || e->setRadius(c.val(F(s, 40)).v[0]) != Acad::eOk ||
-      e->setThickness(c.val(F(s, 39)).v[0]) != Acad::eOk ||
-      (c.has(F(s, 210)) && e->setNormal(vec(c.val(F(s, 210)))) != Acad::eOk)) {
-    delete e;
-    return nullptr;
-  }
-  return e;
+AcDbObjectId addGeneric(LoadContext& c, const Record& record, AcDbObjectId owner)
+{
+    const Kinds& k = kinds();
+    c.read(k.generic, record);
+    auto* e = new AcDbGenericEntity(wide(record.type).c_str());
+    if (!setHead(c, e)) {
+        // The layer or colour was refused: keep them as tags.
+        c.read(Schema{{handleField(), ownerField()}}, record);
+        e->setLayer(L"0");
+    }
+    // A box from the points seen, so that selection and zoom find it.
+    AcDbExtents box;
+    const auto& tags = record.tags;
+    for (std::size_t i = 0; i + 1 < tags.size(); ++i) {
+        const int code = tags[i].code;
+        if (code >= 10 && code <= 18 && tags[i + 1].code == code + 10) {
+            double z = (i + 2 < tags.size() && tags[i + 2].code == code + 20) ? tags[i + 2].real : 0.0;
+            box.addPoint(AcGePoint3d(tags[i].real, tags[i + 1].real, z));
+        }
+    }
+    if (box.isValid())
+        e->setKnownExtents(box);
+    auto kept = c.keptFromRecord();
+    if (!record.children.empty()) {
+        if (!kept)
+            kept = std::make_shared<KeptTags>();
+        addRawChildren(c, record, *kept);
+    }
+    return c.add(e, kHandle, owner, record, kept ? kept : std::make_shared<KeptTags>());
 }
 
-AcDbEntity* buildArc(LoadContext& c, const Record& r) {
-  const Schema& s = kinds().arc;
-  c.read(s, r);
-  c.noteDegrees(0, c.val(F(s, 50)).v[0]);
-  c.noteDegrees(1, c.val(F(s, 51)).v[0]);
-  auto* e = new AcDbArc();
-  if (e->setCenter(pt(c.val(F(s, 10)))) != Acad::eOk || e->setRadius(c.val(F(s, 40)).v[0]) != Acad::eOk ||
-      e->setThickness(c.val(F(s, 39)).v[0]) != Acad::eOk ||
-      e->setStartAngle(radiansOf(c.val(F(s, 50)).v[0])) != Acad::eOk ||
-      e->setEndAngle(radiansOf(c.val(F(s, 51)).v[0])) != Acad::eOk ||
-      (c.has(F(s, 210)) && e->setNormal(vec(c.val(F(s, 210)))) != Acad::eOk)) {
-    delete e;
-    return nullptr;
-  }
-  return e;
+AcDbEntity* buildLine(LoadContext& c, const Record& r)
+{
+    const Schema& s = kinds().line;
+    c.read(s, r);
+    auto* e = new AcDbLine(pt(c.val(F(s, 10))), pt(c.val(F(s, 11))));
+    if (e->setThickness(c.val(F(s, 39)).v[0]) != Acad::eOk
+        || (c.has(F(s, 210)) && e->setNormal(vec(c.val(F(s, 210)))) != Acad::eOk)) {
+        delete e;
+        return nullptr;
+    }
+    return e;
+}
+
+AcDbEntity* buildCircle(LoadContext& c, const Record& r)
+{
+    const Schema& s = kinds().circle;
+    c.read(s, r);
+    auto* e = new AcDbCircle();
+    if (e->setCenter(pt(c.val(F(s, 10)))) != Acad::eOk || e->setRadius(c.val(F(s, 40)).v[0]) != Acad::eOk
+        || e->setThickness(c.val(F(s, 39)).v[0]) != Acad::eOk
+        || (c.has(F(s, 210)) && e->setNormal(vec(c.val(F(s, 210)))) != Acad::eOk)) {
+        delete e;
+        return nullptr;
+    }
+    return e;
+}
+
+AcDbEntity* buildArc(LoadContext& c, const Record& r)
+{
+    const Schema& s = kinds().arc;
+    c.read(s, r);
+    c.noteDegrees(0, c.val(F(s, 50)).v[0]);
+    c.noteDegrees(1, c.val(F(s, 51)).v[0]);
+    auto* e = new AcDbArc();
+    if (e->setCenter(pt(c.val(F(s, 10)))) != Acad::eOk || e->setRadius(c.val(F(s, 40)).v[0]) != Acad::eOk
+        || e->setThickness(c.val(F(s, 39)).v[0]) != Acad::eOk
+        || e->setStartAngle(radiansOf(c.val(F(s, 50)).v[0])) != Acad::eOk
+        || e->setEndAngle(radiansOf(c.val(F(s, 51)).v[0])) != Acad::eOk
+        || (c.has(F(s, 210)) && e->setNormal(vec(c.val(F(s, 210)))) != Acad::eOk)) {
+        delete e;
+        return nullptr;
+    }
+    return e;
 }
 
 // Bits 48.. of KeptTags::present for the vertex list of a LWPOLYLINE.
@@ -157,285 +169,331 @@ constexpr std::uint64_t kBulgesRead = 1ull << 49;
 constexpr std::uint64_t kIdsRead = 1ull << 50;
 
 struct LwVertex {
-  double x = 0, y = 0, sw = 0, ew = 0, bulge = 0;
-  std::int64_t id = 0;
-  bool widths = false;
+    double x = 0, y = 0, sw = 0, ew = 0, bulge = 0;
+    std::int64_t id = 0;
+    bool widths = false;
 };
 
-AcDbEntity* buildLwPolyline(LoadContext& c, const Record& r, std::uint64_t& extra) {
-  const Schema& s = kinds().lwpolyline;
-  thread_local std::vector<LwVertex> verts;
-  verts.clear();
-  std::size_t widths = 0, bulges = 0, ids = 0;
-  c.read(s, r, [&](int, const std::vector<Tag>& tags, std::size_t& i) {
-    const Tag& t = tags[i];
-    if (t.code == 10) {
-      verts.push_back(LwVertex{t.real});
-      return;
+AcDbEntity* buildLwPolyline(LoadContext& c, const Record& r, std::uint64_t& extra)
+{
+    const Schema& s = kinds().lwpolyline;
+    thread_local std::vector<LwVertex> verts;
+    verts.clear();
+    std::size_t widths = 0, bulges = 0, ids = 0;
+    c.read(s, r, [&](int, const std::vector<Tag>& tags, std::size_t& i) {
+        const Tag& t = tags[i];
+        if (t.code == 10) {
+            verts.push_back(LwVertex{t.real});
+            return;
+        }
+        if (verts.empty())
+            return;
+        LwVertex& v = verts.back();
+        switch (t.code) {
+        case 20: v.y = t.real; break;
+        case 40:
+            v.sw = t.real;
+            v.widths = true;
+            ++widths;
+            break;
+        case 41:
+            v.ew = t.real;
+            v.widths = true;
+            break;
+        case 42:
+            v.bulge = t.real;
+            ++bulges;
+            break;
+        case 91:
+            v.id = t.integer;
+            ++ids;
+            break;
+        default: break;
+        }
+    });
+    // The vertices are counted as read; 90 only says how many to expect.
+    const std::int64_t count = c.val(F(s, 90)).i;
+    if (c.has(F(s, 90)) && count != static_cast<std::int64_t>(verts.size()))
+        c.warn(r.where, "LWPOLYLINE says it has " + std::to_string(count) + " vertices and has "
+                            + std::to_string(verts.size()) + "; read as it has them");
+    auto* e = new AcDbPolyline(static_cast<unsigned>(verts.size()));
+    const bool constant = c.has(F(s, 43)) && !widths;
+    for (const LwVertex& v : verts) {
+        const double sw = v.widths ? v.sw : (constant ? -1.0 : 0.0);
+        const double ew = v.widths ? v.ew : (constant ? -1.0 : 0.0);
+        if (e->addVertexAt(e->numVerts(), AcGePoint2d(v.x, v.y), v.bulge, sw, ew, static_cast<Adesk::Int32>(v.id))
+            != Acad::eOk) {
+            delete e;
+            return nullptr;
+        }
     }
-    if (verts.empty()) return;
-    LwVertex& v = verts.back();
-    switch (t.code) {
-      case 20: v.y = t.real; break;
-      case 40: v.sw = t.real; v.widths = true; ++widths; break;
-      case 41: v.ew = t.real; v.widths = true; break;
-      case 42: v.bulge = t.real; ++bulges; break;
-      case 91: v.id = t.integer; ++ids; break;
-      default: break;
+    const std::int64_t flags = c.val(F(s, 70)).i;
+    e->setClosed(flags & 1);
+    e->setPlinegen(flags & 128);
+    e->setElevation(c.val(F(s, 38)).v[0]);
+    if ((constant && e->setConstantWidth(c.val(F(s, 43)).v[0]) != Acad::eOk)
+        || e->setThickness(c.val(F(s, 39)).v[0]) != Acad::eOk
+        || (c.has(F(s, 210)) && e->setNormal(vec(c.val(F(s, 210)))) != Acad::eOk)) {
+        delete e;
+        return nullptr;
     }
-  });
-  // The vertices are counted as read; 90 only says how many to expect.
-  const std::int64_t count = c.val(F(s, 90)).i;
-  if (c.has(F(s, 90)) && count != static_cast<std::int64_t>(verts.size()))
-    c.warn(r.where, "LWPOLYLINE says it has " + std::to_string(count) + " vertices and has " +
-                        std::to_string(verts.size()) + "; read as it has them");
-  auto* e = new AcDbPolyline(static_cast<unsigned>(verts.size()));
-  const bool constant = c.has(F(s, 43)) && !widths;
-  for (const LwVertex& v : verts) {
-    const double sw = v.widths ? v.sw : (constant ? -1.0 : 0.0);
-    const double ew = v.widths ? v.ew : (constant ? -1.0 : 0.0);
-    if (e->addVertexAt(e->numVerts(), AcGePoint2d(v.x, v.y), v.bulge, sw, ew,
-                       static_cast<Adesk::Int32>(v.id)) != Acad::eOk) {
-      delete e;
-      return nullptr;
-    }
-  }
-  const std::int64_t flags = c.val(F(s, 70)).i;
-  e->setClosed(flags & 1);
-  e->setPlinegen(flags & 128);
-  e->setElevation(c.val(F(s, 38)).v[0]);
-  if ((constant && e->setConstantWidth(c.val(F(s, 43)).v[0]) != Acad::eOk) ||
-      e->setThickness(c.val(F(s, 39)).v[0]) != Acad::eOk ||
-      (c.has(F(s, 210)) && e->setNormal(vec(c.val(F(s, 210)))) != Acad::eOk)) {
-    delete e;
-    return nullptr;
-  }
-  // Written back for every vertex if every vertex had them; else where not 0.
-  const std::size_t n = verts.size();
-  extra = (n && widths == n ? kWidthsRead : 0) | (n && bulges == n ? kBulgesRead : 0) | (n && ids == n ? kIdsRead : 0);
-  return e;
+    // Written back for every vertex if every vertex had them; else where not 0.
+    const std::size_t n = verts.size();
+    extra =
+        (n && widths == n ? kWidthsRead : 0) | (n && bulges == n ? kBulgesRead : 0) | (n && ids == n ? kIdsRead : 0);
+    return e;
 }
 
-AcDbEntity* buildText(LoadContext& c, const Record& r) {
-  const Schema& s = kinds().text;
-  c.read(s, r);
-  c.noteDegrees(0, c.val(F(s, 50)).v[0]);
-  c.noteDegrees(1, c.val(F(s, 51)).v[0]);
-  auto* e = new AcDbText();
-  const bool ok = e->setPosition(pt(c.val(F(s, 10)))) == Acad::eOk &&
-                  e->setTextString(wide(c.val(F(s, 1)).s).c_str()) == Acad::eOk &&
-                  e->setHeight(c.val(F(s, 40)).v[0]) == Acad::eOk &&
-                  e->setRotation(radiansOf(c.val(F(s, 50)).v[0])) == Acad::eOk &&
-                  e->setWidthFactor(c.has(F(s, 41)) ? c.val(F(s, 41)).v[0] : 1.0) == Acad::eOk &&
-                  e->setOblique(radiansOf(c.val(F(s, 51)).v[0])) == Acad::eOk &&
-                  e->setThickness(c.val(F(s, 39)).v[0]) == Acad::eOk &&
-                  // Out of range, the enum would not hold the value: kept as read.
-                  c.val(F(s, 72)).i >= AcDb::kTextLeft && c.val(F(s, 72)).i <= AcDb::kTextFit &&
-                  c.val(F(s, 73)).i >= AcDb::kTextBase && c.val(F(s, 73)).i <= AcDb::kTextTop &&
-                  e->setHorizontalMode(static_cast<AcDb::TextHorzMode>(c.val(F(s, 72)).i)) == Acad::eOk &&
-                  e->setVerticalMode(static_cast<AcDb::TextVertMode>(c.val(F(s, 73)).i)) == Acad::eOk &&
-                  (!c.has(F(s, 7)) ||
-                   e->setTextStyleName(c.wideName(LoadContext::kStyleName, c.val(F(s, 7)).s).c_str()) == Acad::eOk) &&
-                  (!c.has(F(s, 11)) || e->setAlignmentPoint(pt(c.val(F(s, 11)))) == Acad::eOk) &&
-                  (!c.has(F(s, 210)) || e->setNormal(vec(c.val(F(s, 210)))) == Acad::eOk);
-  if (!ok) {
-    delete e;
-    return nullptr;
-  }
-  return e;
-}
-
-AcDbEntity* buildMText(LoadContext& c, const Record& r) {
-  const Schema& s = kinds().mtext;
-  std::string contents, last;
-  c.read(s, r, [&](int, const std::vector<Tag>& tags, std::size_t& i) {
-    if (tags[i].code == 3) contents.append(tags[i].text);
-    else last.assign(tags[i].text);
-  });
-  contents += last;
-  // An escape may be cut by the 250-byte chunks.
-  std::string joined;
-  if (decodeEscapes(contents, joined)) contents.swap(joined);
-  auto* e = new AcDbMText();
-  double rotation = c.val(F(s, 50)).v[0];
-  // The direction of the text (11/21/31) is kept as read; it sets the rotation.
-  for (std::size_t k = 0; k + 1 < c.rr.kept.size(); ++k)
-    if (c.rr.kept[k].code == 11 && c.rr.kept[k + 1].code == 21) {
-      double x = 0, y = 0;
-      if (parseDouble(c.rr.kept[k].text, x) && parseDouble(c.rr.kept[k + 1].text, y) && (x != 0 || y != 0))
-        rotation = std::atan2(y, x);
-      break;
+AcDbEntity* buildText(LoadContext& c, const Record& r)
+{
+    const Schema& s = kinds().text;
+    c.read(s, r);
+    c.noteDegrees(0, c.val(F(s, 50)).v[0]);
+    c.noteDegrees(1, c.val(F(s, 51)).v[0]);
+    auto* e = new AcDbText();
+    const bool ok =
+        e->setPosition(pt(c.val(F(s, 10)))) == Acad::eOk
+        && e->setTextString(wide(c.val(F(s, 1)).s).c_str()) == Acad::eOk
+        && e->setHeight(c.val(F(s, 40)).v[0]) == Acad::eOk
+        && e->setRotation(radiansOf(c.val(F(s, 50)).v[0])) == Acad::eOk
+        && e->setWidthFactor(c.has(F(s, 41)) ? c.val(F(s, 41)).v[0] : 1.0) == Acad::eOk
+        && e->setOblique(radiansOf(c.val(F(s, 51)).v[0])) == Acad::eOk
+        && e->setThickness(c.val(F(s, 39)).v[0]) == Acad::eOk &&
+        // Out of range, the enum would not hold the value: kept as read.
+        c.val(F(s, 72)).i >= AcDb::kTextLeft && c.val(F(s, 72)).i <= AcDb::kTextFit
+        && c.val(F(s, 73)).i >= AcDb::kTextBase && c.val(F(s, 73)).i <= AcDb::kTextTop
+        && e->setHorizontalMode(static_cast<AcDb::TextHorzMode>(c.val(F(s, 72)).i)) == Acad::eOk
+        && e->setVerticalMode(static_cast<AcDb::TextVertMode>(c.val(F(s, 73)).i)) == Acad::eOk
+        && (!c.has(F(s, 7))
+            || e->setTextStyleName(c.wideName(LoadContext::kStyleName, c.val(F(s, 7)).s).c_str()) == Acad::eOk)
+        && (!c.has(F(s, 11)) || e->setAlignmentPoint(pt(c.val(F(s, 11)))) == Acad::eOk)
+        && (!c.has(F(s, 210)) || e->setNormal(vec(c.val(F(s, 210)))) == Acad::eOk);
+    if (!ok) {
+        delete e;
+        return nullptr;
     }
-  const std::int64_t attach = c.has(F(s, 71)) ? c.val(F(s, 71)).i : 1;
-  const bool ok = e->setLocation(pt(c.val(F(s, 10)))) == Acad::eOk &&
-                  e->setContents(wide(contents).c_str()) == Acad::eOk &&
-                  e->setTextHeight(c.val(F(s, 40)).v[0]) == Acad::eOk &&
-                  e->setWidth(c.val(F(s, 41)).v[0]) == Acad::eOk && e->setRotation(rotation) == Acad::eOk &&
-                  attach >= 1 && attach <= 9 &&
-                  e->setAttachment(static_cast<AcDbMText::AttachmentPoint>(attach)) == Acad::eOk &&
-                  (!c.has(F(s, 7)) || e->setTextStyleName(wide(c.val(F(s, 7)).s).c_str()) == Acad::eOk) &&
-                  (!c.has(F(s, 210)) || e->setNormal(vec(c.val(F(s, 210)))) == Acad::eOk);
-  if (!ok) {
-    delete e;
-    return nullptr;
-  }
-  return e;
+    return e;
 }
 
-AcDbEntity* buildInsert(LoadContext& c, const Record& r, std::wstring& blockName) {
-  const Schema& s = kinds().insert;
-  c.read(s, r);
-  c.noteDegrees(0, c.val(F(s, 50)).v[0]);
-  auto* e = new AcDbBlockReference();
-  double sz = c.has(F(s, 43)) ? c.val(F(s, 43)).v[0] : 1.0;
-  if (sz == 0.0) {
-    // LibreCAD writes a z scale of 0 for its flat references, which the
-    // database refuses: modelled with 1, written back as 0 while unchanged.
-    sz = 1.0;
-    if (c.reals.size() < 2) c.reals.resize(2, std::nan(""));
-    c.reals[1] = 0.0;
-    c.warn(r.where, "INSERT has a z scale of 0; read as 1");
-  }
-  const AcGeScale3d scale(c.has(F(s, 41)) ? c.val(F(s, 41)).v[0] : 1.0, c.has(F(s, 42)) ? c.val(F(s, 42)).v[0] : 1.0,
-                          sz);
-  const bool ok = e->setPosition(pt(c.val(F(s, 10)))) == Acad::eOk && e->setScaleFactors(scale) == Acad::eOk &&
-                  e->setRotation(radiansOf(c.val(F(s, 50)).v[0])) == Acad::eOk &&
-                  (!c.has(F(s, 210)) || e->setNormal(vec(c.val(F(s, 210)))) == Acad::eOk);
-  if (!ok) {
-    delete e;
-    return nullptr;
-  }
-  blockName = wide(c.val(F(s, 2)).s);
-  return e;
+AcDbEntity* buildMText(LoadContext& c, const Record& r)
+{
+    const Schema& s = kinds().mtext;
+    std::string contents, last;
+    c.read(s, r, [&](int, const std::vector<Tag>& tags, std::size_t& i) {
+        if (tags[i].code == 3)
+            contents.append(tags[i].text);
+        else
+            last.assign(tags[i].text);
+    });
+    contents += last;
+    // An escape may be cut by the 250-byte chunks.
+    std::string joined;
+    if (decodeEscapes(contents, joined))
+        contents.swap(joined);
+    auto* e = new AcDbMText();
+    double rotation = c.val(F(s, 50)).v[0];
+    // The direction of the text (11/21/31) is kept as read; it sets the rotation.
+    for (std::size_t k = 0; k + 1 < c.rr.kept.size(); ++k)
+        if (c.rr.kept[k].code == 11 && c.rr.kept[k + 1].code == 21) {
+            double x = 0, y = 0;
+            if (parseDouble(c.rr.kept[k].text, x) && parseDouble(c.rr.kept[k + 1].text, y) && (x != 0 || y != 0))
+                rotation = std::atan2(y, x);
+            break;
+        }
+    const std::int64_t attach = c.has(F(s, 71)) ? c.val(F(s, 71)).i : 1;
+    const bool ok =
+        e->setLocation(pt(c.val(F(s, 10)))) == Acad::eOk && e->setContents(wide(contents).c_str()) == Acad::eOk
+        && e->setTextHeight(c.val(F(s, 40)).v[0]) == Acad::eOk && e->setWidth(c.val(F(s, 41)).v[0]) == Acad::eOk
+        && e->setRotation(rotation) == Acad::eOk && attach >= 1 && attach <= 9
+        && e->setAttachment(static_cast<AcDbMText::AttachmentPoint>(attach)) == Acad::eOk
+        && (!c.has(F(s, 7)) || e->setTextStyleName(wide(c.val(F(s, 7)).s).c_str()) == Acad::eOk)
+        && (!c.has(F(s, 210)) || e->setNormal(vec(c.val(F(s, 210)))) == Acad::eOk);
+    if (!ok) {
+        delete e;
+        return nullptr;
+    }
+    return e;
+}
+
+AcDbEntity* buildInsert(LoadContext& c, const Record& r, std::wstring& blockName)
+{
+    const Schema& s = kinds().insert;
+    c.read(s, r);
+    c.noteDegrees(0, c.val(F(s, 50)).v[0]);
+    auto* e = new AcDbBlockReference();
+    double sz = c.has(F(s, 43)) ? c.val(F(s, 43)).v[0] : 1.0;
+    if (sz == 0.0) {
+        // LibreCAD writes a z scale of 0 for its flat references, which the
+        // database refuses: modelled with 1, written back as 0 while unchanged.
+        sz = 1.0;
+        if (c.reals.size() < 2)
+            c.reals.resize(2, std::nan(""));
+        c.reals[1] = 0.0;
+        c.warn(r.where, "INSERT has a z scale of 0; read as 1");
+    }
+    const AcGeScale3d scale(c.has(F(s, 41)) ? c.val(F(s, 41)).v[0] : 1.0, c.has(F(s, 42)) ? c.val(F(s, 42)).v[0] : 1.0,
+                            sz);
+    const bool ok = e->setPosition(pt(c.val(F(s, 10)))) == Acad::eOk && e->setScaleFactors(scale) == Acad::eOk
+                    && e->setRotation(radiansOf(c.val(F(s, 50)).v[0])) == Acad::eOk
+                    && (!c.has(F(s, 210)) || e->setNormal(vec(c.val(F(s, 210)))) == Acad::eOk);
+    if (!ok) {
+        delete e;
+        return nullptr;
+    }
+    blockName = wide(c.val(F(s, 2)).s);
+    return e;
 }
 
 // POLYLINE with its VERTEX records; meshes and polyface meshes are kept.
-AcDbObjectId loadPolyline(LoadContext& c, const Record& r, AcDbObjectId owner) {
-  const Kinds& k = kinds();
-  std::int64_t flags = 0;
-  for (const Tag& t : r.tags)
-    if (t.code == 70) {
-      flags = t.integer;
-      break;
+AcDbObjectId loadPolyline(LoadContext& c, const Record& r, AcDbObjectId owner)
+{
+    const Kinds& k = kinds();
+    std::int64_t flags = 0;
+    for (const Tag& t : r.tags)
+        if (t.code == 70) {
+            flags = t.integer;
+            break;
+        }
+    if (flags & (16 | 64))
+        return addGeneric(c, r, owner);
+    const bool is3d = flags & 8;
+    const Schema& s = is3d ? k.polyline3d : k.polyline2d;
+    c.read(s, r);
+    AcDbEntity* e = nullptr;
+    auto kept = c.keptFromRecord();
+    if (!kept)
+        kept = std::make_shared<KeptTags>();
+    kept->bits = flags & ~static_cast<std::int64_t>(1 | 8);
+    const std::int64_t curve = c.val(F(s, 75)).i;
+    if (is3d) {
+        auto* p = new AcDb3dPolyline();
+        if (flags & 1)
+            p->makeClosed();
+        p->setPolyType(curve == 5   ? AcDb::k3dQuadSplinePoly
+                       : curve == 6 ? AcDb::k3dCubicSplinePoly
+                                    : AcDb::k3dSimplePoly);
+        e = p;
+    } else {
+        auto* p = new AcDb2dPolyline();
+        if (flags & 1)
+            p->makeClosed();
+        p->setElevation(c.val(F(s, 10)).v[2]);
+        p->setDefaultWidths(c.val(F(s, 40)).v[0], c.val(F(s, 41)).v[0]);
+        if (c.has(F(s, 210)))
+            p->setNormal(vec(c.val(F(s, 210))));
+        p->setPolyType(curve == 5    ? AcDb::k2dQuadSplinePoly
+                       : curve == 6  ? AcDb::k2dCubicSplinePoly
+                       : (flags & 2) ? AcDb::k2dFitCurvePoly
+                                     : AcDb::k2dSimplePoly);
+        e = p;
     }
-  if (flags & (16 | 64)) return addGeneric(c, r, owner);
-  const bool is3d = flags & 8;
-  const Schema& s = is3d ? k.polyline3d : k.polyline2d;
-  c.read(s, r);
-  AcDbEntity* e = nullptr;
-  auto kept = c.keptFromRecord();
-  if (!kept) kept = std::make_shared<KeptTags>();
-  kept->bits = flags & ~static_cast<std::int64_t>(1 | 8);
-  const std::int64_t curve = c.val(F(s, 75)).i;
-  if (is3d) {
-    auto* p = new AcDb3dPolyline();
-    if (flags & 1) p->makeClosed();
-    p->setPolyType(curve == 5 ? AcDb::k3dQuadSplinePoly : curve == 6 ? AcDb::k3dCubicSplinePoly : AcDb::k3dSimplePoly);
-    e = p;
-  } else {
-    auto* p = new AcDb2dPolyline();
-    if (flags & 1) p->makeClosed();
-    p->setElevation(c.val(F(s, 10)).v[2]);
-    p->setDefaultWidths(c.val(F(s, 40)).v[0], c.val(F(s, 41)).v[0]);
-    if (c.has(F(s, 210))) p->setNormal(vec(c.val(F(s, 210))));
-    p->setPolyType(curve == 5   ? AcDb::k2dQuadSplinePoly
-                   : curve == 6 ? AcDb::k2dCubicSplinePoly
-                   : (flags & 2) ? AcDb::k2dFitCurvePoly
-                                 : AcDb::k2dSimplePoly);
-    e = p;
-  }
-  if (!setHead(c, e)) {
-    delete e;
-    return addGeneric(c, r, owner);
-  }
-  // Read the head's values before the vertices overwrite c.rr.
-  const Record* seqend = nullptr;
-  for (const Record& child : r.children) {
-    if (child.type == "SEQEND") {
-      seqend = &child;
-      continue;
+    if (!setHead(c, e)) {
+        delete e;
+        return addGeneric(c, r, owner);
     }
-    if (child.type != "VERTEX") continue;
-    const Schema& vs = is3d ? k.vertex3d : k.vertex2d;
-    c.read(vs, child);
-    AcDbPolylineVertexData v;
-    v.position = pt(c.val(F(vs, 10)));
-    if (!is3d) {
-      v.startWidth = c.val(F(vs, 40)).v[0];
-      v.endWidth = c.val(F(vs, 41)).v[0];
-      v.bulge = c.val(F(vs, 42)).v[0];
+    // Read the head's values before the vertices overwrite c.rr.
+    const Record* seqend = nullptr;
+    for (const Record& child : r.children) {
+        if (child.type == "SEQEND") {
+            seqend = &child;
+            continue;
+        }
+        if (child.type != "VERTEX")
+            continue;
+        const Schema& vs = is3d ? k.vertex3d : k.vertex2d;
+        c.read(vs, child);
+        AcDbPolylineVertexData v;
+        v.position = pt(c.val(F(vs, 10)));
+        if (!is3d) {
+            v.startWidth = c.val(F(vs, 40)).v[0];
+            v.endWidth = c.val(F(vs, 41)).v[0];
+            v.bulge = c.val(F(vs, 42)).v[0];
+        }
+        v.flags = static_cast<Adesk::Int16>(c.val(F(vs, 70)).i);
+        v.handle = AcDbHandle(c.reserve(c.val(kHandle).s, child.where, "VERTEX"));
+        v.keptTags = c.keptFromRecord();
+        Acad::ErrorStatus es =
+            is3d ? static_cast<AcDb3dPolyline*>(e)->appendVertex(v) : static_cast<AcDb2dPolyline*>(e)->appendVertex(v);
+        if (es != Acad::eOk)
+            c.warn(child.where, "VERTEX refused by its POLYLINE; left out");
     }
-    v.flags = static_cast<Adesk::Int16>(c.val(F(vs, 70)).i);
-    v.handle = AcDbHandle(c.reserve(c.val(kHandle).s, child.where, "VERTEX"));
-    v.keptTags = c.keptFromRecord();
-    Acad::ErrorStatus es = is3d ? static_cast<AcDb3dPolyline*>(e)->appendVertex(v)
-                                : static_cast<AcDb2dPolyline*>(e)->appendVertex(v);
-    if (es != Acad::eOk) c.warn(child.where, "VERTEX refused by its POLYLINE; left out");
-  }
-  if (seqend) {
-    c.read(k.seqend, *seqend);
-    KeptRecord sr;
-    sr.type = "SEQEND";
-    sr.handle = c.reserve(c.val(kHandle).s, seqend->where, "SEQEND");
-    sr.present = c.rr.present;
-    sr.flat = c.rr.flat;
-    sr.tags = std::move(c.rr.kept);
-    kept->records.push_back(std::move(sr));
-    if (is3d) static_cast<AcDb3dPolyline*>(e)->setSeqendHandle(AcDbHandle(kept->records.back().handle));
-    else static_cast<AcDb2dPolyline*>(e)->setSeqendHandle(AcDbHandle(kept->records.back().handle));
-  } else {
-    c.warn(r.where, "POLYLINE without SEQEND; one is added when saving");
-  }
-  // The head's record again, for the handle and the kept tags' owner.
-  c.read(s, r);
-  return c.add(e, kHandle, owner, r, kept);
+    if (seqend) {
+        c.read(k.seqend, *seqend);
+        KeptRecord sr;
+        sr.type = "SEQEND";
+        sr.handle = c.reserve(c.val(kHandle).s, seqend->where, "SEQEND");
+        sr.present = c.rr.present;
+        sr.flat = c.rr.flat;
+        sr.tags = std::move(c.rr.kept);
+        kept->records.push_back(std::move(sr));
+        if (is3d)
+            static_cast<AcDb3dPolyline*>(e)->setSeqendHandle(AcDbHandle(kept->records.back().handle));
+        else
+            static_cast<AcDb2dPolyline*>(e)->setSeqendHandle(AcDbHandle(kept->records.back().handle));
+    } else {
+        c.warn(r.where, "POLYLINE without SEQEND; one is added when saving");
+    }
+    // The head's record again, for the handle and the kept tags' owner.
+    c.read(s, r);
+    return c.add(e, kHandle, owner, r, kept);
 }
 
-}  // namespace
+} // namespace
 
-AcDbObjectId loadEntity(LoadContext& c, const Record& record, AcDbObjectId owner) {
-  const std::string_view type = record.type;
-  if (type == "POLYLINE") return loadPolyline(c, record, owner);
-  AcDbEntity* e = nullptr;
-  std::uint64_t extra = 0;
-  std::wstring blockName;
-  bool isInsert = false;
-  if (type == "LINE") e = buildLine(c, record);
-  else if (type == "LWPOLYLINE") e = buildLwPolyline(c, record, extra);
-  else if (type == "TEXT") e = buildText(c, record);
-  else if (type == "CIRCLE") e = buildCircle(c, record);
-  else if (type == "ARC") e = buildArc(c, record);
-  else if (type == "MTEXT") e = buildMText(c, record);
-  else if (type == "INSERT") {
-    bool minsert = false;
-    for (const Tag& t : record.tags)
-      if (t.code == 100 && t.text == "AcDbMInsertBlock") minsert = true;
-    if (!minsert) {
-      e = buildInsert(c, record, blockName);
-      isInsert = true;
+AcDbObjectId loadEntity(LoadContext& c, const Record& record, AcDbObjectId owner)
+{
+    const std::string_view type = record.type;
+    if (type == "POLYLINE")
+        return loadPolyline(c, record, owner);
+    AcDbEntity* e = nullptr;
+    std::uint64_t extra = 0;
+    std::wstring blockName;
+    bool isInsert = false;
+    if (type == "LINE")
+        e = buildLine(c, record);
+    else if (type == "LWPOLYLINE")
+        e = buildLwPolyline(c, record, extra);
+    else if (type == "TEXT")
+        e = buildText(c, record);
+    else if (type == "CIRCLE")
+        e = buildCircle(c, record);
+    else if (type == "ARC")
+        e = buildArc(c, record);
+    else if (type == "MTEXT")
+        e = buildMText(c, record);
+    else if (type == "INSERT") {
+        bool minsert = false;
+        for (const Tag& t : record.tags)
+            if (t.code == 100 && t.text == "AcDbMInsertBlock")
+                minsert = true;
+        if (!minsert) {
+            e = buildInsert(c, record, blockName);
+            isInsert = true;
+        }
     }
-  }
-  const bool known = type == "LINE" || type == "LWPOLYLINE" || type == "TEXT" || type == "CIRCLE" || type == "ARC" ||
-                     type == "MTEXT" || isInsert;
-  if (!e || !setHead(c, e)) {
-    delete e;
-    if (known)
-      c.warn(record.where, std::string(type) + " holds a value the drawing cannot model (a radius or scale of 0, " +
-                               "an alignment out of range, a layer or colour refused); kept as read");
-    return addGeneric(c, record, owner);
-  }
-  std::shared_ptr<KeptTags> kept = c.keptFromRecord();
-  if (extra || isInsert) {
-    if (!kept) kept = std::make_shared<KeptTags>();
-    kept->present |= extra;
-  }
-  if (isInsert) {
-    kept->name = narrow(blockName);
-    addRawChildren(c, record, *kept);
-  }
-  AcDbObjectId id = c.add(e, kHandle, owner, record, kept);
-  if (isInsert && !id.isNull()) c.inserts.push_back({id, blockName, record.where});
-  return id;
+    const bool known = type == "LINE" || type == "LWPOLYLINE" || type == "TEXT" || type == "CIRCLE" || type == "ARC"
+                       || type == "MTEXT" || isInsert;
+    if (!e || !setHead(c, e)) {
+        delete e;
+        if (known)
+            c.warn(record.where, std::string(type) + " holds a value the drawing cannot model (a radius or scale of 0, "
+                                     + "an alignment out of range, a layer or colour refused); kept as read");
+        return addGeneric(c, record, owner);
+    }
+    std::shared_ptr<KeptTags> kept = c.keptFromRecord();
+    if (extra || isInsert) {
+        if (!kept)
+            kept = std::make_shared<KeptTags>();
+        kept->present |= extra;
+    }
+    if (isInsert) {
+        kept->name = narrow(blockName);
+        addRawChildren(c, record, *kept);
+    }
+    AcDbObjectId id = c.add(e, kHandle, owner, record, kept);
+    if (isInsert && !id.isNull())
+        c.inserts.push_back({id, blockName, record.where});
+    return id;
 }
 
 // ---- writing --------------------------------------------------------------
@@ -444,227 +502,251 @@ namespace {
 
 std::string layerOf(const AcDbEntity* e) { return narrow(e->layer()); }
 
-void writeRawRecords(SaveContext& c, const KeptTags* kept, const AcDbObject* owner) {
-  if (!kept) return;
-  for (const KeptRecord& r : kept->records) {
-    if (r.type == "SEQEND" && r.tags.empty()) continue;
-    c.w.string(0, r.type);
-    for (const KeptTag& t : r.tags) c.w.tag(t.code, t.text);
-  }
-  (void)owner;
+void writeRawRecords(SaveContext& c, const KeptTags* kept, const AcDbObject* owner)
+{
+    if (!kept)
+        return;
+    for (const KeptRecord& r : kept->records) {
+        if (r.type == "SEQEND" && r.tags.empty())
+            continue;
+        c.w.string(0, r.type);
+        for (const KeptTag& t : r.tags)
+            c.w.tag(t.code, t.text);
+    }
+    (void)owner;
 }
 
-void saveSeqend(SaveContext& c, const AcDbEntity* owner, AcDbHandle handle, const KeptTags* kept) {
-  const Schema& s = kinds().seqend;
-  if (handle.isNull()) handle = AcDbHandle(c.partHandle(owner, SaveContext::kSeqend));
-  c.w.string(0, "SEQEND");
-  c.values.assign(s.size(), Value{});
-  c.values[kHandle].s = formatHandle(handle.value());
-  c.values[kOwner].s = formatHandle(owner->handle().value());
-  c.values[kLayer].s = layerOf(owner);
-  c.values[kColor].i = 256;
-  const KeptRecord* r = nullptr;
-  if (kept)
-    for (const KeptRecord& k : kept->records)
-      if (k.type == "SEQEND") r = &k;
-  KeptTags k;
-  if (r) k.present = r->present;
-  settlePresence(s, c.values, &k);
-  writeAgainst(c.w, s, c.values, r ? &r->tags : nullptr, WriteFlavour{c.r12, r ? r->flat : 0});
+void saveSeqend(SaveContext& c, const AcDbEntity* owner, AcDbHandle handle, const KeptTags* kept)
+{
+    const Schema& s = kinds().seqend;
+    if (handle.isNull())
+        handle = AcDbHandle(c.partHandle(owner, SaveContext::kSeqend));
+    c.w.string(0, "SEQEND");
+    c.values.assign(s.size(), Value{});
+    c.values[kHandle].s = formatHandle(handle.value());
+    c.values[kOwner].s = formatHandle(owner->handle().value());
+    c.values[kLayer].s = layerOf(owner);
+    c.values[kColor].i = 256;
+    const KeptRecord* r = nullptr;
+    if (kept)
+        for (const KeptRecord& k : kept->records)
+            if (k.type == "SEQEND")
+                r = &k;
+    KeptTags k;
+    if (r)
+        k.present = r->present;
+    settlePresence(s, c.values, &k);
+    writeAgainst(c.w, s, c.values, r ? &r->tags : nullptr, WriteFlavour{c.r12, r ? r->flat : 0});
 }
 
 template <class Poly>
-void saveOldPolyline(SaveContext& c, const Poly* p, bool is3d) {
-  const Kinds& k = kinds();
-  const Schema& s = is3d ? k.polyline3d : k.polyline2d;
-  const KeptTags* kept = p->keptTags().get();
-  auto& v = c.begin("POLYLINE", s, p);
-  std::int64_t flags = (kept ? kept->bits : 0) | (p->isClosed() ? 1 : 0) | (is3d ? 8 : 0);
-  v[static_cast<std::size_t>(F(s, 70))].i = flags;
-  if constexpr (std::is_same_v<Poly, AcDb2dPolyline>) {
-    v[static_cast<std::size_t>(F(s, 10))].v = {0.0, 0.0, p->elevation()};
-    v[static_cast<std::size_t>(F(s, 40))].v[0] = p->defaultStartWidth();
-    v[static_cast<std::size_t>(F(s, 41))].v[0] = p->defaultEndWidth();
-    set(v[static_cast<std::size_t>(F(s, 210))], p->normal());
-    const auto t = p->polyType();
-    v[static_cast<std::size_t>(F(s, 75))].i = t == AcDb::k2dQuadSplinePoly ? 5 : t == AcDb::k2dCubicSplinePoly ? 6 : 0;
-  } else {
-    const auto t = p->polyType();
-    v[static_cast<std::size_t>(F(s, 75))].i = t == AcDb::k3dQuadSplinePoly ? 5 : t == AcDb::k3dCubicSplinePoly ? 6 : 0;
-  }
-  c.end(s, p);
-  const Schema& vs = is3d ? k.vertex3d : k.vertex2d;
-  for (unsigned i = 0; i < p->numVerts(); ++i) {
-    AcDbPolylineVertexData d;
-    if (p->vertexAt(i, d) != Acad::eOk) continue;
-    c.w.string(0, "VERTEX");
-    c.values.assign(vs.size(), Value{});
-    AcDbHandle h = d.handle.isNull() ? AcDbHandle(c.partHandle(p, SaveContext::kVertex + i)) : d.handle;
-    c.values[kHandle].s = formatHandle(h.value());
-    c.values[kOwner].s = formatHandle(p->handle().value());
-    c.values[kLayer].s = layerOf(p);
-    c.values[kColor].i = 256;
-    set(c.values[static_cast<std::size_t>(F(vs, 10))], d.position);
-    if (!is3d) {
-      c.values[static_cast<std::size_t>(F(vs, 40))].v[0] = d.startWidth;
-      c.values[static_cast<std::size_t>(F(vs, 41))].v[0] = d.endWidth;
-      c.values[static_cast<std::size_t>(F(vs, 42))].v[0] = d.bulge;
+void saveOldPolyline(SaveContext& c, const Poly* p, bool is3d)
+{
+    const Kinds& k = kinds();
+    const Schema& s = is3d ? k.polyline3d : k.polyline2d;
+    const KeptTags* kept = p->keptTags().get();
+    auto& v = c.begin("POLYLINE", s, p);
+    std::int64_t flags = (kept ? kept->bits : 0) | (p->isClosed() ? 1 : 0) | (is3d ? 8 : 0);
+    v[static_cast<std::size_t>(F(s, 70))].i = flags;
+    if constexpr (std::is_same_v<Poly, AcDb2dPolyline>) {
+        v[static_cast<std::size_t>(F(s, 10))].v = {0.0, 0.0, p->elevation()};
+        v[static_cast<std::size_t>(F(s, 40))].v[0] = p->defaultStartWidth();
+        v[static_cast<std::size_t>(F(s, 41))].v[0] = p->defaultEndWidth();
+        set(v[static_cast<std::size_t>(F(s, 210))], p->normal());
+        const auto t = p->polyType();
+        v[static_cast<std::size_t>(F(s, 75))].i = t == AcDb::k2dQuadSplinePoly    ? 5
+                                                  : t == AcDb::k2dCubicSplinePoly ? 6
+                                                                                  : 0;
+    } else {
+        const auto t = p->polyType();
+        v[static_cast<std::size_t>(F(s, 75))].i = t == AcDb::k3dQuadSplinePoly    ? 5
+                                                  : t == AcDb::k3dCubicSplinePoly ? 6
+                                                                                  : 0;
     }
-    c.values[static_cast<std::size_t>(F(vs, 70))].i = d.flags;
-    settlePresence(vs, c.values, d.keptTags.get());
-    writeAgainst(c.w, vs, c.values, d.keptTags ? &d.keptTags->tags : nullptr,
-                 WriteFlavour{c.r12, d.keptTags ? d.keptTags->flat : 0});
-  }
-  saveSeqend(c, p, p->seqendHandle(), kept);
+    c.end(s, p);
+    const Schema& vs = is3d ? k.vertex3d : k.vertex2d;
+    for (unsigned i = 0; i < p->numVerts(); ++i) {
+        AcDbPolylineVertexData d;
+        if (p->vertexAt(i, d) != Acad::eOk)
+            continue;
+        c.w.string(0, "VERTEX");
+        c.values.assign(vs.size(), Value{});
+        AcDbHandle h = d.handle.isNull() ? AcDbHandle(c.partHandle(p, SaveContext::kVertex + i)) : d.handle;
+        c.values[kHandle].s = formatHandle(h.value());
+        c.values[kOwner].s = formatHandle(p->handle().value());
+        c.values[kLayer].s = layerOf(p);
+        c.values[kColor].i = 256;
+        set(c.values[static_cast<std::size_t>(F(vs, 10))], d.position);
+        if (!is3d) {
+            c.values[static_cast<std::size_t>(F(vs, 40))].v[0] = d.startWidth;
+            c.values[static_cast<std::size_t>(F(vs, 41))].v[0] = d.endWidth;
+            c.values[static_cast<std::size_t>(F(vs, 42))].v[0] = d.bulge;
+        }
+        c.values[static_cast<std::size_t>(F(vs, 70))].i = d.flags;
+        settlePresence(vs, c.values, d.keptTags.get());
+        writeAgainst(c.w, vs, c.values, d.keptTags ? &d.keptTags->tags : nullptr,
+                     WriteFlavour{c.r12, d.keptTags ? d.keptTags->flat : 0});
+    }
+    saveSeqend(c, p, p->seqendHandle(), kept);
 }
 
 // MTEXT contents in chunks of at most 250 characters as written: 3 for
 // each full chunk, 1 for the rest, cut between characters and escapes.
-void writeMTextContents(SaveContext& c, const std::string& text) {
-  static const TextCodec utf8;
-  const auto pieces = splitForChunks(c.w.codec() ? *c.w.codec() : utf8, text, 250);
-  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) c.w.string(3, pieces[i]);
-  c.w.string(1, pieces.back());
+void writeMTextContents(SaveContext& c, const std::string& text)
+{
+    static const TextCodec utf8;
+    const auto pieces = splitForChunks(c.w.codec() ? *c.w.codec() : utf8, text, 250);
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
+        c.w.string(3, pieces[i]);
+    c.w.string(1, pieces.back());
 }
 
-}  // namespace
+} // namespace
 
-void saveEntity(SaveContext& c, const AcDbEntity* e) {
-  const Kinds& k = kinds();
-  if (const auto* g = AcDbGenericEntity::cast(e)) {
-    c.begin(narrow(g->genericDxfName()), k.generic, e);
-    c.end(k.generic, e);
-    writeRawRecords(c, e->keptTags().get(), e);
-    return;
-  }
-  auto at = [&](const Schema& s, int code) -> Value& { return c.values[static_cast<std::size_t>(F(s, code))]; };
-  if (const auto* l = AcDbLine::cast(e)) {
-    const Schema& s = k.line;
-    c.begin("LINE", s, e);
-    at(s, 39).v[0] = l->thickness();
-    set(at(s, 10), l->startPoint());
-    set(at(s, 11), l->endPoint());
-    set(at(s, 210), l->normal());
-    c.end(s, e);
-  } else if (const auto* a = AcDbArc::cast(e)) {
-    const Schema& s = k.arc;
-    c.begin("ARC", s, e);
-    at(s, 39).v[0] = a->thickness();
-    set(at(s, 10), a->center());
-    at(s, 40).v[0] = a->radius();
-    set(at(s, 210), a->normal());
-    at(s, 50).v[0] = SaveContext::degreesOut(e, 0, a->startAngle());
-    at(s, 51).v[0] = SaveContext::degreesOut(e, 1, a->endAngle());
-    c.end(s, e);
-  } else if (const auto* ci = AcDbCircle::cast(e)) {
-    const Schema& s = k.circle;
-    c.begin("CIRCLE", s, e);
-    at(s, 39).v[0] = ci->thickness();
-    set(at(s, 10), ci->center());
-    at(s, 40).v[0] = ci->radius();
-    set(at(s, 210), ci->normal());
-    c.end(s, e);
-  } else if (const auto* p = AcDbPolyline::cast(e)) {
-    const Schema& s = k.lwpolyline;
-    const KeptTags* kept = e->keptTags().get();
-    const std::uint64_t read = kept ? kept->present : 0;
-    c.begin("LWPOLYLINE", s, e);
-    at(s, 90).i = p->numVerts();
-    at(s, 70).i = (p->isClosed() ? 1 : 0) | (p->hasPlinegen() ? 128 : 0);
-    double cw = -1.0;
-    p->getConstantWidth(cw);
-    at(s, 43).v[0] = cw < 0 ? 0.0 : cw;
-    at(s, 38).v[0] = p->elevation();
-    at(s, 39).v[0] = p->thickness();
-    set(at(s, 210), p->normal());
-    settlePresence(s, c.values, kept);
-    if (cw < 0) at(s, 43).present = false;
-    const bool widthsWanted = (read & kWidthsRead) || cw < 0;
-    writeAgainst(c.w, s, c.values, kept ? &kept->tags : nullptr, WriteFlavour{c.r12, kept ? kept->flat : 0}, [&](int) {
-      for (unsigned i = 0; i < p->numVerts(); ++i) {
-        AcGePoint2d q;
-        double b = 0, sw = 0, ew = 0;
-        Adesk::Int32 id = 0;
-        p->getPointAt(i, q);
-        p->getBulgeAt(i, b);
-        p->getWidthsAt(i, sw, ew);
-        p->getVertexIdentifierAt(i, id);
-        c.w.point(10, q.x, q.y);
-        if (widthsWanted && ((read & kWidthsRead) || sw != 0 || ew != 0)) {
-          c.w.real(40, sw);
-          c.w.real(41, ew);
+void saveEntity(SaveContext& c, const AcDbEntity* e)
+{
+    const Kinds& k = kinds();
+    if (const auto* g = AcDbGenericEntity::cast(e)) {
+        c.begin(narrow(g->genericDxfName()), k.generic, e);
+        c.end(k.generic, e);
+        writeRawRecords(c, e->keptTags().get(), e);
+        return;
+    }
+    auto at = [&](const Schema& s, int code) -> Value& { return c.values[static_cast<std::size_t>(F(s, code))]; };
+    if (const auto* l = AcDbLine::cast(e)) {
+        const Schema& s = k.line;
+        c.begin("LINE", s, e);
+        at(s, 39).v[0] = l->thickness();
+        set(at(s, 10), l->startPoint());
+        set(at(s, 11), l->endPoint());
+        set(at(s, 210), l->normal());
+        c.end(s, e);
+    } else if (const auto* a = AcDbArc::cast(e)) {
+        const Schema& s = k.arc;
+        c.begin("ARC", s, e);
+        at(s, 39).v[0] = a->thickness();
+        set(at(s, 10), a->center());
+        at(s, 40).v[0] = a->radius();
+        set(at(s, 210), a->normal());
+        at(s, 50).v[0] = SaveContext::degreesOut(e, 0, a->startAngle());
+        at(s, 51).v[0] = SaveContext::degreesOut(e, 1, a->endAngle());
+        c.end(s, e);
+    } else if (const auto* ci = AcDbCircle::cast(e)) {
+        const Schema& s = k.circle;
+        c.begin("CIRCLE", s, e);
+        at(s, 39).v[0] = ci->thickness();
+        set(at(s, 10), ci->center());
+        at(s, 40).v[0] = ci->radius();
+        set(at(s, 210), ci->normal());
+        c.end(s, e);
+    } else if (const auto* p = AcDbPolyline::cast(e)) {
+        const Schema& s = k.lwpolyline;
+        const KeptTags* kept = e->keptTags().get();
+        const std::uint64_t read = kept ? kept->present : 0;
+        c.begin("LWPOLYLINE", s, e);
+        at(s, 90).i = p->numVerts();
+        at(s, 70).i = (p->isClosed() ? 1 : 0) | (p->hasPlinegen() ? 128 : 0);
+        double cw = -1.0;
+        p->getConstantWidth(cw);
+        at(s, 43).v[0] = cw < 0 ? 0.0 : cw;
+        at(s, 38).v[0] = p->elevation();
+        at(s, 39).v[0] = p->thickness();
+        set(at(s, 210), p->normal());
+        settlePresence(s, c.values, kept);
+        if (cw < 0)
+            at(s, 43).present = false;
+        const bool widthsWanted = (read & kWidthsRead) || cw < 0;
+        writeAgainst(c.w, s, c.values, kept ? &kept->tags : nullptr, WriteFlavour{c.r12, kept ? kept->flat : 0},
+                     [&](int) {
+                         for (unsigned i = 0; i < p->numVerts(); ++i) {
+                             AcGePoint2d q;
+                             double b = 0, sw = 0, ew = 0;
+                             Adesk::Int32 id = 0;
+                             p->getPointAt(i, q);
+                             p->getBulgeAt(i, b);
+                             p->getWidthsAt(i, sw, ew);
+                             p->getVertexIdentifierAt(i, id);
+                             c.w.point(10, q.x, q.y);
+                             if (widthsWanted && ((read & kWidthsRead) || sw != 0 || ew != 0)) {
+                                 c.w.real(40, sw);
+                                 c.w.real(41, ew);
+                             }
+                             if ((read & kBulgesRead) || b != 0)
+                                 c.w.real(42, b);
+                             if ((read & kIdsRead) || id != 0)
+                                 c.w.integer(91, id);
+                         }
+                     });
+    } else if (const auto* t = AcDbText::cast(e)) {
+        const Schema& s = k.text;
+        c.begin("TEXT", s, e);
+        at(s, 39).v[0] = t->thickness();
+        set(at(s, 10), t->position());
+        at(s, 40).v[0] = t->height();
+        at(s, 1).s = narrow(t->textStringConst());
+        at(s, 50).v[0] = SaveContext::degreesOut(e, 0, t->rotation());
+        at(s, 41).v[0] = t->widthFactor();
+        at(s, 51).v[0] = SaveContext::degreesOut(e, 1, t->oblique());
+        at(s, 7).s = narrow(t->textStyleName());
+        at(s, 72).i = t->horizontalMode();
+        set(at(s, 11), t->alignmentPoint());
+        set(at(s, 210), t->normal());
+        at(s, 73).i = t->verticalMode();
+        c.end(s, e);
+    } else if (const auto* m = AcDbMText::cast(e)) {
+        const Schema& s = k.mtext;
+        const KeptTags* kept = e->keptTags().get();
+        c.begin("MTEXT", s, e);
+        set(at(s, 10), m->location());
+        at(s, 40).v[0] = m->textHeight();
+        at(s, 41).v[0] = m->width();
+        at(s, 71).i = m->attachment();
+        at(s, 7).s = narrow(m->textStyleName());
+        set(at(s, 210), m->normal());
+        at(s, 50).v[0] = m->rotation();
+        const std::string contents = narrow(m->contents());
+        // A text turned since loading loses the direction it was read with.
+        std::vector<KeptTag> tags;
+        if (kept)
+            tags = kept->tags;
+        if (kept && e->isModifiedSinceLoad()) {
+            std::erase_if(tags, [](const KeptTag& t) { return t.code == 11 || t.code == 21 || t.code == 31; });
         }
-        if ((read & kBulgesRead) || b != 0) c.w.real(42, b);
-        if ((read & kIdsRead) || id != 0) c.w.integer(91, id);
-      }
-    });
-  } else if (const auto* t = AcDbText::cast(e)) {
-    const Schema& s = k.text;
-    c.begin("TEXT", s, e);
-    at(s, 39).v[0] = t->thickness();
-    set(at(s, 10), t->position());
-    at(s, 40).v[0] = t->height();
-    at(s, 1).s = narrow(t->textStringConst());
-    at(s, 50).v[0] = SaveContext::degreesOut(e, 0, t->rotation());
-    at(s, 41).v[0] = t->widthFactor();
-    at(s, 51).v[0] = SaveContext::degreesOut(e, 1, t->oblique());
-    at(s, 7).s = narrow(t->textStyleName());
-    at(s, 72).i = t->horizontalMode();
-    set(at(s, 11), t->alignmentPoint());
-    set(at(s, 210), t->normal());
-    at(s, 73).i = t->verticalMode();
-    c.end(s, e);
-  } else if (const auto* m = AcDbMText::cast(e)) {
-    const Schema& s = k.mtext;
-    const KeptTags* kept = e->keptTags().get();
-    c.begin("MTEXT", s, e);
-    set(at(s, 10), m->location());
-    at(s, 40).v[0] = m->textHeight();
-    at(s, 41).v[0] = m->width();
-    at(s, 71).i = m->attachment();
-    at(s, 7).s = narrow(m->textStyleName());
-    set(at(s, 210), m->normal());
-    at(s, 50).v[0] = m->rotation();
-    const std::string contents = narrow(m->contents());
-    // A text turned since loading loses the direction it was read with.
-    std::vector<KeptTag> tags;
-    if (kept) tags = kept->tags;
-    if (kept && e->isModifiedSinceLoad()) {
-      std::erase_if(tags, [](const KeptTag& t) { return t.code == 11 || t.code == 21 || t.code == 31; });
+        settlePresence(s, c.values, kept);
+        if (e->isModifiedSinceLoad() && m->rotation() != 0)
+            at(s, 50).present = true;
+        writeAgainst(c.w, s, c.values, &tags, WriteFlavour{c.r12, kept ? kept->flat : 0},
+                     [&](int) { writeMTextContents(c, contents); });
+    } else if (const auto* b = AcDbBlockReference::cast(e)) {
+        const Schema& s = k.insert;
+        const KeptTags* kept = e->keptTags().get();
+        c.begin("INSERT", s, e);
+        std::string name = kept ? kept->name : std::string();
+        AcDbBlockTableRecord* btr = nullptr;
+        if (!b->blockTableRecord().isNull()
+            && acdbOpenObject(btr, b->blockTableRecord(), AcDb::kForRead) == Acad::eOk) {
+            name = narrow(btr->getName());
+            btr->close();
+        }
+        if (c.r12 && name == "*Model_Space")
+            name = "$MODEL_SPACE";
+        at(s, 2).s = name;
+        set(at(s, 10), b->position());
+        at(s, 41).v[0] = b->scaleFactors().sx;
+        at(s, 42).v[0] = b->scaleFactors().sy;
+        at(s, 43).v[0] = b->scaleFactors().sz;
+        if (kept && kept->reals.size() > 1 && kept->reals[1] == 0.0 && !e->isModifiedSinceLoad()
+            && b->scaleFactors().sz == 1.0)
+            at(s, 43).v[0] = 0.0;
+        at(s, 50).v[0] = SaveContext::degreesOut(e, 0, b->rotation());
+        set(at(s, 210), b->normal());
+        c.end(s, e);
+        writeRawRecords(c, kept, e);
+    } else if (const auto* p2 = AcDb2dPolyline::cast(e)) {
+        saveOldPolyline(c, p2, false);
+    } else if (const auto* p3 = AcDb3dPolyline::cast(e)) {
+        saveOldPolyline(c, p3, true);
     }
-    settlePresence(s, c.values, kept);
-    if (e->isModifiedSinceLoad() && m->rotation() != 0) at(s, 50).present = true;
-    writeAgainst(c.w, s, c.values, &tags, WriteFlavour{c.r12, kept ? kept->flat : 0},
-                 [&](int) { writeMTextContents(c, contents); });
-  } else if (const auto* b = AcDbBlockReference::cast(e)) {
-    const Schema& s = k.insert;
-    const KeptTags* kept = e->keptTags().get();
-    c.begin("INSERT", s, e);
-    std::string name = kept ? kept->name : std::string();
-    AcDbBlockTableRecord* btr = nullptr;
-    if (!b->blockTableRecord().isNull() &&
-        acdbOpenObject(btr, b->blockTableRecord(), AcDb::kForRead) == Acad::eOk) {
-      name = narrow(btr->getName());
-      btr->close();
-    }
-    if (c.r12 && name == "*Model_Space") name = "$MODEL_SPACE";
-    at(s, 2).s = name;
-    set(at(s, 10), b->position());
-    at(s, 41).v[0] = b->scaleFactors().sx;
-    at(s, 42).v[0] = b->scaleFactors().sy;
-    at(s, 43).v[0] = b->scaleFactors().sz;
-    if (kept && kept->reals.size() > 1 && kept->reals[1] == 0.0 && !e->isModifiedSinceLoad() &&
-        b->scaleFactors().sz == 1.0)
-      at(s, 43).v[0] = 0.0;
-    at(s, 50).v[0] = SaveContext::degreesOut(e, 0, b->rotation());
-    set(at(s, 210), b->normal());
-    c.end(s, e);
-    writeRawRecords(c, kept, e);
-  } else if (const auto* p2 = AcDb2dPolyline::cast(e)) {
-    saveOldPolyline(c, p2, false);
-  } else if (const auto* p3 = AcDb3dPolyline::cast(e)) {
-    saveOldPolyline(c, p3, true);
-  }
 }
 
-}  // namespace arx::dxf
+} // namespace arx::dxf

@@ -17,264 +17,306 @@ namespace {
 
 using namespace arx::dxf;
 
-bool isObjectKind(const AcDbObject* o) {
-  return AcDbDictionary::cast(o) || AcDbDataTable::cast(o) || AcDbGenericObject::cast(o);
+bool isObjectKind(const AcDbObject* o)
+{
+    return AcDbDictionary::cast(o) || AcDbDataTable::cast(o) || AcDbGenericObject::cast(o);
 }
 
-bool validVersion(const std::string& v) {
-  if (v.size() != 6 || v.rfind("AC", 0) != 0) return false;
-  for (std::size_t i = 2; i < 6; ++i)
-    if (v[i] < '0' || v[i] > '9') return false;
-  return v >= "AC1009" && v <= "AC1032";
+bool validVersion(const std::string& v)
+{
+    if (v.size() != 6 || v.rfind("AC", 0) != 0)
+        return false;
+    for (std::size_t i = 2; i < 6; ++i)
+        if (v[i] < '0' || v[i] > '9')
+            return false;
+    return v >= "AC1009" && v <= "AC1032";
 }
 
-void writeEntities(SaveContext& c, AcDbObjectId space) {
-  AcDbBlockTableRecord* btr = nullptr;
-  if (space.isNull() || acdbOpenObject(btr, space, AcDb::kForRead) != Acad::eOk) return;
-  const std::vector<AcDbObjectId> ids = btr->entityIds();
-  btr->close();
-  for (AcDbObjectId id : ids) {
-    if (id.isErased()) continue;
-    AcDbEntity* e = nullptr;
-    if (acdbOpenObject(e, id, AcDb::kForRead) != Acad::eOk) continue;
-    saveEntity(c, e);
-    e->close();
-  }
+void writeEntities(SaveContext& c, AcDbObjectId space)
+{
+    AcDbBlockTableRecord* btr = nullptr;
+    if (space.isNull() || acdbOpenObject(btr, space, AcDb::kForRead) != Acad::eOk)
+        return;
+    const std::vector<AcDbObjectId> ids = btr->entityIds();
+    btr->close();
+    for (AcDbObjectId id : ids) {
+        if (id.isErased())
+            continue;
+        AcDbEntity* e = nullptr;
+        if (acdbOpenObject(e, id, AcDb::kForRead) != Acad::eOk)
+            continue;
+        saveEntity(c, e);
+        e->close();
+    }
 }
 
 // The objects to write: the named-object dictionary, the entries of every
 // dictionary written, and objects owned by something written (an entity's
 // extension dictionary, a table under a dictionary). A detached store and
 // everything under it is left out.
-std::unordered_map<const void*, bool> reachable(AcDbDatabase* db) {
-  std::unordered_map<const void*, bool> in;
-  std::vector<std::pair<AcDbObjectId, AcDbObjectId>> objects;  // id, owner
-  for (AcDbObjectId id : db->objectIds(false)) {
-    AcDbObject* o = nullptr;
-    if (acdbOpenObject(o, id, AcDb::kForRead) != Acad::eOk) continue;
-    if (isObjectKind(o)) objects.push_back({id, o->ownerId()});
-    o->close();
-  }
-  std::vector<AcDbObjectId> todo{db->namedObjectsDictionaryId()};
-  in[todo.front().stub()] = true;
-  std::unordered_map<const void*, std::vector<AcDbObjectId>> owned;
-  for (auto& [id, owner] : objects) {
-    if (owner.isNull()) {
-      // Read without an owner (LibreCAD's placeholders): written as read. An
-      // object that lost its owner since (a removed store) is left out.
-      AcDbObject* o = nullptr;
-      if (acdbOpenObject(o, id, AcDb::kForRead) == Acad::eOk) {
-        const KeptTags* k = o->keptTags().get();
-        if (k && (k->present & kOwnerAbsent) && !in[id.stub()]) {
-          in[id.stub()] = true;
-          todo.push_back(id);
-        }
+std::unordered_map<const void*, bool> reachable(AcDbDatabase* db)
+{
+    std::unordered_map<const void*, bool> in;
+    std::vector<std::pair<AcDbObjectId, AcDbObjectId>> objects; // id, owner
+    for (AcDbObjectId id : db->objectIds(false)) {
+        AcDbObject* o = nullptr;
+        if (acdbOpenObject(o, id, AcDb::kForRead) != Acad::eOk)
+            continue;
+        if (isObjectKind(o))
+            objects.push_back({id, o->ownerId()});
         o->close();
-      }
-      continue;
     }
-    AcRxClass* cls = owner.objectClass();
-    const bool ownerIsObject = cls && (cls->isDerivedFrom(AcDbDictionary::desc()) ||
-                                       cls->isDerivedFrom(AcDbDataTable::desc()) ||
-                                       cls->isDerivedFrom(AcDbGenericObject::desc()));
-    if (!ownerIsObject && owner.isValid() && !owner.isErased()) {
-      if (!in[id.stub()]) todo.push_back(id);
-      in[id.stub()] = true;
-    } else {
-      owned[owner.stub()].push_back(id);
-    }
-  }
-  while (!todo.empty()) {
-    AcDbObjectId id = todo.back();
-    todo.pop_back();
-    for (AcDbObjectId child : owned[id.stub()])
-      if (!in[child.stub()]) {
-        in[child.stub()] = true;
-        todo.push_back(child);
-      }
-    AcDbDictionary* d = nullptr;
-    if (acdbOpenObject(d, id, AcDb::kForRead) == Acad::eOk) {
-      for (const auto& [key, entry] : d->entries())
-        if (!entry.isNull() && entry.isValid() && !entry.isErased() && !in[entry.stub()]) {
-          in[entry.stub()] = true;
-          todo.push_back(entry);
+    std::vector<AcDbObjectId> todo{db->namedObjectsDictionaryId()};
+    in[todo.front().stub()] = true;
+    std::unordered_map<const void*, std::vector<AcDbObjectId>> owned;
+    for (auto& [id, owner] : objects) {
+        if (owner.isNull()) {
+            // Read without an owner (LibreCAD's placeholders): written as read. An
+            // object that lost its owner since (a removed store) is left out.
+            AcDbObject* o = nullptr;
+            if (acdbOpenObject(o, id, AcDb::kForRead) == Acad::eOk) {
+                const KeptTags* k = o->keptTags().get();
+                if (k && (k->present & kOwnerAbsent) && !in[id.stub()]) {
+                    in[id.stub()] = true;
+                    todo.push_back(id);
+                }
+                o->close();
+            }
+            continue;
         }
-      d->close();
+        AcRxClass* cls = owner.objectClass();
+        const bool ownerIsObject =
+            cls
+            && (cls->isDerivedFrom(AcDbDictionary::desc()) || cls->isDerivedFrom(AcDbDataTable::desc())
+                || cls->isDerivedFrom(AcDbGenericObject::desc()));
+        if (!ownerIsObject && owner.isValid() && !owner.isErased()) {
+            if (!in[id.stub()])
+                todo.push_back(id);
+            in[id.stub()] = true;
+        } else {
+            owned[owner.stub()].push_back(id);
+        }
     }
-  }
-  return in;
-}
-
-void writeObjects(SaveContext& c, const KeptDocument* doc) {
-  c.w.string(0, "SECTION");
-  c.w.string(2, "OBJECTS");
-  auto reach = reachable(c.db);
-  std::unordered_map<const void*, bool> written;
-  auto write = [&](AcDbObjectId id) {
-    if (id.isNull() || written.count(id.stub()) || id.isErased()) return;
-    AcDbObject* o = nullptr;
-    if (acdbOpenObject(o, id, AcDb::kForRead) != Acad::eOk) return;
-    const bool object = isObjectKind(o);
-    if (object) written[id.stub()] = true;
-    if (object && reach[id.stub()]) saveObject(c, o);
-    o->close();
-  };
-  write(c.db->namedObjectsDictionaryId());
-  if (doc)
-    for (std::uint64_t h : doc->objectOrder) {
-      AcDbObjectId id;
-      if (c.db->getAcDbObjectId(id, false, AcDbHandle(h)) == Acad::eOk) write(id);
+    while (!todo.empty()) {
+        AcDbObjectId id = todo.back();
+        todo.pop_back();
+        for (AcDbObjectId child : owned[id.stub()])
+            if (!in[child.stub()]) {
+                in[child.stub()] = true;
+                todo.push_back(child);
+            }
+        AcDbDictionary* d = nullptr;
+        if (acdbOpenObject(d, id, AcDb::kForRead) == Acad::eOk) {
+            for (const auto& [key, entry] : d->entries())
+                if (!entry.isNull() && entry.isValid() && !entry.isErased() && !in[entry.stub()]) {
+                    in[entry.stub()] = true;
+                    todo.push_back(entry);
+                }
+            d->close();
+        }
     }
-  for (AcDbObjectId id : c.db->objectIds(false)) write(id);
-  c.w.string(0, "ENDSEC");
+    return in;
 }
 
-bool hasDataTables(AcDbDatabase* db) {
-  for (AcDbObjectId id : db->objectIds(false)) {
-    AcRxClass* cls = id.objectClass();
-    if (cls && cls->isDerivedFrom(AcDbDataTable::desc())) return true;
-  }
-  return false;
+void writeObjects(SaveContext& c, const KeptDocument* doc)
+{
+    c.w.string(0, "SECTION");
+    c.w.string(2, "OBJECTS");
+    auto reach = reachable(c.db);
+    std::unordered_map<const void*, bool> written;
+    auto write = [&](AcDbObjectId id) {
+        if (id.isNull() || written.count(id.stub()) || id.isErased())
+            return;
+        AcDbObject* o = nullptr;
+        if (acdbOpenObject(o, id, AcDb::kForRead) != Acad::eOk)
+            return;
+        const bool object = isObjectKind(o);
+        if (object)
+            written[id.stub()] = true;
+        if (object && reach[id.stub()])
+            saveObject(c, o);
+        o->close();
+    };
+    write(c.db->namedObjectsDictionaryId());
+    if (doc)
+        for (std::uint64_t h : doc->objectOrder) {
+            AcDbObjectId id;
+            if (c.db->getAcDbObjectId(id, false, AcDbHandle(h)) == Acad::eOk)
+                write(id);
+        }
+    for (AcDbObjectId id : c.db->objectIds(false))
+        write(id);
+    c.w.string(0, "ENDSEC");
 }
 
-void writeClasses(SaveContext& c, const KeptDocument* doc) {
-  c.w.string(0, "SECTION");
-  c.w.string(2, "CLASSES");
-  bool dataTableClass = false;
-  if (doc)
-    for (const auto& r : doc->classes) {
-      for (const auto& t : r.tags)
-        if (t.code == 1 && t.text == "DATATABLE") dataTableClass = true;
-      c.raw(r);
+bool hasDataTables(AcDbDatabase* db)
+{
+    for (AcDbObjectId id : db->objectIds(false)) {
+        AcRxClass* cls = id.objectClass();
+        if (cls && cls->isDerivedFrom(AcDbDataTable::desc()))
+            return true;
     }
-  if (!dataTableClass && hasDataTables(c.db)) {
-    c.w.string(0, "CLASS");
-    c.w.string(1, "DATATABLE");
-    c.w.string(2, "AcDbDataTable");
-    c.w.string(3, "ObjectDBX Classes");
-    c.w.integer(90, 0);
-    if (c.version >= "AC1018") c.w.integer(91, 0);
-    c.w.integer(280, 0);
-    c.w.integer(281, 0);
-  }
-  c.w.string(0, "ENDSEC");
+    return false;
 }
 
-}  // namespace
+void writeClasses(SaveContext& c, const KeptDocument* doc)
+{
+    c.w.string(0, "SECTION");
+    c.w.string(2, "CLASSES");
+    bool dataTableClass = false;
+    if (doc)
+        for (const auto& r : doc->classes) {
+            for (const auto& t : r.tags)
+                if (t.code == 1 && t.text == "DATATABLE")
+                    dataTableClass = true;
+            c.raw(r);
+        }
+    if (!dataTableClass && hasDataTables(c.db)) {
+        c.w.string(0, "CLASS");
+        c.w.string(1, "DATATABLE");
+        c.w.string(2, "AcDbDataTable");
+        c.w.string(3, "ObjectDBX Classes");
+        c.w.integer(90, 0);
+        if (c.version >= "AC1018")
+            c.w.integer(91, 0);
+        c.w.integer(280, 0);
+        c.w.integer(281, 0);
+    }
+    c.w.string(0, "ENDSEC");
+}
+
+} // namespace
 
 Acad::ErrorStatus writeDxfBytes(AcDbDatabase* db, std::string& out, const DxfWriteOptions& options,
-                                std::wstring* errorText) {
-  auto fail = [&](Acad::ErrorStatus es, const std::wstring& text) {
-    if (errorText) *errorText = text;
-    return es;
-  };
-  if (!db) return fail(Acad::eNoDatabase, L"no drawing to write");
-  std::string version = narrow(options.version.empty() ? db->dxfVersion() : options.version);
-  if (version.empty()) version = "AC1032";
-  if (!validVersion(version)) return fail(Acad::eInvalidInput, L"cannot write DXF version '" + wide(version) + L"'");
-  if (version < "AC1012") {
-    version = "AC1009";
-    // R12 has no objects: a drawing holding any is written as R2000.
-    AcDbDictionary* nod = nullptr;
-    if (db->getNamedObjectsDictionary(nod, AcDb::kForRead) == Acad::eOk) {
-      if (nod->numEntries() > 0) version = "AC1015";
-      nod->close();
-    }
-  }
-  auto* doc = dynamic_cast<KeptDocument*>(db->keptHeader().get());
-  if (!doc) {
-    // A new drawing: the handles the writer gives are kept for the next save.
-    auto made = std::make_shared<KeptDocument>();
-    made->fresh = true;
-    doc = made.get();
-    db->setKeptHeader(made);
-  }
-  const bool binary = options.binary == -1 ? (doc && doc->binary) : options.binary == 1;
-  std::optional<TextCodec> codec;
-  // Before AC1021 texts are in a code page; UTF-8 is none of them.
-  if (version < "AC1021") codec = TextCodec::forCodePage(narrow(db->codePage()));
-  if (codec && codec->isUtf8()) codec.reset();
-  if (!codec) codec = version < "AC1021" ? TextCodec::forCodePage("ANSI_1252") : TextCodec();
-
-  std::string body;
-  TagWriter bw(body, binary, &*codec, binary && version <= "AC1009");
-  SaveContext c(db, bw);
-  c.doc = doc;
-  c.version = version;
-  c.r12 = version <= "AC1009";
-  if (!c.r12) writeClasses(c, doc);
-  saveTables(c);
-  saveBlocks(c);
-  c.w.string(0, "SECTION");
-  c.w.string(2, "ENTITIES");
-  writeEntities(c, db->modelSpaceId());
-  writeEntities(c, db->paperSpaceId());
-  c.w.string(0, "ENDSEC");
-  if (!c.r12) writeObjects(c, doc);
-  if (doc && !c.r12)
-    for (const auto& s : doc->unknownSections) {
-      c.w.string(0, "SECTION");
-      c.w.string(2, s.name);
-      for (const auto& r : s.records) {
-        if (r.type.empty()) {
-          for (const auto& t : r.tags) c.w.tag(t);
-        } else {
-          c.raw(r);
+                                std::wstring* errorText)
+{
+    auto fail = [&](Acad::ErrorStatus es, const std::wstring& text) {
+        if (errorText)
+            *errorText = text;
+        return es;
+    };
+    if (!db)
+        return fail(Acad::eNoDatabase, L"no drawing to write");
+    std::string version = narrow(options.version.empty() ? db->dxfVersion() : options.version);
+    if (version.empty())
+        version = "AC1032";
+    if (!validVersion(version))
+        return fail(Acad::eInvalidInput, L"cannot write DXF version '" + wide(version) + L"'");
+    if (version < "AC1012") {
+        version = "AC1009";
+        // R12 has no objects: a drawing holding any is written as R2000.
+        AcDbDictionary* nod = nullptr;
+        if (db->getNamedObjectsDictionary(nod, AcDb::kForRead) == Acad::eOk) {
+            if (nod->numEntries() > 0)
+                version = "AC1015";
+            nod->close();
         }
-      }
-      c.w.string(0, "ENDSEC");
     }
-  c.w.string(0, "EOF");
+    auto* doc = dynamic_cast<KeptDocument*>(db->keptHeader().get());
+    if (!doc) {
+        // A new drawing: the handles the writer gives are kept for the next save.
+        auto made = std::make_shared<KeptDocument>();
+        made->fresh = true;
+        doc = made.get();
+        db->setKeptHeader(made);
+    }
+    const bool binary = options.binary == -1 ? (doc && doc->binary) : options.binary == 1;
+    std::optional<TextCodec> codec;
+    // Before AC1021 texts are in a code page; UTF-8 is none of them.
+    if (version < "AC1021")
+        codec = TextCodec::forCodePage(narrow(db->codePage()));
+    if (codec && codec->isUtf8())
+        codec.reset();
+    if (!codec)
+        codec = version < "AC1021" ? TextCodec::forCodePage("ANSI_1252") : TextCodec();
 
-  out.clear();
-  TagWriter hw(out, binary, &*codec, binary && version <= "AC1009");
-  SaveContext h(db, hw);
-  h.version = version;
-  h.r12 = c.r12;
-  h.seed = std::max(bw.largestHandle() + 1, doc->readSeed);
-  saveHeader(h);
-  // The body's writer began with the sentinel too.
-  out.append(body, binary ? 22 : 0, std::string::npos);
-  return Acad::eOk;
+    std::string body;
+    TagWriter bw(body, binary, &*codec, binary && version <= "AC1009");
+    SaveContext c(db, bw);
+    c.doc = doc;
+    c.version = version;
+    c.r12 = version <= "AC1009";
+    if (!c.r12)
+        writeClasses(c, doc);
+    saveTables(c);
+    saveBlocks(c);
+    c.w.string(0, "SECTION");
+    c.w.string(2, "ENTITIES");
+    writeEntities(c, db->modelSpaceId());
+    writeEntities(c, db->paperSpaceId());
+    c.w.string(0, "ENDSEC");
+    if (!c.r12)
+        writeObjects(c, doc);
+    if (doc && !c.r12)
+        for (const auto& s : doc->unknownSections) {
+            c.w.string(0, "SECTION");
+            c.w.string(2, s.name);
+            for (const auto& r : s.records) {
+                if (r.type.empty()) {
+                    for (const auto& t : r.tags)
+                        c.w.tag(t);
+                } else {
+                    c.raw(r);
+                }
+            }
+            c.w.string(0, "ENDSEC");
+        }
+    c.w.string(0, "EOF");
+
+    out.clear();
+    TagWriter hw(out, binary, &*codec, binary && version <= "AC1009");
+    SaveContext h(db, hw);
+    h.version = version;
+    h.r12 = c.r12;
+    h.seed = std::max(bw.largestHandle() + 1, doc->readSeed);
+    saveHeader(h);
+    // The body's writer began with the sentinel too.
+    out.append(body, binary ? 22 : 0, std::string::npos);
+    return Acad::eOk;
 }
 
 // ---- files ----------------------------------------------------------------
 
-bool DxfSaveIo::writeFile(const std::filesystem::path& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      errno = e;
-      return false;
+bool DxfSaveIo::writeFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int e = errno;
+            ::close(fd);
+            errno = e;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
     }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    const int e = errno;
-    ::close(fd);
-    errno = e;
-    return false;
-  }
-  return ::close(fd) == 0;
+    if (::fsync(fd) != 0) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return false;
+    }
+    return ::close(fd) == 0;
 }
 
-bool DxfSaveIo::copyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::error_code ec;
-  if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec)) {
-    errno = ec.value() ? ec.value() : EIO;
-    return false;
-  }
-  return true;
+bool DxfSaveIo::copyFile(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::error_code ec;
+    if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec)) {
+        errno = ec.value() ? ec.value() : EIO;
+        return false;
+    }
+    return true;
 }
 
-bool DxfSaveIo::renameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0;
+bool DxfSaveIo::renameFile(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool DxfSaveIo::removeFile(const std::filesystem::path& path) { return ::unlink(path.c_str()) == 0; }
@@ -283,8 +325,9 @@ namespace {
 DxfSaveIo gRealIo;
 DxfSaveIo* gIo = &gRealIo;
 
-std::wstring reason(int e) {
-  switch (e) {
+std::wstring reason(int e)
+{
+    switch (e) {
     case ENOSPC: return L"the disk is full";
     case EDQUOT: return L"the disk quota is used up";
     case EACCES:
@@ -294,60 +337,67 @@ std::wstring reason(int e) {
     case ENOENT: return L"the folder does not exist";
     case ENOTDIR: return L"a file stands where a folder should be";
     default: return wide(std::strerror(e));
-  }
+    }
 }
-}  // namespace
+} // namespace
 
-DxfSaveIo* setDxfSaveIo(DxfSaveIo* io) {
-  DxfSaveIo* old = gIo == &gRealIo ? nullptr : gIo;
-  gIo = io ? io : &gRealIo;
-  return old;
+DxfSaveIo* setDxfSaveIo(DxfSaveIo* io)
+{
+    DxfSaveIo* old = gIo == &gRealIo ? nullptr : gIo;
+    gIo = io ? io : &gRealIo;
+    return old;
 }
 
 Acad::ErrorStatus saveDxfFile(AcDbDatabase* db, const std::filesystem::path& path, std::wstring* errorText,
-                              const DxfWriteOptions& options) {
-  auto fail = [&](const std::wstring& what, int e) {
-    if (errorText) *errorText = L"cannot save '" + path.wstring() + L"': " + what + (e ? L" (" + reason(e) + L")" : L"");
-    return Acad::eFileAccessErr;
-  };
-  std::string bytes;
-  std::wstring text;
-  Acad::ErrorStatus es = writeDxfBytes(db, bytes, options, &text);
-  if (es != Acad::eOk) {
-    if (errorText) *errorText = text;
-    return es;
-  }
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return fail(L"a folder has that name", 0);
-  const bool hadOld = std::filesystem::exists(path, ec);
-  const std::filesystem::path tmp = path.string() + ".~tmp";
-  const std::filesystem::path bakTmp = path.string() + ".~bak";
-  const std::filesystem::path bak = path.string() + ".bak";
-  if (!gIo->writeFile(tmp, bytes)) {
-    const int e = errno;
-    gIo->removeFile(tmp);
-    return fail(L"the new file could not be written", e);
-  }
-  if (hadOld && !gIo->copyFile(path, bakTmp)) {
-    const int e = errno;
-    gIo->removeFile(tmp);
-    gIo->removeFile(bakTmp);
-    return fail(L"the backup could not be made", e);
-  }
-  if (!gIo->renameFile(tmp, path)) {
-    const int e = errno;
-    gIo->removeFile(tmp);
-    if (hadOld) gIo->removeFile(bakTmp);
-    return fail(L"the new file could not replace the old one", e);
-  }
-  if (hadOld && !gIo->renameFile(bakTmp, bak)) {
-    const int e = errno;
-    gIo->removeFile(bakTmp);
-    if (errorText) *errorText = L"saved '" + path.wstring() + L"', but the backup '" + bak.wstring() +
-                                L"' could not be kept (" + reason(e) + L")";
-  }
-  db->setSaved();
-  return Acad::eOk;
+                              const DxfWriteOptions& options)
+{
+    auto fail = [&](const std::wstring& what, int e) {
+        if (errorText)
+            *errorText = L"cannot save '" + path.wstring() + L"': " + what + (e ? L" (" + reason(e) + L")" : L"");
+        return Acad::eFileAccessErr;
+    };
+    std::string bytes;
+    std::wstring text;
+    Acad::ErrorStatus es = writeDxfBytes(db, bytes, options, &text);
+    if (es != Acad::eOk) {
+        if (errorText)
+            *errorText = text;
+        return es;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return fail(L"a folder has that name", 0);
+    const bool hadOld = std::filesystem::exists(path, ec);
+    const std::filesystem::path tmp = path.string() + ".~tmp";
+    const std::filesystem::path bakTmp = path.string() + ".~bak";
+    const std::filesystem::path bak = path.string() + ".bak";
+    if (!gIo->writeFile(tmp, bytes)) {
+        const int e = errno;
+        gIo->removeFile(tmp);
+        return fail(L"the new file could not be written", e);
+    }
+    if (hadOld && !gIo->copyFile(path, bakTmp)) {
+        const int e = errno;
+        gIo->removeFile(tmp);
+        gIo->removeFile(bakTmp);
+        return fail(L"the backup could not be made", e);
+    }
+    if (!gIo->renameFile(tmp, path)) {
+        const int e = errno;
+        gIo->removeFile(tmp);
+        if (hadOld)
+            gIo->removeFile(bakTmp);
+        return fail(L"the new file could not replace the old one", e);
+    }
+    if (hadOld && !gIo->renameFile(bakTmp, bak)) {
+        const int e = errno;
+        gIo->removeFile(bakTmp);
+        if (errorText)
+            *errorText = L"saved '" + path.wstring() + L"', but the backup '" + bak.wstring() + L"' could not be kept ("
+                         + reason(e) + L")";
+    }
+    db->setSaved();
+    return Acad::eOk;
 }
 
-}  // namespace arx
+} // namespace arx

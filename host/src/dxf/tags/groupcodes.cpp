@@ -7,8 +7,9 @@ namespace arx::dxf {
 
 ValueType valueTypeOf(int code) noexcept { return typeOfCode(code); }
 
-std::string DxfError::text() const {
-  return (binary ? "byte offset " : "line ") + std::to_string(where) + ": " + message;
+std::string DxfError::text() const
+{
+    return (binary ? "byte offset " : "line ") + std::to_string(where) + ": " + message;
 }
 
-}  // namespace arx::dxf
+} // namespace arx::dxf

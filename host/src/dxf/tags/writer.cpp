@@ -12,168 +12,188 @@ namespace {
 constexpr std::string_view kBinarySentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
 
 template <typename T>
-void storeLE(std::string& out, T v) {
-  char b[sizeof v];
-  std::memcpy(b, &v, sizeof v);
-  out.append(b, sizeof v);
+void storeLE(std::string& out, T v)
+{
+    char b[sizeof v];
+    std::memcpy(b, &v, sizeof v);
+    out.append(b, sizeof v);
 }
 
-int hexValue(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+int hexValue(char c) noexcept
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
-}  // namespace
+} // namespace
 
 TagWriter::TagWriter(std::string& out, bool binary, const TextCodec* codec, bool shortCodes)
-    : out_(out), binary_(binary), shortCodes_(shortCodes), codec_(codec) {
-  if (binary_) out_.append(kBinarySentinel);
+    : m_out(out), m_binary(binary), m_shortCodes(shortCodes), m_codec(codec)
+{
+    if (m_binary)
+        m_out.append(kBinarySentinel);
 }
 
-void TagWriter::code(int c) {
-  if (binary_) {
-    if (shortCodes_) {
-      if (c >= 0 && c < 255) {
-        out_.push_back(static_cast<char>(c));
+void TagWriter::code(int c)
+{
+    if (m_binary) {
+        if (m_shortCodes) {
+            if (c >= 0 && c < 255) {
+                m_out.push_back(static_cast<char>(c));
+                return;
+            }
+            m_out.push_back(static_cast<char>(255));
+        }
+        storeLE<std::uint16_t>(m_out, static_cast<std::uint16_t>(c));
         return;
-      }
-      out_.push_back(static_cast<char>(255));
     }
-    storeLE<std::uint16_t>(out_, static_cast<std::uint16_t>(c));
-    return;
-  }
-  char buf[16];
-  auto r = std::to_chars(buf, buf + sizeof buf, c);
-  for (auto n = r.ptr - buf; n < 3; ++n) out_.push_back(' ');
-  out_.append(buf, r.ptr);
-  out_.push_back('\n');
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, c);
+    for (auto n = r.ptr - buf; n < 3; ++n)
+        m_out.push_back(' ');
+    m_out.append(buf, r.ptr);
+    m_out.push_back('\n');
 }
 
-void TagWriter::string(int c, std::string_view utf8) {
-  if (c == 5 || c == 105) {
-    std::uint64_t h = 0;
-    const auto r = std::from_chars(utf8.data(), utf8.data() + utf8.size(), h, 16);
-    if (r.ec == std::errc() && r.ptr == utf8.data() + utf8.size() && h > largestHandle_) largestHandle_ = h;
-  }
-  code(c);
-  work_.clear();
-  if (codec_) codec_->encode(utf8, work_);
-  else work_.assign(utf8);
-  // A line break (ASCII) or NUL inside a value would end it early.
-  for (char& ch : work_)
-    if (ch == '\0' || (!binary_ && (ch == '\n' || ch == '\r'))) ch = ' ';
-  out_.append(work_);
-  out_.push_back(binary_ ? '\0' : '\n');
+void TagWriter::string(int c, std::string_view utf8)
+{
+    if (c == 5 || c == 105) {
+        std::uint64_t h = 0;
+        const auto r = std::from_chars(utf8.data(), utf8.data() + utf8.size(), h, 16);
+        if (r.ec == std::errc() && r.ptr == utf8.data() + utf8.size() && h > m_largestHandle)
+            m_largestHandle = h;
+    }
+    code(c);
+    m_work.clear();
+    if (m_codec)
+        m_codec->encode(utf8, m_work);
+    else
+        m_work.assign(utf8);
+    // A line break (ASCII) or NUL inside a value would end it early.
+    for (char& ch : m_work)
+        if (ch == '\0' || (!m_binary && (ch == '\n' || ch == '\r')))
+            ch = ' ';
+    m_out.append(m_work);
+    m_out.push_back(m_binary ? '\0' : '\n');
 }
 
-void TagWriter::real(int c, double value) {
-  code(c);
-  if (binary_) {
-    if (!std::isfinite(value)) value = 0.0;
-    storeLE<double>(out_, value);
-    return;
-  }
-  appendDouble(out_, value);
-  out_.push_back('\n');
+void TagWriter::real(int c, double value)
+{
+    code(c);
+    if (m_binary) {
+        if (!std::isfinite(value))
+            value = 0.0;
+        storeLE<double>(m_out, value);
+        return;
+    }
+    appendDouble(m_out, value);
+    m_out.push_back('\n');
 }
 
-void TagWriter::integer(int c, std::int64_t value) {
-  code(c);
-  if (binary_) {
-    switch (valueTypeOf(c)) {
-      case ValueType::Int32: storeLE<std::int32_t>(out_, static_cast<std::int32_t>(value)); return;
-      case ValueType::Int64: storeLE<std::int64_t>(out_, value); return;
-      case ValueType::Bool: out_.push_back(static_cast<char>(value)); return;
-      case ValueType::Double: storeLE<double>(out_, static_cast<double>(value)); return;
-      case ValueType::String: {
+void TagWriter::integer(int c, std::int64_t value)
+{
+    code(c);
+    if (m_binary) {
+        switch (valueTypeOf(c)) {
+        case ValueType::Int32: storeLE<std::int32_t>(m_out, static_cast<std::int32_t>(value)); return;
+        case ValueType::Int64: storeLE<std::int64_t>(m_out, value); return;
+        case ValueType::Bool: m_out.push_back(static_cast<char>(value)); return;
+        case ValueType::Double: storeLE<double>(m_out, static_cast<double>(value)); return;
+        case ValueType::String: {
+            char buf[32];
+            auto r = std::to_chars(buf, buf + sizeof buf, value);
+            m_out.append(buf, r.ptr);
+            m_out.push_back('\0');
+            return;
+        }
+        default: storeLE<std::int16_t>(m_out, static_cast<std::int16_t>(value)); return;
+        }
+    }
+    if (valueTypeOf(c) == ValueType::Double) {
+        appendDouble(m_out, static_cast<double>(value));
+    } else {
         char buf[32];
         auto r = std::to_chars(buf, buf + sizeof buf, value);
-        out_.append(buf, r.ptr);
-        out_.push_back('\0');
+        m_out.append(buf, r.ptr);
+    }
+    m_out.push_back('\n');
+}
+
+void TagWriter::point(int c, double x, double y)
+{
+    real(c, x);
+    real(c + 10, y);
+}
+
+void TagWriter::point(int c, double x, double y, double z)
+{
+    real(c, x);
+    real(c + 10, y);
+    real(c + 20, z);
+}
+
+void TagWriter::tag(int c, std::string_view text)
+{
+    const ValueType t = valueTypeOf(c);
+    if (t == ValueType::String) {
+        string(c, text);
         return;
-      }
-      default: storeLE<std::int16_t>(out_, static_cast<std::int16_t>(value)); return;
     }
-  }
-  if (valueTypeOf(c) == ValueType::Double) {
-    appendDouble(out_, static_cast<double>(value));
-  } else {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out_.append(buf, r.ptr);
-  }
-  out_.push_back('\n');
-}
-
-void TagWriter::point(int c, double x, double y) {
-  real(c, x);
-  real(c + 10, y);
-}
-
-void TagWriter::point(int c, double x, double y, double z) {
-  real(c, x);
-  real(c + 10, y);
-  real(c + 20, z);
-}
-
-void TagWriter::tag(int c, std::string_view text) {
-  const ValueType t = valueTypeOf(c);
-  if (t == ValueType::String) {
-    string(c, text);
-    return;
-  }
-  if (t == ValueType::Double) {
-    double d = 0.0;
-    if (parseDouble(text, d)) {
-      if (binary_) {
-        real(c, d);
-      } else {
-        // As read: the text already reads back to the same double.
+    if (t == ValueType::Double) {
+        double d = 0.0;
+        if (parseDouble(text, d)) {
+            if (m_binary) {
+                real(c, d);
+            } else {
+                // As read: the text already reads back to the same double.
+                code(c);
+                m_out.append(text);
+                m_out.push_back('\n');
+            }
+            return;
+        }
+    } else if (t == ValueType::Binary) {
+        if (!m_binary) {
+            code(c);
+            m_out.append(text);
+            m_out.push_back('\n');
+            return;
+        }
+        // Length-prefixed chunks of at most 127 bytes, as AutoCAD splits them.
+        std::string bytes;
+        for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+            int hi = hexValue(text[i]), lo = hexValue(text[i + 1]);
+            bytes.push_back(static_cast<char>((hi < 0 || lo < 0) ? 0 : hi * 16 + lo));
+        }
+        std::size_t off = 0;
+        do {
+            std::size_t n = std::min<std::size_t>(127, bytes.size() - off);
+            code(c);
+            m_out.push_back(static_cast<char>(n));
+            m_out.append(bytes, off, n);
+            off += n;
+        } while (off < bytes.size());
+        return;
+    } else {
+        std::int64_t v = 0;
+        if (parseInteger(text, v)) {
+            integer(c, v);
+            return;
+        }
+    }
+    // Not a number although the code wants one: ASCII keeps the text as read.
+    if (m_binary) {
+        integer(c, 0);
+    } else {
         code(c);
-        out_.append(text);
-        out_.push_back('\n');
-      }
-      return;
+        m_out.append(text);
+        m_out.push_back('\n');
     }
-  } else if (t == ValueType::Binary) {
-    if (!binary_) {
-      code(c);
-      out_.append(text);
-      out_.push_back('\n');
-      return;
-    }
-    // Length-prefixed chunks of at most 127 bytes, as AutoCAD splits them.
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-      int hi = hexValue(text[i]), lo = hexValue(text[i + 1]);
-      bytes.push_back(static_cast<char>((hi < 0 || lo < 0) ? 0 : hi * 16 + lo));
-    }
-    std::size_t off = 0;
-    do {
-      std::size_t n = std::min<std::size_t>(127, bytes.size() - off);
-      code(c);
-      out_.push_back(static_cast<char>(n));
-      out_.append(bytes, off, n);
-      off += n;
-    } while (off < bytes.size());
-    return;
-  } else {
-    std::int64_t v = 0;
-    if (parseInteger(text, v)) {
-      integer(c, v);
-      return;
-    }
-  }
-  // Not a number although the code wants one: ASCII keeps the text as read.
-  if (binary_) {
-    integer(c, 0);
-  } else {
-    code(c);
-    out_.append(text);
-    out_.push_back('\n');
-  }
 }
 
-}  // namespace arx::dxf
+} // namespace arx::dxf

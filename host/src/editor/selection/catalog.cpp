@@ -23,127 +23,157 @@ struct Registry {
     std::vector<std::unique_ptr<Catalog>> retired;
 };
 
-Registry& registry() {
+Registry& registry()
+{
     static Registry r;
     return r;
 }
 
 } // namespace
 
-Catalog& Catalog::of(AcDbDatabase* db) {
+Catalog& Catalog::of(AcDbDatabase* db)
+{
     Registry& r = registry();
-    if (!r.retired.empty()) r.retired.clear();
-    if (r.last != nullptr && r.last->db_ == db) return *r.last;
+    if (!r.retired.empty())
+        r.retired.clear();
+    if (r.last != nullptr && r.last->m_db == db)
+        return *r.last;
     auto it = r.live.find(db);
-    if (it == r.live.end()) it = r.live.emplace(db, std::make_unique<Catalog>(db)).first;
+    if (it == r.live.end())
+        it = r.live.emplace(db, std::make_unique<Catalog>(db)).first;
     r.last = it->second.get();
     return *r.last;
 }
 
-Catalog* Catalog::existing(const AcDbDatabase* db) {
+Catalog* Catalog::existing(const AcDbDatabase* db)
+{
     auto& live = registry().live;
     auto it = live.find(db);
     return it == live.end() ? nullptr : it->second.get();
 }
 
-Catalog* Catalog::existingBySerial(std::uint64_t serial) {
+Catalog* Catalog::existingBySerial(std::uint64_t serial)
+{
     Registry& r = registry();
-    if (r.last != nullptr && r.last->db_ != nullptr && r.last->db_->serial() == serial) return r.last;
+    if (r.last != nullptr && r.last->m_db != nullptr && r.last->m_db->serial() == serial)
+        return r.last;
     AcDbDatabase* db = arx::databaseBySerial(serial);
     return db == nullptr ? nullptr : existing(db);
 }
 
-Catalog::Catalog(AcDbDatabase* db) : db_(db) {
-    db_->addObserver(this);
+Catalog::Catalog(AcDbDatabase* db) : m_db(db)
+{
+    m_db->addObserver(this);
     build();
 }
 
-Catalog::~Catalog() {
-    if (db_ != nullptr) db_->removeObserver(this);
+Catalog::~Catalog()
+{
+    if (m_db != nullptr)
+        m_db->removeObserver(this);
 }
 
-const std::wstring* Catalog::internDxfName(std::wstring_view name) {
-    auto it = dxfNames_.find(name);
-    if (it == dxfNames_.end()) it = dxfNames_.emplace(name).first;
+const std::wstring* Catalog::internDxfName(std::wstring_view name)
+{
+    auto it = m_dxfNames.find(name);
+    if (it == m_dxfNames.end())
+        it = m_dxfNames.emplace(name).first;
     return &*it;
 }
 
-LayerEntry* Catalog::internLayer(std::wstring_view name) {
+LayerEntry* Catalog::internLayer(std::wstring_view name)
+{
     // Most entities spell their layer as the ones before them did: one
     // lookup by the name as written, no folding.
-    auto alias = layerAlias_.find(name);
-    if (alias != layerAlias_.end()) return alias->second;
+    auto alias = m_layerAlias.find(name);
+    if (alias != m_layerAlias.end())
+        return alias->second;
     std::wstring folded = foldCase(name);
-    auto it = layers_.find(folded);
-    if (it == layers_.end()) {
+    auto it = m_layers.find(folded);
+    if (it == m_layers.end()) {
         auto entry = std::make_unique<LayerEntry>();
         entry->name = std::wstring(name);
-        it = layers_.emplace(std::move(folded), std::move(entry)).first;
+        it = m_layers.emplace(std::move(folded), std::move(entry)).first;
     }
-    layerAlias_.emplace(std::wstring(name), it->second.get());
+    m_layerAlias.emplace(std::wstring(name), it->second.get());
     return it->second.get();
 }
 
-void Catalog::build() {
+void Catalog::build()
+{
     std::unordered_map<AcDbObjectId, std::vector<SpatialIndex::Value>> boxes;
-    std::vector<AcDbObjectId> ids = db_->objectIds(false);
-    records_.reserve(ids.size());
-    modelSpace_ = db_->modelSpaceId();
+    std::vector<AcDbObjectId> ids = m_db->objectIds(false);
+    m_records.reserve(ids.size());
+    m_modelSpace = m_db->modelSpaceId();
     for (const AcDbObjectId& id : ids) {
         AcDbEntity* entity = nullptr;
-        if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk) continue;
+        if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk)
+            continue;
         EntityRecord record;
         bool live = describe(entity, record);
         entity->close();
-        if (!live) continue;
-        auto [it, added] = records_.emplace(record.handle, record);
-        if (!added) continue;
+        if (!live)
+            continue;
+        auto [it, added] = m_records.emplace(record.handle, record);
+        if (!added)
+            continue;
         const EntityRecord* stored = &it->second;
-        if (stored->hasBox && !stored->owner.isNull()) boxes[stored->owner].emplace_back(stored->box, stored);
+        if (stored->hasBox && !stored->owner.isNull())
+            boxes[stored->owner].emplace_back(stored->box, stored);
         stored->layer->members.emplace_hint(stored->layer->members.end(), stored->handle, stored);
     }
-    for (auto& [owner, values] : boxes) trees_.emplace(owner, SpatialIndex(values));
+    for (auto& [owner, values] : boxes)
+        m_trees.emplace(owner, SpatialIndex(values));
 }
 
-const EntityRecord* Catalog::find(std::uint64_t handle) const {
-    auto it = records_.find(handle);
-    return it == records_.end() ? nullptr : &it->second;
+const EntityRecord* Catalog::find(std::uint64_t handle) const
+{
+    auto it = m_records.find(handle);
+    return it == m_records.end() ? nullptr : &it->second;
 }
 
-std::vector<const EntityRecord*> Catalog::inOrder() const {
+std::vector<const EntityRecord*> Catalog::inOrder() const
+{
     std::vector<const EntityRecord*> all;
-    all.reserve(records_.size());
-    for (const auto& entry : records_) all.push_back(&entry.second);
+    all.reserve(m_records.size());
+    for (const auto& entry : m_records)
+        all.push_back(&entry.second);
     std::sort(all.begin(), all.end(),
               [](const EntityRecord* a, const EntityRecord* b) { return a->handle < b->handle; });
     return all;
 }
 
-const std::map<std::uint64_t, const EntityRecord*>* Catalog::onLayer(std::wstring_view layer) const {
-    auto alias = layerAlias_.find(layer);
+const std::map<std::uint64_t, const EntityRecord*>* Catalog::onLayer(std::wstring_view layer) const
+{
+    auto alias = m_layerAlias.find(layer);
     const LayerEntry* entry = nullptr;
-    if (alias != layerAlias_.end()) {
+    if (alias != m_layerAlias.end()) {
         entry = alias->second;
     } else {
-        auto it = layers_.find(foldCase(layer));
-        if (it != layers_.end()) entry = it->second.get();
+        auto it = m_layers.find(foldCase(layer));
+        if (it != m_layers.end())
+            entry = it->second.get();
     }
     return entry == nullptr || entry->members.empty() ? nullptr : &entry->members;
 }
 
-AcDbObjectId Catalog::currentSpace() {
+AcDbObjectId Catalog::currentSpace()
+{
     // Model space's record never changes; paper space follows the layout.
-    if (db_->tilemode()) {
-        if (modelSpace_.isNull()) modelSpace_ = db_->modelSpaceId();
-        return modelSpace_;
+    if (m_db->tilemode()) {
+        if (m_modelSpace.isNull())
+            m_modelSpace = m_db->modelSpaceId();
+        return m_modelSpace;
     }
-    return db_->paperSpaceId();
+    return m_db->paperSpaceId();
 }
 
-bool shapeOf(const AcDbEntity* entity, Box2& box, std::array<Point2, 4>& corners, bool& rotated) {
+bool shapeOf(const AcDbEntity* entity, Box2& box, std::array<Point2, 4>& corners, bool& rotated)
+{
     if (const AcDbText* text = AcDbText::cast(entity)) {
         AcGePoint3d p[4];
-        if (text->getBoundingPoints(p) != Acad::eOk) return false;
+        if (text->getBoundingPoints(p) != Acad::eOk)
+            return false;
         double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
         for (int i = 0; i < 4; ++i) {
             corners[static_cast<std::size_t>(i)] = Point2(p[i].x, p[i].y);
@@ -157,18 +187,22 @@ bool shapeOf(const AcDbEntity* entity, Box2& box, std::array<Point2, 4>& corners
         return true;
     }
     AcDbExtents extents;
-    if (entity->getGeomExtents(extents) != Acad::eOk) return false;
+    if (entity->getGeomExtents(extents) != Acad::eOk)
+        return false;
     const AcGePoint3d& lo = extents.minPoint();
     const AcGePoint3d& hi = extents.maxPoint();
-    if (lo.x > hi.x || lo.y > hi.y) return false;
+    if (lo.x > hi.x || lo.y > hi.y)
+        return false;
     box = Box2(Point2(lo.x, lo.y), Point2(hi.x, hi.y));
     corners = {Point2(lo.x, lo.y), Point2(hi.x, lo.y), Point2(hi.x, hi.y), Point2(lo.x, hi.y)};
     rotated = false;
     return true;
 }
 
-bool Catalog::describe(const AcDbEntity* entity, EntityRecord& record) {
-    if (entity->isErased()) return false;
+bool Catalog::describe(const AcDbEntity* entity, EntityRecord& record)
+{
+    if (entity->isErased())
+        return false;
     const ACHAR* dxf = dxfNameOf(entity);
     record.id = entity->objectId();
     record.handle = entity->handle().value();
@@ -179,32 +213,41 @@ bool Catalog::describe(const AcDbEntity* entity, EntityRecord& record) {
     return true;
 }
 
-void Catalog::put(const AcDbEntity* entity) {
+void Catalog::put(const AcDbEntity* entity)
+{
     drop(entity->handle().value());
     EntityRecord record;
-    if (!describe(entity, record)) return;
-    auto [it, added] = records_.emplace(record.handle, record);
-    if (!added) return;
+    if (!describe(entity, record))
+        return;
+    auto [it, added] = m_records.emplace(record.handle, record);
+    if (!added)
+        return;
     const EntityRecord* stored = &it->second;
-    if (stored->hasBox && !stored->owner.isNull()) trees_[stored->owner].insert(stored->box, stored);
+    if (stored->hasBox && !stored->owner.isNull())
+        m_trees[stored->owner].insert(stored->box, stored);
     stored->layer->members.emplace(stored->handle, stored);
 }
 
-void Catalog::drop(std::uint64_t handle) {
-    auto it = records_.find(handle);
-    if (it == records_.end()) return;
+void Catalog::drop(std::uint64_t handle)
+{
+    auto it = m_records.find(handle);
+    if (it == m_records.end())
+        return;
     const EntityRecord& record = it->second;
     if (record.hasBox && !record.owner.isNull()) {
-        auto tree = trees_.find(record.owner);
-        if (tree != trees_.end()) tree->second.remove(record.box, &record);
+        auto tree = m_trees.find(record.owner);
+        if (tree != m_trees.end())
+            tree->second.remove(record.box, &record);
     }
     record.layer->members.erase(handle);
-    records_.erase(it);
+    m_records.erase(it);
 }
 
-SpaceKind Catalog::spaceOf(AcDbObjectId owner) {
-    auto it = spaces_.find(owner);
-    if (it != spaces_.end()) return it->second;
+SpaceKind Catalog::spaceOf(AcDbObjectId owner)
+{
+    auto it = m_spaces.find(owner);
+    if (it != m_spaces.end())
+        return it->second;
     SpaceKind kind = SpaceKind::Block;
     AcDbBlockTableRecord* record = nullptr;
     if (acdbOpenObject(record, owner, AcDb::kForRead) == Acad::eOk) {
@@ -214,22 +257,28 @@ SpaceKind Catalog::spaceOf(AcDbObjectId owner) {
             kind = SpaceKind::Paper;
         }
         record->close();
-        spaces_.emplace(owner, kind);
+        m_spaces.emplace(owner, kind);
     }
     return kind;
 }
 
-void Catalog::objectAppended(const AcDbDatabase*, const AcDbObject* obj) {
-    if (const AcDbEntity* entity = AcDbEntity::cast(obj)) put(entity);
+void Catalog::objectAppended(const AcDbDatabase*, const AcDbObject* obj)
+{
+    if (const AcDbEntity* entity = AcDbEntity::cast(obj))
+        put(entity);
 }
 
-void Catalog::objectModified(const AcDbDatabase*, const AcDbObject* obj) {
-    if (const AcDbEntity* entity = AcDbEntity::cast(obj)) put(entity);
+void Catalog::objectModified(const AcDbDatabase*, const AcDbObject* obj)
+{
+    if (const AcDbEntity* entity = AcDbEntity::cast(obj))
+        put(entity);
 }
 
-void Catalog::objectErased(const AcDbDatabase*, const AcDbObject* obj, bool erased) {
+void Catalog::objectErased(const AcDbDatabase*, const AcDbObject* obj, bool erased)
+{
     const AcDbEntity* entity = AcDbEntity::cast(obj);
-    if (entity == nullptr) return;
+    if (entity == nullptr)
+        return;
     if (erased) {
         drop(entity->handle().value());
     } else {
@@ -237,17 +286,19 @@ void Catalog::objectErased(const AcDbDatabase*, const AcDbObject* obj, bool eras
     }
 }
 
-void Catalog::databaseToBeDestroyed(const AcDbDatabase* db) {
+void Catalog::databaseToBeDestroyed(const AcDbDatabase* db)
+{
     Registry& r = registry();
     auto it = r.live.find(db);
-    if (r.last == this) r.last = nullptr;
-    db_ = nullptr;
-    trees_.clear();
-    records_.clear();
-    layerAlias_.clear();
-    layers_.clear();
-    dxfNames_.clear();
-    spaces_.clear();
+    if (r.last == this)
+        r.last = nullptr;
+    m_db = nullptr;
+    m_trees.clear();
+    m_records.clear();
+    m_layerAlias.clear();
+    m_layers.clear();
+    m_dxfNames.clear();
+    m_spaces.clear();
     if (it != r.live.end()) {
         r.retired.push_back(std::move(it->second));
         r.live.erase(it);

@@ -55,9 +55,9 @@ struct EntityRecord {
     LayerEntry* layer = nullptr;           // never null
     AcDbObjectId owner;
     bool hasBox = false;
-    Box2 box;                         // in the owner's R-tree when hasBox
-    bool rotated = false;             // corners differ from the box's
-    std::array<Point2, 4> corners{};  // the shape, in order around it
+    Box2 box;                        // in the owner's R-tree when hasBox
+    bool rotated = false;            // corners differ from the box's
+    std::array<Point2, 4> corners{}; // the shape, in order around it
 
     const std::wstring& layerName() const { return layer->name; }
 };
@@ -77,10 +77,10 @@ public:
     Catalog(const Catalog&) = delete;
     Catalog& operator=(const Catalog&) = delete;
 
-    AcDbDatabase* database() const { return db_; }
+    AcDbDatabase* database() const { return m_db; }
 
     const EntityRecord* find(std::uint64_t handle) const;
-    std::size_t size() const { return records_.size(); }
+    std::size_t size() const { return m_records.size(); }
     // Every record, in handle order.
     std::vector<const EntityRecord*> inOrder() const;
     // The entities on a layer (named in any letter case), in handle order;
@@ -97,14 +97,18 @@ public:
     // The records of the space whose box lies within (covered) or meets
     // (intersecting) the query box, in no particular order.
     template <class Visit>
-    void forEachCoveredBy(AcDbObjectId space, const Box2& query, Visit&& visit) const {
-        auto it = trees_.find(space);
-        if (it != trees_.end()) it->second.forEachCoveredBy(query, visit);
+    void forEachCoveredBy(AcDbObjectId space, const Box2& query, Visit&& visit) const
+    {
+        auto it = m_trees.find(space);
+        if (it != m_trees.end())
+            it->second.forEachCoveredBy(query, visit);
     }
     template <class Visit>
-    void forEachIntersecting(AcDbObjectId space, const Box2& query, Visit&& visit) const {
-        auto it = trees_.find(space);
-        if (it != trees_.end()) it->second.forEachIntersecting(query, visit);
+    void forEachIntersecting(AcDbObjectId space, const Box2& query, Visit&& visit) const
+    {
+        auto it = m_trees.find(space);
+        if (it != m_trees.end())
+            it->second.forEachIntersecting(query, visit);
     }
 
     // DatabaseObserver.
@@ -132,14 +136,14 @@ private:
     const std::wstring* internDxfName(std::wstring_view name);
     LayerEntry* internLayer(std::wstring_view name);
 
-    AcDbDatabase* db_;
-    std::unordered_map<std::uint64_t, EntityRecord> records_;
-    NameSet dxfNames_;
-    LayerMap layers_;     // by folded name
-    AliasMap layerAlias_; // by each spelling met, to its entry
-    std::unordered_map<AcDbObjectId, SpatialIndex> trees_;
-    std::unordered_map<AcDbObjectId, SpaceKind> spaces_;
-    AcDbObjectId modelSpace_;
+    AcDbDatabase* m_db;
+    std::unordered_map<std::uint64_t, EntityRecord> m_records;
+    NameSet m_dxfNames;
+    LayerMap m_layers;     // by folded name
+    AliasMap m_layerAlias; // by each spelling met, to its entry
+    std::unordered_map<AcDbObjectId, SpatialIndex> m_trees;
+    std::unordered_map<AcDbObjectId, SpaceKind> m_spaces;
+    AcDbObjectId m_modelSpace;
 };
 
 // The shape of an entity as the window tests see it; false without extents.

@@ -35,7 +35,7 @@ public:
     bool accepts(const EntityFacts& facts) const;
 
     // True when the list was null or empty.
-    bool acceptsAll() const { return root_ == nullptr; }
+    bool acceptsAll() const { return m_root == nullptr; }
 
     // When every accepted entity must lie on one layer named without
     // wildcards (a group 8 of one plain name at the top level or inside
@@ -52,7 +52,7 @@ private:
     static bool eval(const Node& node, const EntityFacts& facts);
     static const Node* findRequiredLayer(const Node& node);
 
-    std::unique_ptr<Node> root_;
+    std::unique_ptr<Node> m_root;
 };
 
 // The compiled filters of the last few lists selections were given. A caller
@@ -76,8 +76,8 @@ private:
     // element that is not a string (never cached).
     static bool keyOf(const resbuf* list, std::wstring& key);
 
-    std::vector<Entry> entries_; // most recent first
-    std::wstring key_;
+    std::vector<Entry> m_entries; // most recent first
+    std::wstring m_key;
 };
 
 } // namespace arx::selection

@@ -8,8 +8,8 @@
 #include "callbacks.h"
 #include "frontend/seam/frontend.h"
 #include "settable.h"
-#include "win/winsys.h"
 #include "wildcard.h"
+#include "win/winsys.h"
 
 namespace arx::selection {
 
@@ -18,28 +18,34 @@ namespace {
 class PickModal final : public SelectionModal {
 public:
     PickModal(Catalog& catalog, AcDbObjectId space, const Filter& filter, const InteractiveRequest& request)
-        : SelectionModal(request.selectPrompt), catalog_(catalog), space_(space), filter_(filter), request_(request) {}
+        : SelectionModal(request.selectPrompt), m_catalog(catalog), m_space(space), m_filter(filter), m_request(request)
+    {}
 
-    bool pickHandles(const std::vector<std::wstring>& words, std::wstring& error) override {
+    bool pickHandles(const std::vector<std::wstring>& words, std::wstring& error) override
+    {
         std::vector<std::uint64_t> handles;
-        if (!parseHandles(words, handles, error)) return false;
+        if (!parseHandles(words, handles, error))
+            return false;
         int found = 0;
         for (std::uint64_t h : handles) {
-            if (accepts(h) && add(h)) ++found;
+            if (accepts(h) && add(h))
+                ++found;
         }
         report(found);
         return true;
     }
 
-    bool pickLayer(const std::wstring& layer, std::wstring& error) override {
-        if (request_.mode.pointsOnly) {
+    bool pickLayer(const std::wstring& layer, std::wstring& error) override
+    {
+        if (m_request.mode.pointsOnly) {
             error = L"this selection takes single picks only";
             return false;
         }
         WildcardPattern pattern(layer, true);
         int found = 0;
-        for (const EntityRecord* record : catalog_.inOrder()) {
-            if (pattern.matches(record->layerName()) && accepts(record->handle) && add(record->handle)) ++found;
+        for (const EntityRecord* record : m_catalog.inOrder()) {
+            if (pattern.matches(record->layerName()) && accepts(record->handle) && add(record->handle))
+                ++found;
         }
         report(found);
         return true;
@@ -47,40 +53,44 @@ public:
 
     // Takes picked entities out of the selection again; the remove prompt is
     // shown the first time.
-    bool unpickHandles(const std::vector<std::wstring>& words, std::wstring& error) {
+    bool unpickHandles(const std::vector<std::wstring>& words, std::wstring& error)
+    {
         std::vector<std::uint64_t> handles;
-        if (!parseHandles(words, handles, error)) return false;
-        if (!removing_) {
-            removing_ = true;
-            frontEnd().print(request_.removePrompt);
+        if (!parseHandles(words, handles, error))
+            return false;
+        if (!m_removing) {
+            m_removing = true;
+            frontEnd().print(m_request.removePrompt);
         }
         int removed = 0;
         for (std::uint64_t h : handles) {
-            auto it = std::find(picked_.begin(), picked_.end(), h);
-            if (it != picked_.end()) {
-                picked_.erase(it);
+            auto it = std::find(m_picked.begin(), m_picked.end(), h);
+            if (it != m_picked.end()) {
+                m_picked.erase(it);
                 ++removed;
             }
         }
         wchar_t text[64];
-        std::swprintf(text, 64, L"\n%d removed, %d total", removed, static_cast<int>(picked_.size()));
+        std::swprintf(text, 64, L"\n%d removed, %d total", removed, static_cast<int>(m_picked.size()));
         frontEnd().print(text);
         return true;
     }
 
     // A word typed at the prompt: one of the caller's keywords (":K"), a
     // selection word of the editor's own, or other input (":?").
-    bool typeWord(const std::wstring& word, std::wstring& error) {
+    bool typeWord(const std::wstring& word, std::wstring& error)
+    {
         (void)error;
         std::wstring keyword;
-        if (request_.mode.keywords && matchKeyword(word, keyword)) {
+        if (m_request.mode.keywords && matchKeyword(word, keyword)) {
             if (SelectionInputCallback callback = callbacks().keyword) {
                 takeAnswer(callback(keyword.c_str()));
                 return true;
             }
         }
-        if (selectionWord(word)) return true;
-        if (request_.mode.otherInput) {
+        if (selectionWord(word))
+            return true;
+        if (m_request.mode.otherInput) {
             if (SelectionInputCallback callback = callbacks().other) {
                 takeAnswer(callback(word.c_str()));
                 return true;
@@ -90,23 +100,26 @@ public:
         return true;
     }
 
-    const std::vector<std::uint64_t>& picked() const { return picked_; }
+    const std::vector<std::uint64_t>& picked() const { return m_picked; }
 
 private:
     // The keyword list is "Local1 Local2 _ Global1 Global2" or locals alone.
     // A typed word matches a local name in any letter case, or "_" and a
     // global one; the callback is given the global name when there is one.
-    bool matchKeyword(const std::wstring& word, std::wstring& keyword) const {
+    bool matchKeyword(const std::wstring& word, std::wstring& keyword) const
+    {
         std::vector<std::wstring> locals, globals;
         bool inGlobals = false;
         std::size_t i = 0;
-        const std::wstring& list = request_.keywords;
+        const std::wstring& list = m_request.keywords;
         while (i < list.size()) {
             std::size_t end = list.find(L' ', i);
-            if (end == std::wstring::npos) end = list.size();
+            if (end == std::wstring::npos)
+                end = list.size();
             std::wstring item = list.substr(i, end - i);
             i = end + 1;
-            if (item.empty()) continue;
+            if (item.empty())
+                continue;
             if (item == L"_") {
                 inGlobals = true;
                 continue;
@@ -117,7 +130,8 @@ private:
         const std::wstring wanted = foldCase(global ? word.substr(1) : word);
         const std::vector<std::wstring>& names = global && !globals.empty() ? globals : locals;
         for (std::size_t k = 0; k < names.size(); ++k) {
-            if (foldCase(names[k]) != wanted) continue;
+            if (foldCase(names[k]) != wanted)
+                continue;
             keyword = k < globals.size() ? globals[k] : names[k];
             return true;
         }
@@ -126,32 +140,37 @@ private:
 
     // "Last", "Previous" and "All" (or "L", "P"); a single selection takes
     // only "Last", and only when its mode allows it ("+L").
-    bool selectionWord(const std::wstring& typed) {
+    bool selectionWord(const std::wstring& typed)
+    {
         std::wstring word = foldCase(!typed.empty() && typed[0] == L'_' ? typed.substr(1) : typed);
-        const bool single = request_.mode.single;
+        const bool single = m_request.mode.single;
         std::vector<std::uint64_t> handles;
         if (word == L"l" || word == L"last") {
-            if (single && !request_.mode.singleAllowsLast) return false;
-            std::vector<const EntityRecord*> all = catalog_.inOrder();
+            if (single && !m_request.mode.singleAllowsLast)
+                return false;
+            std::vector<const EntityRecord*> all = m_catalog.inOrder();
             for (auto it = all.rbegin(); it != all.rend(); ++it) {
-                if ((*it)->owner == space_) {
+                if ((*it)->owner == m_space) {
                     handles.push_back((*it)->handle);
                     break;
                 }
             }
         } else if (!single && (word == L"p" || word == L"previous")) {
-            const std::int64_t serial = static_cast<std::int64_t>(catalog_.database()->serial());
+            const std::int64_t serial = static_cast<std::int64_t>(m_catalog.database()->serial());
             for (const EntityKey& key : SetTable::instance().previous()) {
-                if (key.database == serial) handles.push_back(static_cast<std::uint64_t>(key.handle));
+                if (key.database == serial)
+                    handles.push_back(static_cast<std::uint64_t>(key.handle));
             }
         } else if (!single && word == L"all") {
-            for (const EntityRecord* record : catalog_.inOrder()) handles.push_back(record->handle);
+            for (const EntityRecord* record : m_catalog.inOrder())
+                handles.push_back(record->handle);
         } else {
             return false;
         }
         int found = 0;
         for (std::uint64_t h : handles) {
-            if (accepts(h) && add(h)) ++found;
+            if (accepts(h) && add(h))
+                ++found;
         }
         report(found);
         return true;
@@ -160,10 +179,11 @@ private:
     // What an input callback answered: a selection set (RTPICKS, taken over
     // and freed) or entity names (RTENAME) are picked, a text (RTSTR) is
     // shown; the list is released here.
-    void takeAnswer(resbuf* answer) {
+    void takeAnswer(resbuf* answer)
+    {
         int found = 0;
         bool picked = false;
-        const std::int64_t serial = static_cast<std::int64_t>(catalog_.database()->serial());
+        const std::int64_t serial = static_cast<std::int64_t>(m_catalog.database()->serial());
         for (const resbuf* rb = answer; rb != nullptr; rb = rb->rbnext) {
             if (rb->restype == RTSTR && rb->resval.rstring != nullptr) {
                 frontEnd().print(rb->resval.rstring);
@@ -171,7 +191,8 @@ private:
                 picked = true;
                 if (rb->resval.rlname[0] == serial && rb->resval.rlname[1] > 0) {
                     std::uint64_t h = static_cast<std::uint64_t>(rb->resval.rlname[1]);
-                    if (accepts(h) && add(h)) ++found;
+                    if (accepts(h) && add(h))
+                        ++found;
                 }
             } else if (rb->restype == RTPICKS) {
                 picked = true;
@@ -182,22 +203,27 @@ private:
                     SetTable::instance().free(rb->resval.rlname);
                     for (const EntityKey& key : copy) {
                         std::uint64_t h = static_cast<std::uint64_t>(key.handle);
-                        if (key.database == serial && accepts(h) && add(h)) ++found;
+                        if (key.database == serial && accepts(h) && add(h))
+                            ++found;
                     }
                 }
             }
         }
         acutRelRb(answer);
-        if (picked) report(found);
+        if (picked)
+            report(found);
     }
 
-    bool onLockedLayer(const EntityRecord& record) const {
+    bool onLockedLayer(const EntityRecord& record) const
+    {
         AcDbLayerTable* table = nullptr;
-        if (catalog_.database()->getSymbolTable(table, AcDb::kForRead) != Acad::eOk) return false;
+        if (m_catalog.database()->getSymbolTable(table, AcDb::kForRead) != Acad::eOk)
+            return false;
         AcDbSymbolTableRecord* symbol = nullptr;
         bool locked = false;
         if (table->getAt(record.layerName().c_str(), symbol, AcDb::kForRead) == Acad::eOk) {
-            if (auto* layer = AcDbLayerTableRecord::cast(symbol)) locked = layer->isLocked();
+            if (auto* layer = AcDbLayerTableRecord::cast(symbol))
+                locked = layer->isLocked();
             symbol->close();
         }
         table->close();
@@ -205,7 +231,8 @@ private:
     }
 
     static bool parseHandles(const std::vector<std::wstring>& words, std::vector<std::uint64_t>& handles,
-                             std::wstring& error) {
+                             std::wstring& error)
+    {
         if (words.empty()) {
             error = L"no handle given";
             return false;
@@ -224,45 +251,53 @@ private:
 
     // A pick counts when the entity is in the current space, the filter
     // takes it and, with ":L", its layer is not locked.
-    bool accepts(std::uint64_t handle) const {
-        const EntityRecord* r = catalog_.find(handle);
-        if (r == nullptr || r->owner != space_ || !filter_.accepts({*r->dxfName, r->layerName()})) return false;
-        return !request_.mode.rejectLocked || !onLockedLayer(*r);
+    bool accepts(std::uint64_t handle) const
+    {
+        const EntityRecord* r = m_catalog.find(handle);
+        if (r == nullptr || r->owner != m_space || !m_filter.accepts({*r->dxfName, r->layerName()}))
+            return false;
+        return !m_request.mode.rejectLocked || !onLockedLayer(*r);
     }
 
-    bool add(std::uint64_t handle) {
-        if (!request_.mode.duplicates && std::find(picked_.begin(), picked_.end(), handle) != picked_.end())
+    bool add(std::uint64_t handle)
+    {
+        if (!m_request.mode.duplicates && std::find(m_picked.begin(), m_picked.end(), handle) != m_picked.end())
             return false;
-        picked_.push_back(handle);
+        m_picked.push_back(handle);
         return true;
     }
 
-    void report(int found) {
+    void report(int found)
+    {
         wchar_t text[64];
-        std::swprintf(text, 64, L"\n%d found, %d total", found, static_cast<int>(picked_.size()));
+        std::swprintf(text, 64, L"\n%d found, %d total", found, static_cast<int>(m_picked.size()));
         frontEnd().print(text);
-        if (request_.mode.single && found > 0) finish();
+        if (m_request.mode.single && found > 0)
+            finish();
     }
 
-    Catalog& catalog_;
-    AcDbObjectId space_;
-    const Filter& filter_;
-    const InteractiveRequest& request_;
-    std::vector<std::uint64_t> picked_;
-    bool removing_ = false;
+    Catalog& m_catalog;
+    AcDbObjectId m_space;
+    const Filter& m_filter;
+    const InteractiveRequest& m_request;
+    std::vector<std::uint64_t> m_picked;
+    bool m_removing = false;
 };
 
-PickModal* currentPickModal() {
+PickModal* currentPickModal()
+{
     Modal* top = topModal();
     return top != nullptr && top->kind() == "selection" ? dynamic_cast<PickModal*>(top) : nullptr;
 }
 
-SelectionModal* currentSelection() {
+SelectionModal* currentSelection()
+{
     Modal* top = topModal();
     return top != nullptr && top->kind() == "selection" ? static_cast<SelectionModal*>(top) : nullptr;
 }
 
-bool pickLine(ScriptContext& ctx, const ScriptLine& line) {
+bool pickLine(ScriptContext& ctx, const ScriptLine& line)
+{
     SelectionModal* modal = currentSelection();
     std::wstring error;
     if (modal == nullptr || !modal->pickHandles(line.args, error)) {
@@ -272,7 +307,8 @@ bool pickLine(ScriptContext& ctx, const ScriptLine& line) {
     return true;
 }
 
-bool pickLayerLine(ScriptContext& ctx, const ScriptLine& line) {
+bool pickLayerLine(ScriptContext& ctx, const ScriptLine& line)
+{
     SelectionModal* modal = currentSelection();
     std::wstring error = L"give one layer name";
     if (modal == nullptr || line.args.size() != 1 || !modal->pickLayer(line.args[0], error)) {
@@ -282,7 +318,8 @@ bool pickLayerLine(ScriptContext& ctx, const ScriptLine& line) {
     return true;
 }
 
-bool unpickLine(ScriptContext& ctx, const ScriptLine& line) {
+bool unpickLine(ScriptContext& ctx, const ScriptLine& line)
+{
     PickModal* modal = currentPickModal();
     std::wstring error = L"no selection of entities is waiting";
     if (modal == nullptr || !modal->unpickHandles(line.args, error)) {
@@ -292,10 +329,12 @@ bool unpickLine(ScriptContext& ctx, const ScriptLine& line) {
     return true;
 }
 
-bool keywordLine(ScriptContext& ctx, const ScriptLine& line) {
+bool keywordLine(ScriptContext& ctx, const ScriptLine& line)
+{
     PickModal* modal = currentPickModal();
     std::wstring error = L"no selection of entities is waiting";
-    if (modal != nullptr && line.args.size() != 1) error = L"give one word";
+    if (modal != nullptr && line.args.size() != 1)
+        error = L"give one word";
     if (modal == nullptr || line.args.size() != 1 || !modal->typeWord(line.args[0], error)) {
         ctx.fail(line, error);
         return false;
@@ -303,7 +342,8 @@ bool keywordLine(ScriptContext& ctx, const ScriptLine& line) {
     return true;
 }
 
-bool enterLine(ScriptContext& ctx, const ScriptLine& line) {
+bool enterLine(ScriptContext& ctx, const ScriptLine& line)
+{
     SelectionModal* modal = currentSelection();
     if (modal == nullptr || !line.args.empty()) {
         ctx.fail(line, modal == nullptr ? L"no selection is waiting" : L"enter takes no words");
@@ -313,7 +353,8 @@ bool enterLine(ScriptContext& ctx, const ScriptLine& line) {
     return true;
 }
 
-bool escapeLine(ScriptContext& ctx, const ScriptLine& line) {
+bool escapeLine(ScriptContext& ctx, const ScriptLine& line)
+{
     SelectionModal* modal = currentSelection();
     if (modal == nullptr || !line.args.empty()) {
         ctx.fail(line, modal == nullptr ? L"no selection is waiting" : L"escape takes no words");
@@ -325,9 +366,11 @@ bool escapeLine(ScriptContext& ctx, const ScriptLine& line) {
 
 } // namespace
 
-void registerSelectionVerbs() {
+void registerSelectionVerbs()
+{
     static bool done = false;
-    if (done) return;
+    if (done)
+        return;
     done = true;
     registerScriptVerb({L"pick", "selection", &pickLine, L"pick HANDLE..."});
     registerScriptVerb({L"picklayer", "selection", &pickLayerLine, L"picklayer LAYER"});
@@ -343,12 +386,14 @@ const bool kVerbsRegistered = (registerSelectionVerbs(), true);
 } // namespace
 
 int selectInteractively(Catalog& catalog, AcDbObjectId space, const Filter& filter, const InteractiveRequest& request,
-                        std::vector<std::uint64_t>& handles) {
+                        std::vector<std::uint64_t>& handles)
+{
     registerSelectionVerbs();
     // The front end shows the modal's prompt when the modal begins.
     PickModal modal(catalog, space, filter, request);
     // Abandoned for want of input, the modal ends with 0 as when cancelled.
-    if (arx::win::runModal(modal) == 0) return RTCAN;
+    if (arx::win::runModal(modal) == 0)
+        return RTCAN;
     handles = modal.picked();
     return handles.empty() ? RTERROR : RTNORM;
 }

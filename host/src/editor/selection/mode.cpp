@@ -10,13 +10,16 @@ wchar_t up(wchar_t ch) { return (ch >= L'a' && ch <= L'z') ? static_cast<wchar_t
 
 } // namespace
 
-bool parseMode(const wchar_t* text, Mode& mode) {
+bool parseMode(const wchar_t* text, Mode& mode)
+{
     mode = Mode{};
-    if (text == nullptr) return true;
+    if (text == nullptr)
+        return true;
     std::wstring_view s(text);
     bool haveMethod = false;
     auto setMethod = [&](Method m) {
-        if (haveMethod) return false;
+        if (haveMethod)
+            return false;
         haveMethod = true;
         mode.method = m;
         return true;
@@ -29,13 +32,17 @@ bool parseMode(const wchar_t* text, Mode& mode) {
             continue;
         }
         if (ch == L':' || ch == L'+') {
-            if (i + 1 >= s.size()) return false;
+            if (i + 1 >= s.size())
+                return false;
             wchar_t opt = up(s[i + 1]);
             i += 2;
             if (ch == L'+') {
-                if (opt == L'.') mode.pointsOnly = true;
-                else if (opt == L'L') mode.singleAllowsLast = true;
-                else return false;
+                if (opt == L'.')
+                    mode.pointsOnly = true;
+                else if (opt == L'L')
+                    mode.singleAllowsLast = true;
+                else
+                    return false;
                 continue;
             }
             switch (opt) {
@@ -49,7 +56,8 @@ bool parseMode(const wchar_t* text, Mode& mode) {
             case L'C': mode.optionC = true; break;
             case L'P': mode.optionP = true; break;
             case L'N': mode.nested = true; break;
-            case L'U': case L'V': mode.subentities = true; break;
+            case L'U':
+            case L'V': mode.subentities = true; break;
             default: return false;
             }
             continue;
@@ -62,7 +70,10 @@ bool parseMode(const wchar_t* text, Mode& mode) {
         wchar_t next = i + 1 < s.size() ? up(s[i + 1]) : L'\0';
         bool ok = true;
         switch (ch) {
-        case L'X': ok = setMethod(Method::All); ++i; break;
+        case L'X':
+            ok = setMethod(Method::All);
+            ++i;
+            break;
         case L'W':
             if (next == L'P') {
                 ok = setMethod(Method::WindowPolygon);
@@ -81,16 +92,30 @@ bool parseMode(const wchar_t* text, Mode& mode) {
                 ++i;
             }
             break;
-        case L'L': ok = setMethod(Method::Last); ++i; break;
-        case L'P': ok = setMethod(Method::Previous); ++i; break;
-        case L'I': ok = setMethod(Method::Implied); ++i; break;
-        case L'A': case L'B': case L'M': case L'F': case L'G':
+        case L'L':
+            ok = setMethod(Method::Last);
+            ++i;
+            break;
+        case L'P':
+            ok = setMethod(Method::Previous);
+            ++i;
+            break;
+        case L'I':
+            ok = setMethod(Method::Implied);
+            ++i;
+            break;
+        case L'A':
+        case L'B':
+        case L'M':
+        case L'F':
+        case L'G':
             ok = setMethod(Method::Interactive);
             ++i;
             break;
         default: return false;
         }
-        if (!ok) return false;
+        if (!ok)
+            return false;
     }
     return true;
 }

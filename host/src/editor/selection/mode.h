@@ -6,16 +6,16 @@
 namespace arx::selection {
 
 enum class Method {
-    Interactive, // no method letter, or one of A, B, M, F, G: ask the person
-    All,         // "X"
-    Window,      // "W": two corner points
-    Crossing,    // "C": two corner points
+    Interactive,     // no method letter, or one of A, B, M, F, G: ask the person
+    All,             // "X"
+    Window,          // "W": two corner points
+    Crossing,        // "C": two corner points
     WindowPolygon,   // "WP": a point list
     CrossingPolygon, // "CP": a point list
-    Last,        // "L"
-    Previous,    // "P"
-    Implied,     // "I"
-    Point,       // no mode string and a point: the entity under the point
+    Last,            // "L"
+    Previous,        // "P"
+    Implied,         // "I"
+    Point,           // no mode string and a point: the entity under the point
 };
 
 struct Mode {

@@ -29,16 +29,16 @@ public:
     // The set's members, or null for a name that names no live set.
     std::vector<EntityKey>* find(const ads_name name);
     bool free(const ads_name name);
-    std::size_t liveCount() const { return sets_.size(); }
+    std::size_t liveCount() const { return m_sets.size(); }
 
     // The members of the last set a selection made (for the "P" method).
-    const std::vector<EntityKey>& previous() const { return previous_; }
-    void setPrevious(const std::vector<EntityKey>& members) { previous_ = members; }
+    const std::vector<EntityKey>& previous() const { return m_previous; }
+    void setPrevious(const std::vector<EntityKey>& members) { m_previous = members; }
 
 private:
-    std::unordered_map<std::int64_t, std::vector<EntityKey>> sets_;
-    std::int64_t nextSerial_ = 1;
-    std::vector<EntityKey> previous_;
+    std::unordered_map<std::int64_t, std::vector<EntityKey>> m_sets;
+    std::int64_t m_nextSerial = 1;
+    std::vector<EntityKey> m_previous;
 };
 
 } // namespace arx::selection

@@ -39,25 +39,29 @@ public:
 
     SpatialIndex() = default;
     // Packs the entries at once (much faster than inserting them one by one).
-    explicit SpatialIndex(const std::vector<Value>& values) : tree_(values.begin(), values.end()) {}
+    explicit SpatialIndex(const std::vector<Value>& values) : m_tree(values.begin(), values.end()) {}
 
-    void insert(const Box2& box, Key key) { tree_.insert(Value(box, key)); }
+    void insert(const Box2& box, Key key) { m_tree.insert(Value(box, key)); }
     // Removes the entry made with exactly this box and key; false when absent.
-    bool remove(const Box2& box, Key key) { return tree_.remove(Value(box, key)) > 0; }
-    void clear() { tree_.clear(); }
-    std::size_t size() const { return tree_.size(); }
+    bool remove(const Box2& box, Key key) { return m_tree.remove(Value(box, key)) > 0; }
+    void clear() { m_tree.clear(); }
+    std::size_t size() const { return m_tree.size(); }
 
     // Calls visit(key) for every entry whose box lies inside the query box.
     // (The query runs with an output iterator: qbegin's iterators are type
     // erased and allocate, a cost that shows when every outline asks.)
     template <class Visit>
-    void forEachCoveredBy(const Box2& query, Visit&& visit) const {
-        tree_.query(bgi::covered_by(query), boost::make_function_output_iterator(Forward<std::remove_reference_t<Visit>>{&visit}));
+    void forEachCoveredBy(const Box2& query, Visit&& visit) const
+    {
+        m_tree.query(bgi::covered_by(query),
+                     boost::make_function_output_iterator(Forward<std::remove_reference_t<Visit>>{&visit}));
     }
     // Calls visit(key) for every entry whose box meets the query box.
     template <class Visit>
-    void forEachIntersecting(const Box2& query, Visit&& visit) const {
-        tree_.query(bgi::intersects(query), boost::make_function_output_iterator(Forward<std::remove_reference_t<Visit>>{&visit}));
+    void forEachIntersecting(const Box2& query, Visit&& visit) const
+    {
+        m_tree.query(bgi::intersects(query),
+                     boost::make_function_output_iterator(Forward<std::remove_reference_t<Visit>>{&visit}));
     }
 
 private:
@@ -67,7 +71,7 @@ private:
         void operator()(const Value& value) const { (*visit)(value.second); }
     };
 
-    bgi::rtree<Value, bgi::rstar<16>> tree_;
+    bgi::rtree<Value, bgi::rstar<16>> m_tree;
 };
 
 } // namespace arx::selection

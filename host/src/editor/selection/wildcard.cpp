@@ -6,30 +6,38 @@
 
 namespace arx::selection {
 
-wchar_t foldCase(wchar_t ch) {
-    if (ch >= L'A' && ch <= L'Z') return static_cast<wchar_t>(ch - L'A' + L'a');
-    if (ch < 0x80) return ch;
+wchar_t foldCase(wchar_t ch)
+{
+    if (ch >= L'A' && ch <= L'Z')
+        return static_cast<wchar_t>(ch - L'A' + L'a');
+    if (ch < 0x80)
+        return ch;
     return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
 }
 
-std::wstring foldCase(std::wstring_view text) {
+std::wstring foldCase(std::wstring_view text)
+{
     std::wstring out(text);
-    for (wchar_t& ch : out) ch = foldCase(ch);
+    for (wchar_t& ch : out)
+        ch = foldCase(ch);
     return out;
 }
 
 namespace {
 
 bool isDigit(wchar_t ch) { return ch >= L'0' && ch <= L'9'; }
-bool isAlpha(wchar_t ch) {
-    if ((ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z')) return true;
+bool isAlpha(wchar_t ch)
+{
+    if ((ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z'))
+        return true;
     return ch >= 0x80 && std::iswalpha(static_cast<wint_t>(ch));
 }
 
 } // namespace
 
-WildcardPattern::WildcardPattern(std::wstring_view pattern, bool ignoreCase) : ignoreCase_(ignoreCase) {
-    auto fold = [&](wchar_t ch) { return ignoreCase_ ? foldCase(ch) : ch; };
+WildcardPattern::WildcardPattern(std::wstring_view pattern, bool ignoreCase) : m_ignoreCase(ignoreCase)
+{
+    auto fold = [&](wchar_t ch) { return m_ignoreCase ? foldCase(ch) : ch; };
     bool anySpecial = false;
     Alternative current;
     bool atStart = true;
@@ -37,7 +45,7 @@ WildcardPattern::WildcardPattern(std::wstring_view pattern, bool ignoreCase) : i
     while (i < pattern.size()) {
         wchar_t ch = pattern[i];
         if (ch == L',') {
-            alternatives_.push_back(std::move(current));
+            m_alternatives.push_back(std::move(current));
             current = Alternative{};
             atStart = true;
             anySpecial = true;
@@ -60,11 +68,26 @@ WildcardPattern::WildcardPattern(std::wstring_view pattern, bool ignoreCase) : i
             continue;
         }
         switch (ch) {
-        case L'*': token.kind = Kind::AnyRun; anySpecial = true; break;
-        case L'?': token.kind = Kind::Any; anySpecial = true; break;
-        case L'#': token.kind = Kind::Digit; anySpecial = true; break;
-        case L'@': token.kind = Kind::Alpha; anySpecial = true; break;
-        case L'.': token.kind = Kind::NonAlnum; anySpecial = true; break;
+        case L'*':
+            token.kind = Kind::AnyRun;
+            anySpecial = true;
+            break;
+        case L'?':
+            token.kind = Kind::Any;
+            anySpecial = true;
+            break;
+        case L'#':
+            token.kind = Kind::Digit;
+            anySpecial = true;
+            break;
+        case L'@':
+            token.kind = Kind::Alpha;
+            anySpecial = true;
+            break;
+        case L'.':
+            token.kind = Kind::NonAlnum;
+            anySpecial = true;
+            break;
         case L'[': {
             std::size_t close = pattern.find(L']', i + 2);
             if (close == std::wstring_view::npos) {
@@ -96,23 +119,24 @@ WildcardPattern::WildcardPattern(std::wstring_view pattern, bool ignoreCase) : i
         current.tokens.push_back(std::move(token));
         ++i;
     }
-    alternatives_.push_back(std::move(current));
+    m_alternatives.push_back(std::move(current));
     if (!anySpecial) {
-        literal_ = true;
-        literalText_ = ignoreCase_ ? foldCase(pattern) : std::wstring(pattern);
+        m_literal = true;
+        m_literalText = m_ignoreCase ? foldCase(pattern) : std::wstring(pattern);
     }
 }
 
-bool WildcardPattern::matchToken(const Token& token, wchar_t ch) const {
+bool WildcardPattern::matchToken(const Token& token, wchar_t ch) const
+{
     switch (token.kind) {
-    case Kind::Char: return (ignoreCase_ ? foldCase(ch) : ch) == token.ch;
+    case Kind::Char: return (m_ignoreCase ? foldCase(ch) : ch) == token.ch;
     case Kind::Any: return true;
     case Kind::AnyRun: return true;
     case Kind::Digit: return isDigit(ch);
     case Kind::Alpha: return isAlpha(ch);
     case Kind::NonAlnum: return !isDigit(ch) && !isAlpha(ch);
     case Kind::Set: {
-        wchar_t c = ignoreCase_ ? foldCase(ch) : ch;
+        wchar_t c = m_ignoreCase ? foldCase(ch) : ch;
         bool in = false;
         for (auto [lo, hi] : token.ranges) {
             if (c >= lo && c <= hi) {
@@ -126,7 +150,8 @@ bool WildcardPattern::matchToken(const Token& token, wchar_t ch) const {
     return false;
 }
 
-bool WildcardPattern::matchAlternative(const Alternative& alt, std::wstring_view text) const {
+bool WildcardPattern::matchAlternative(const Alternative& alt, std::wstring_view text) const
+{
     const auto& tokens = alt.tokens;
     std::size_t t = 0, s = 0;
     std::size_t starToken = std::wstring_view::npos, starText = 0;
@@ -144,26 +169,32 @@ bool WildcardPattern::matchAlternative(const Alternative& alt, std::wstring_view
             return false;
         }
     }
-    while (t < tokens.size() && tokens[t].kind == Kind::AnyRun) ++t;
+    while (t < tokens.size() && tokens[t].kind == Kind::AnyRun)
+        ++t;
     return t == tokens.size();
 }
 
-bool WildcardPattern::matches(std::wstring_view text) const {
-    if (literal_) {
-        if (text.size() != literalText_.size()) return false;
+bool WildcardPattern::matches(std::wstring_view text) const
+{
+    if (m_literal) {
+        if (text.size() != m_literalText.size())
+            return false;
         for (std::size_t i = 0; i < text.size(); ++i) {
-            wchar_t c = ignoreCase_ ? foldCase(text[i]) : text[i];
-            if (c != literalText_[i]) return false;
+            wchar_t c = m_ignoreCase ? foldCase(text[i]) : text[i];
+            if (c != m_literalText[i])
+                return false;
         }
         return true;
     }
-    for (const Alternative& alt : alternatives_) {
-        if (matchAlternative(alt, text) != alt.negated) return true;
+    for (const Alternative& alt : m_alternatives) {
+        if (matchAlternative(alt, text) != alt.negated)
+            return true;
     }
     return false;
 }
 
-bool wildcardMatch(std::wstring_view pattern, std::wstring_view text, bool ignoreCase) {
+bool wildcardMatch(std::wstring_view pattern, std::wstring_view text, bool ignoreCase)
+{
     return WildcardPattern(pattern, ignoreCase).matches(text);
 }
 

@@ -27,8 +27,8 @@ public:
 
     // True when the pattern is one plain name (no wildcard, no list): such a
     // pattern can be answered by an equality test on a folded name.
-    bool isLiteral() const { return literal_; }
-    const std::wstring& literalText() const { return literalText_; }
+    bool isLiteral() const { return m_literal; }
+    const std::wstring& literalText() const { return m_literalText; }
 
 private:
     enum class Kind { Char, Any, AnyRun, Digit, Alpha, NonAlnum, Set };
@@ -46,10 +46,10 @@ private:
     bool matchAlternative(const Alternative& alt, std::wstring_view text) const;
     bool matchToken(const Token& token, wchar_t ch) const;
 
-    std::vector<Alternative> alternatives_;
-    bool ignoreCase_ = true;
-    bool literal_ = false;
-    std::wstring literalText_;
+    std::vector<Alternative> m_alternatives;
+    bool m_ignoreCase = true;
+    bool m_literal = false;
+    std::wstring m_literalText;
 };
 
 // Folds a character for comparisons without regard to case.

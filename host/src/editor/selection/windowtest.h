@@ -18,20 +18,20 @@ class SelectionPolygon {
 public:
     explicit SelectionPolygon(std::vector<Point2> points);
 
-    const Box2& bounds() const { return bounds_; }
+    const Box2& bounds() const { return m_bounds; }
     // True when the polygon is an axis-aligned rectangle: then a box lies
     // inside it exactly when it lies inside the bounds.
-    bool isAxisRectangle() const { return axisRectangle_; }
-    bool valid() const { return points_.size() >= 3; }
+    bool isAxisRectangle() const { return m_axisRectangle; }
+    bool valid() const { return m_points.size() >= 3; }
 
     bool contains(const Point2& p) const;
     bool containsShape(const std::array<Point2, 4>& corners) const;
     bool meetsShape(const std::array<Point2, 4>& corners) const;
 
 private:
-    std::vector<Point2> points_;
-    Box2 bounds_;
-    bool axisRectangle_ = false;
+    std::vector<Point2> m_points;
+    Box2 m_bounds;
+    bool m_axisRectangle = false;
 };
 
 // Whether a shape (four corners in order around it) holds the point,

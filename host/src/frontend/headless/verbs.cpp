@@ -96,17 +96,10 @@ bool commandLine(ScriptContext& ctx, const ScriptLine& line)
     if (!needArgs(ctx, line, 1, 1, L"command NAME"))
         return false;
     switch (arx::editor::runCommand(line.args[0])) {
-    case Acad::eOk:
-        return true;
-    case Acad::eKeyNotFound:
-        ctx.fail(line, L"unknown command \"" + line.args[0] + L"\"");
-        return false;
-    case Acad::eNoDocument:
-        ctx.fail(line, L"no drawing is open for \"" + line.args[0] + L"\"");
-        return false;
-    default:
-        ctx.fail(line, L"\"" + line.args[0] + L"\" cannot run now");
-        return false;
+    case Acad::eOk: return true;
+    case Acad::eKeyNotFound: ctx.fail(line, L"unknown command \"" + line.args[0] + L"\""); return false;
+    case Acad::eNoDocument: ctx.fail(line, L"no drawing is open for \"" + line.args[0] + L"\""); return false;
+    default: ctx.fail(line, L"\"" + line.args[0] + L"\" cannot run now"); return false;
     }
 }
 
@@ -122,7 +115,7 @@ bool answerLine(ScriptContext& ctx, const ScriptLine& line)
     static const struct {
         const wchar_t* name;
         int id;
-    } answers[] = {{L"ok", IDOK},       {L"cancel", IDCANCEL}, {L"abort", IDABORT}, {L"retry", IDRETRY},
+    } answers[] = {{L"ok", IDOK},         {L"cancel", IDCANCEL}, {L"abort", IDABORT}, {L"retry", IDRETRY},
                    {L"ignore", IDIGNORE}, {L"yes", IDYES},       {L"no", IDNO}};
     int id = 0;
     for (auto& a : answers)

@@ -54,8 +54,7 @@ class MessageBoxModal : public Modal {
 public:
     MessageBoxModal(HWND owner, std::wstring text, std::wstring caption, UINT style)
         : Modal("message box"), owner(owner), text(std::move(text)), caption(std::move(caption)), style(style)
-    {
-    }
+    {}
     // The buttons in the order the box shows them, as control ids.
     std::vector<int> buttons() const;
     // "error", "question", "warning", "information", or empty.
@@ -120,7 +119,11 @@ class WindowObserver {
 public:
     virtual ~WindowObserver() = default;
     virtual void windowCreated(HWND hwnd) { (void)hwnd; }
-    virtual void windowShown(HWND hwnd, bool visible) { (void)hwnd; (void)visible; }
+    virtual void windowShown(HWND hwnd, bool visible)
+    {
+        (void)hwnd;
+        (void)visible;
+    }
     virtual void windowMoved(HWND hwnd) { (void)hwnd; }
     // Text, style or contents changed; the front end repaints what it shows.
     virtual void windowChanged(HWND hwnd) { (void)hwnd; }
@@ -161,12 +164,12 @@ void popModal(Modal& modal);
 
 // One line of a script, split into words ("double quotes" keep spaces).
 struct ScriptLine {
-    std::wstring text;               // the line as written
-    std::wstring verb;               // the first word
-    std::vector<std::wstring> args;  // the other words
-    int number = 0;                  // 1-based line number
-    std::wstring source;             // script file name, or "stdin"
-    std::wstring folder;             // folder relative paths are read from
+    std::wstring text;              // the line as written
+    std::wstring verb;              // the first word
+    std::vector<std::wstring> args; // the other words
+    int number = 0;                 // 1-based line number
+    std::wstring source;            // script file name, or "stdin"
+    std::wstring folder;            // folder relative paths are read from
 };
 
 // What a verb handler can ask of the front end running it.
@@ -195,8 +198,8 @@ inline constexpr const char* kAnyTime = "*";
 using ScriptVerbHandler = bool (*)(ScriptContext& ctx, const ScriptLine& line);
 
 struct ScriptVerb {
-    std::wstring verb;  // lower case
-    std::string when;   // kTopLevel, kAnyTime or a modal kind
+    std::wstring verb; // lower case
+    std::string when;  // kTopLevel, kAnyTime or a modal kind
     ScriptVerbHandler handler;
     std::wstring usage; // "answer OK|Yes|No|Cancel"
 };
