@@ -8,8 +8,8 @@
 #include "arx/resbuf.h"
 #include "editor/selection/filter.h"
 #include "editor/selection/mode.h"
+#include "editor/selection/polygon.h"
 #include "editor/selection/wildcard.h"
-#include "editor/selection/windowtest.h"
 
 using namespace arx::selection;
 

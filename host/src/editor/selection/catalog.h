@@ -1,7 +1,7 @@
 // What the selections know of one database's entities, kept current.
 //
 // A catalog holds, for each entity of the database that is not erased, what
-// filters and window tests ask: its DXF name, its layer, its owner (the
+// filters and polygon tests ask: its DXF name, its layer, its owner (the
 // block table record) and its box, plus an R-tree over the boxes of the
 // entities of each space and, per layer, its entities in handle order. It
 // is built from the database the first time a selection needs it and then
@@ -146,7 +146,7 @@ private:
     AcDbObjectId m_modelSpace;
 };
 
-// The shape of an entity as the window tests see it; false without extents.
+// The shape of an entity as the selection polygon sees it; false without extents.
 bool shapeOf(const AcDbEntity* entity, Box2& box, std::array<Point2, 4>& corners, bool& rotated);
 
 } // namespace arx::selection

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "catalog.h"
-#include "context.h"
 #include "filter.h"
 #include "interactive.h"
 #include "mode.h"
+#include "polygon.h"
 #include "settable.h"
-#include "windowtest.h"
+#include "workingdatabase.h"
 
 namespace arx::selection {
 

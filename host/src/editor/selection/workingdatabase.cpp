@@ -1,5 +1,5 @@
 // The working database, as the document manager gives it.
-#include "context.h"
+#include "workingdatabase.h"
 
 #include "arx/docman.h"
 

@@ -1,5 +1,5 @@
-// Window tests: point in polygon with borders included, and edge crossings.
-#include "windowtest.h"
+// The selection polygon: point in polygon with borders included, and edge crossings.
+#include "polygon.h"
 
 #include <algorithm>
 #include <cmath>

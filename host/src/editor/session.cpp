@@ -1,5 +1,5 @@
-// Starting and stopping the editor: the main frame, the write-access check,
-// and the command line.
+// The editor's session: start and shutdown, the main frame, the write-access check,
+// and the command line's output.
 #include "editor/editorsys.h"
 
 #include <cstdarg>
