@@ -64,6 +64,12 @@ struct State {
 };
 
 State& state();
+// The name in lower case: class and registered message names are compared
+// without regard to letter case.
+std::wstring lower(std::wstring s);
+// Records where the class's procedure lives: in a mapped module (with its
+// offset there, kept across loads of the same file) or in the host.
+void placeProc(WindowClass& cls);
 Window* findWindow(HWND hwnd);
 WindowClass* findClass(HINSTANCE instance, const std::wstring& name);
 // The window's procedure (its object's, its own or its class's), or the

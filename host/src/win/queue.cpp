@@ -1,10 +1,12 @@
-// The message queue: posted messages wait here, sent ones go straight in.
+// The message queue: posted messages wait here, sent ones go straight in;
+// registered messages get their numbers here.
 //
 // pumpMessages is the outermost dispatch of the host's message loop, so it is
 // where an exception out of a window procedure is caught and reported.
 #include "win/winsys.h"
 
 #include <exception>
+#include <map>
 #include <string>
 
 #include "win/internal.h"
@@ -105,4 +107,18 @@ BOOL TranslateMessage(const MSG* msg)
 {
     (void)msg;
     return FALSE;
+}
+
+UINT RegisterWindowMessageW(LPCWSTR name)
+{
+    if (name == nullptr || *name == 0)
+        return 0;
+    static std::map<std::wstring, UINT> numbers;
+    const std::wstring key = lower(name);
+    auto it = numbers.find(key);
+    if (it != numbers.end())
+        return it->second;
+    const UINT number = 0xC000 + static_cast<UINT>(numbers.size());
+    numbers.emplace(key, number);
+    return number;
 }

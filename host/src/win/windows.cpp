@@ -1,18 +1,10 @@
-// Window classes, windows and their properties, and the window observers.
+// Windows and their properties.
 //
 // A window is a record in a table keyed by its handle; handles count up and
-// are never reused. A window procedure that lives in a module is remembered
-// as an offset into the module too, so that a class registered by a module
-// keeps working when the same module file is loaded again (the platform's
-// instance handle is the module's load address, so the same thing happens
-// there when the module lands at the same place).
+// are never reused.
 #include "win/winsys.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
-#include <cwctype>
-#include <map>
 #include <memory>
 #include <unordered_map>
 
@@ -21,139 +13,10 @@
 
 namespace arx::win {
 
-namespace {
-
-struct Instance {
-    std::wstring path;
-    const void* base = nullptr; // where its code is mapped now; null while unloaded
-};
-
-std::wstring lower(std::wstring s)
-{
-    for (auto& c : s)
-        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-    return s;
-}
-
-} // namespace
-
 State& state()
 {
     static State s;
     return s;
-}
-
-namespace {
-
-std::vector<std::unique_ptr<Instance>>& instances()
-{
-    static std::vector<std::unique_ptr<Instance>> list;
-    return list;
-}
-
-Instance* instanceRecord(HINSTANCE h)
-{
-    for (auto& i : instances())
-        if (reinterpret_cast<HINSTANCE>(i.get()) == h)
-            return i.get();
-    return nullptr;
-}
-
-// Where a procedure lives: the mapped module holding it, or the host.
-void placeProc(WindowClass& cls)
-{
-    cls.home = nullptr;
-    cls.offset = 0;
-    if (cls.proc == nullptr)
-        return;
-    HINSTANCE home = instanceHolding(reinterpret_cast<const void*>(cls.proc));
-    if (Instance* rec = instanceRecord(home)) {
-        cls.home = home;
-        cls.offset = reinterpret_cast<std::uintptr_t>(cls.proc) - reinterpret_cast<std::uintptr_t>(rec->base);
-    }
-}
-
-} // namespace
-
-HINSTANCE hostInstance()
-{
-    static HINSTANCE host = [] {
-        auto rec = std::make_unique<Instance>();
-        char buf[4096];
-        const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-        if (n > 0)
-            rec->path = arx::fromUtf8(std::string_view(buf, static_cast<std::size_t>(n)));
-        HINSTANCE h = reinterpret_cast<HINSTANCE>(rec.get());
-        instances().push_back(std::move(rec));
-        return h;
-    }();
-    return host;
-}
-
-HINSTANCE instanceForPath(const std::wstring& path)
-{
-    hostInstance();
-    for (auto& i : instances())
-        if (i->path == path && reinterpret_cast<HINSTANCE>(i.get()) != hostInstance())
-            return reinterpret_cast<HINSTANCE>(i.get());
-    auto rec = std::make_unique<Instance>();
-    rec->path = path;
-    HINSTANCE h = reinterpret_cast<HINSTANCE>(rec.get());
-    instances().push_back(std::move(rec));
-    return h;
-}
-
-std::wstring instancePath(HINSTANCE instance)
-{
-    if (instance == nullptr)
-        instance = hostInstance();
-    Instance* rec = instanceRecord(instance);
-    return rec ? rec->path : std::wstring();
-}
-
-void instanceMapped(HINSTANCE instance, const void* base)
-{
-    Instance* rec = instanceRecord(instance);
-    if (rec == nullptr)
-        return;
-    rec->base = base;
-    for (auto& [key, cls] : state().classes) {
-        (void)key;
-        if (cls->home == instance)
-            cls->proc = reinterpret_cast<WNDPROC>(reinterpret_cast<std::uintptr_t>(base) + cls->offset);
-    }
-}
-
-void instanceUnmapping(HINSTANCE instance)
-{
-    Instance* rec = instanceRecord(instance);
-    if (rec == nullptr || rec->base == nullptr)
-        return;
-    // Windows whose procedure is the module's would call into unmapped code.
-    for (HWND hwnd : windows()) {
-        Window* w = findWindow(hwnd);
-        if (w && (instanceHolding(reinterpret_cast<const void*>(w->proc)) == instance))
-            DestroyWindow(hwnd);
-    }
-    for (auto& [key, cls] : state().classes) {
-        (void)key;
-        if (cls->home == instance)
-            cls->proc = nullptr;
-    }
-    rec->base = nullptr;
-}
-
-HINSTANCE instanceHolding(const void* address)
-{
-    if (address == nullptr)
-        return nullptr;
-    Dl_info info{};
-    if (::dladdr(address, &info) == 0 || info.dli_fbase == nullptr)
-        return nullptr;
-    for (auto& i : instances())
-        if (i->base != nullptr && i->base == info.dli_fbase)
-            return reinterpret_cast<HINSTANCE>(i.get());
-    return nullptr;
 }
 
 Window* findWindow(HWND hwnd)
@@ -161,25 +24,6 @@ Window* findWindow(HWND hwnd)
     auto& s = state();
     auto it = s.windows.find(hwnd);
     return it == s.windows.end() || it->second->dead ? nullptr : it->second.get();
-}
-
-WindowClass* findClass(HINSTANCE instance, const std::wstring& name)
-{
-    auto& s = state();
-    const std::wstring key = lower(name);
-    if (instance == nullptr)
-        instance = hostInstance();
-    auto it = s.classes.find({instance, key});
-    if (it != s.classes.end())
-        return it->second.get();
-    it = s.classes.find({hostInstance(), key});
-    if (it != s.classes.end())
-        return it->second.get();
-    // Classes registered as global by any instance.
-    for (auto& [k, cls] : s.classes)
-        if (k.second == key && (cls->style & CS_GLOBALCLASS))
-            return cls.get();
-    return nullptr;
 }
 
 std::vector<HWND> windows()
@@ -210,28 +54,6 @@ std::wstring windowText(HWND hwnd)
 {
     Window* w = findWindow(hwnd);
     return w ? w->text : std::wstring();
-}
-
-void addObserver(WindowObserver* observer) { state().observers.push_back(observer); }
-
-void removeObserver(WindowObserver* observer)
-{
-    auto& list = state().observers;
-    list.erase(std::remove(list.begin(), list.end(), observer), list.end());
-}
-
-void notify(void (WindowObserver::*what)(HWND), HWND hwnd)
-{
-    (frontEnd().*what)(hwnd);
-    for (WindowObserver* o : std::vector<WindowObserver*>(state().observers))
-        (o->*what)(hwnd);
-}
-
-void notifyShown(HWND hwnd, bool visible)
-{
-    frontEnd().windowShown(hwnd, visible);
-    for (WindowObserver* o : std::vector<WindowObserver*>(state().observers))
-        o->windowShown(hwnd, visible);
 }
 
 CWnd* windowObject(HWND hwnd)
@@ -271,94 +93,6 @@ void reset()
 } // namespace arx::win
 
 using namespace arx::win;
-
-ATOM RegisterClassExW(const WNDCLASSEXW* wc)
-{
-    if (wc == nullptr || wc->lpszClassName == nullptr || *wc->lpszClassName == 0
-        || (wc->cbSize != sizeof(WNDCLASSEXW) && wc->cbSize != 48)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    auto& s = state();
-    HINSTANCE instance = wc->hInstance ? wc->hInstance : hostInstance();
-    const auto key = std::make_pair(instance, lower(wc->lpszClassName));
-    if (s.classes.count(key)) {
-        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
-        return 0;
-    }
-    auto cls = std::make_unique<WindowClass>();
-    cls->name = wc->lpszClassName;
-    cls->instance = instance;
-    cls->style = wc->style;
-    cls->proc = wc->lpfnWndProc;
-    cls->clsExtra = wc->cbClsExtra;
-    cls->wndExtra = wc->cbWndExtra;
-    cls->icon = wc->hIcon;
-    cls->smallIcon = wc->hIconSm;
-    cls->cursor = wc->hCursor;
-    cls->background = wc->hbrBackground;
-    cls->menuName = wc->lpszMenuName ? wc->lpszMenuName : L"";
-    cls->atom = ++s.nextAtom;
-    placeProc(*cls);
-    const ATOM atom = cls->atom;
-    s.classes.emplace(key, std::move(cls));
-    return atom;
-}
-
-BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance)
-{
-    if (className == nullptr)
-        return FALSE;
-    auto& s = state();
-    auto key = std::make_pair(instance ? instance : hostInstance(), lower(className));
-    auto it = s.classes.find(key);
-    if (it == s.classes.end()) {
-        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-        return FALSE;
-    }
-    for (HWND h : windows())
-        if (findWindow(h)->cls == it->second.get())
-            return FALSE; // the platform refuses while windows of the class exist
-    s.classes.erase(it);
-    return TRUE;
-}
-
-BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* wc)
-{
-    if (className == nullptr || wc == nullptr)
-        return FALSE;
-    WindowClass* cls = findClass(instance, className);
-    if (cls == nullptr) {
-        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-        return FALSE;
-    }
-    wc->style = cls->style;
-    wc->lpfnWndProc = cls->proc;
-    wc->cbClsExtra = cls->clsExtra;
-    wc->cbWndExtra = cls->wndExtra;
-    wc->hInstance = cls->instance;
-    wc->hIcon = cls->icon;
-    wc->hCursor = cls->cursor;
-    wc->hbrBackground = cls->background;
-    wc->lpszMenuName = cls->menuName.empty() ? nullptr : cls->menuName.c_str();
-    wc->lpszClassName = cls->name.c_str();
-    wc->hIconSm = cls->smallIcon;
-    return TRUE;
-}
-
-UINT RegisterWindowMessageW(LPCWSTR name)
-{
-    if (name == nullptr || *name == 0)
-        return 0;
-    static std::map<std::wstring, UINT> numbers;
-    const std::wstring key = lower(name);
-    auto it = numbers.find(key);
-    if (it != numbers.end())
-        return it->second;
-    const UINT number = 0xC000 + static_cast<UINT>(numbers.size());
-    numbers.emplace(key, number);
-    return number;
-}
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
@@ -740,24 +474,4 @@ int GetWindowTextLengthW(HWND hwnd)
 {
     Window* w = findWindow(hwnd);
     return w ? static_cast<int>(callProc(w, WM_GETTEXTLENGTH, 0, 0)) : 0;
-}
-
-DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
-{
-    if (buffer == nullptr || size == 0)
-        return 0;
-    const std::wstring path = instancePath(module);
-    if (path.empty()) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    if (path.size() >= size) {
-        std::wmemcpy(buffer, path.data(), size - 1);
-        buffer[size - 1] = 0;
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return size;
-    }
-    std::wmemcpy(buffer, path.c_str(), path.size() + 1);
-    SetLastError(ERROR_SUCCESS);
-    return static_cast<DWORD>(path.size());
 }

@@ -1,0 +1,114 @@
+// Window classes: registered per instance, found by name without regard to
+// letter case, the host's and global classes serving every instance.
+#include "win/winsys.h"
+
+#include <cwctype>
+#include <memory>
+
+#include "win/internal.h"
+
+namespace arx::win {
+
+std::wstring lower(std::wstring s)
+{
+    for (auto& c : s)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return s;
+}
+
+WindowClass* findClass(HINSTANCE instance, const std::wstring& name)
+{
+    auto& s = state();
+    const std::wstring key = lower(name);
+    if (instance == nullptr)
+        instance = hostInstance();
+    auto it = s.classes.find({instance, key});
+    if (it != s.classes.end())
+        return it->second.get();
+    it = s.classes.find({hostInstance(), key});
+    if (it != s.classes.end())
+        return it->second.get();
+    // Classes registered as global by any instance.
+    for (auto& [k, cls] : s.classes)
+        if (k.second == key && (cls->style & CS_GLOBALCLASS))
+            return cls.get();
+    return nullptr;
+}
+
+} // namespace arx::win
+
+using namespace arx::win;
+
+ATOM RegisterClassExW(const WNDCLASSEXW* wc)
+{
+    if (wc == nullptr || wc->lpszClassName == nullptr || *wc->lpszClassName == 0
+        || (wc->cbSize != sizeof(WNDCLASSEXW) && wc->cbSize != 48)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    auto& s = state();
+    HINSTANCE instance = wc->hInstance ? wc->hInstance : hostInstance();
+    const auto key = std::make_pair(instance, lower(wc->lpszClassName));
+    if (s.classes.count(key)) {
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    auto cls = std::make_unique<WindowClass>();
+    cls->name = wc->lpszClassName;
+    cls->instance = instance;
+    cls->style = wc->style;
+    cls->proc = wc->lpfnWndProc;
+    cls->clsExtra = wc->cbClsExtra;
+    cls->wndExtra = wc->cbWndExtra;
+    cls->icon = wc->hIcon;
+    cls->smallIcon = wc->hIconSm;
+    cls->cursor = wc->hCursor;
+    cls->background = wc->hbrBackground;
+    cls->menuName = wc->lpszMenuName ? wc->lpszMenuName : L"";
+    cls->atom = ++s.nextAtom;
+    placeProc(*cls);
+    const ATOM atom = cls->atom;
+    s.classes.emplace(key, std::move(cls));
+    return atom;
+}
+
+BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance)
+{
+    if (className == nullptr)
+        return FALSE;
+    auto& s = state();
+    auto key = std::make_pair(instance ? instance : hostInstance(), lower(className));
+    auto it = s.classes.find(key);
+    if (it == s.classes.end()) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    for (HWND h : windows())
+        if (findWindow(h)->cls == it->second.get())
+            return FALSE; // the platform refuses while windows of the class exist
+    s.classes.erase(it);
+    return TRUE;
+}
+
+BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* wc)
+{
+    if (className == nullptr || wc == nullptr)
+        return FALSE;
+    WindowClass* cls = findClass(instance, className);
+    if (cls == nullptr) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    wc->style = cls->style;
+    wc->lpfnWndProc = cls->proc;
+    wc->cbClsExtra = cls->clsExtra;
+    wc->cbWndExtra = cls->wndExtra;
+    wc->hInstance = cls->instance;
+    wc->hIcon = cls->icon;
+    wc->hCursor = cls->cursor;
+    wc->hbrBackground = cls->background;
+    wc->lpszMenuName = cls->menuName.empty() ? nullptr : cls->menuName.c_str();
+    wc->lpszClassName = cls->name.c_str();
+    wc->hIconSm = cls->smallIcon;
+    return TRUE;
+}
