@@ -15,7 +15,6 @@
 #include "arx/wstr.h"
 #include "editor/editorsys.h"
 #include "frontend/headless/headless.h"
-#include "frontend/headless/verbs.h"
 #include "win/winsys.h"
 
 namespace {
@@ -70,7 +69,6 @@ int main(int argc, char** argv)
     }
 
     arx::setFrontEnd(&frontEnd);
-    arx::headless::registerHostVerbs();
     arx::editor::start();
 
     int failures = 0;

@@ -148,6 +148,33 @@ TEST(SelectionInteractive, HowASelectionEnds)
     }
 }
 
+TEST(SelectionInteractive, LinesWithTheWrongWordsAreRefusedAndTheSelectionWaits)
+{
+    Drawing d;
+    AcDbObjectId a = d.rectangle(L"0", 0, 0, 10, 10);
+    const struct {
+        std::string line;
+        std::string refusal;
+    } cases[] = {
+        {"pick", "!! line 1: no handle given"},
+        {"pick 0", "!! line 1: not a handle: 0"},
+        {"unpick", "!! line 1: no handle given"},
+        {"unpick 2A 2Q", "!! line 1: not a handle: 2Q"},
+        {"picklayer A B", "!! line 1: give one layer name"},
+        {"keyword", "!! line 1: give one word"},
+        {"enter now", "!! line 1: enter takes no words"},
+        {"escape now", "!! line 1: escape takes no words"},
+    };
+    for (const auto& c : cases) {
+        Outcome run = runSelection(c.line + "\npick " + hex(a) + "\nenter\n", L"_");
+        EXPECT_EQ(run.result, RTNORM) << c.line << "\n" << run.transcript;
+        EXPECT_EQ(run.ids, (Ids{a})) << c.line;
+        EXPECT_NE(run.transcript.find("> " + c.line + "\n" + c.refusal + "\n> pick"), std::string::npos)
+            << c.line << "\n"
+            << run.transcript;
+    }
+}
+
 TEST(SelectionInteractive, WithoutPromptsTheEditorsOwnPromptShows)
 {
     Drawing d;

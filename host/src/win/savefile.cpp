@@ -1,5 +1,5 @@
 // The save-file dialog: GetSaveFileNameW over the front end's "save file"
-// modal, and the headless script line that answers it.
+// modal.
 //
 // The core reads the description, asks the front end through the modal, and
 // applies the platform's rules to the answer: the default extension, the
@@ -116,31 +116,3 @@ BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn)
 }
 
 DWORD CommDlgExtendedError() { return lastError; }
-
-namespace {
-
-// savefile PATH|cancel: chooses a path in the save dialog that is up (a
-// relative path is taken from the script's folder), or cancels it.
-bool saveFileLine(arx::ScriptContext& ctx, const arx::ScriptLine& line)
-{
-    auto* modal = dynamic_cast<arx::SaveFileModal*>(arx::topModal());
-    if (modal == nullptr) {
-        ctx.fail(line, L"no save dialog is up");
-        return false;
-    }
-    if (line.args.size() != 1) {
-        ctx.fail(line, L"usage: savefile PATH|cancel");
-        return false;
-    }
-    if (line.args[0] == L"cancel") {
-        modal->end(0);
-        return true;
-    }
-    modal->chosenPath = ctx.resolvePath(line, line.args[0]);
-    modal->end(1);
-    return true;
-}
-
-const arx::ScriptVerbRegistrar saveFileVerb{{L"savefile", "save file", &saveFileLine, L"savefile PATH|cancel"}};
-
-} // namespace

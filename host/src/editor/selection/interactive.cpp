@@ -1,4 +1,4 @@
-// Interactive selection through the front-end seam, and its script lines.
+// Interactive selection through the front-end seam.
 #include "interactive.h"
 
 #include <algorithm>
@@ -21,21 +21,34 @@ public:
         : SelectionModal(request.selectPrompt), m_catalog(catalog), m_space(space), m_filter(filter), m_request(request)
     {}
 
-    bool pickHandles(const std::vector<std::wstring>& words, std::wstring& error) override
+    bool take(const SelectionInput& input, std::wstring& error) override
     {
-        std::vector<std::uint64_t> handles;
-        if (!parseHandles(words, handles, error))
-            return false;
+        switch (input.kind) {
+        case SelectionInput::Kind::kPick: pick(input.handles); return true;
+        case SelectionInput::Kind::kPickLayer: return pickLayer(input.text, error);
+        case SelectionInput::Kind::kUnpick: unpick(input.handles); return true;
+        case SelectionInput::Kind::kWord: typeWord(input.text); return true;
+        case SelectionInput::Kind::kEnter: end(1); return true;
+        case SelectionInput::Kind::kEscape: end(0); return true;
+        }
+        error = L"this selection does not take that input";
+        return false;
+    }
+
+    const std::vector<std::uint64_t>& picked() const { return m_picked; }
+
+private:
+    void pick(const std::vector<std::uint64_t>& handles)
+    {
         int found = 0;
         for (std::uint64_t h : handles) {
             if (accepts(h) && add(h))
                 ++found;
         }
         report(found);
-        return true;
     }
 
-    bool pickLayer(const std::wstring& layer, std::wstring& error) override
+    bool pickLayer(const std::wstring& layer, std::wstring& error)
     {
         if (m_request.mode.pointsOnly) {
             error = L"this selection takes single picks only";
@@ -53,11 +66,8 @@ public:
 
     // Takes picked entities out of the selection again; the remove prompt is
     // shown the first time.
-    bool unpickHandles(const std::vector<std::wstring>& words, std::wstring& error)
+    void unpick(const std::vector<std::uint64_t>& handles)
     {
-        std::vector<std::uint64_t> handles;
-        if (!parseHandles(words, handles, error))
-            return false;
         if (!m_removing) {
             m_removing = true;
             frontEnd().print(m_request.removePrompt);
@@ -73,36 +83,30 @@ public:
         wchar_t text[64];
         std::swprintf(text, 64, L"\n%d removed, %d total", removed, static_cast<int>(m_picked.size()));
         frontEnd().print(text);
-        return true;
     }
 
     // A word typed at the prompt: one of the caller's keywords (":K"), a
     // selection word of the editor's own, or other input (":?").
-    bool typeWord(const std::wstring& word, std::wstring& error)
+    void typeWord(const std::wstring& word)
     {
-        (void)error;
         std::wstring keyword;
         if (m_request.mode.keywords && matchKeyword(word, keyword)) {
             if (SelectionInputCallback callback = callbacks().keyword) {
                 takeAnswer(callback(keyword.c_str()));
-                return true;
+                return;
             }
         }
         if (selectionWord(word))
-            return true;
+            return;
         if (m_request.mode.otherInput) {
             if (SelectionInputCallback callback = callbacks().other) {
                 takeAnswer(callback(word.c_str()));
-                return true;
+                return;
             }
         }
         frontEnd().print(L"\n*Invalid selection*");
-        return true;
     }
 
-    const std::vector<std::uint64_t>& picked() const { return m_picked; }
-
-private:
     // The keyword list is "Local1 Local2 _ Global1 Global2" or locals alone.
     // A typed word matches a local name in any letter case, or "_" and a
     // global one; the callback is given the global name when there is one.
@@ -230,25 +234,6 @@ private:
         return locked;
     }
 
-    static bool parseHandles(const std::vector<std::wstring>& words, std::vector<std::uint64_t>& handles,
-                             std::wstring& error)
-    {
-        if (words.empty()) {
-            error = L"no handle given";
-            return false;
-        }
-        for (const std::wstring& w : words) {
-            wchar_t* end = nullptr;
-            unsigned long long value = std::wcstoull(w.c_str(), &end, 16);
-            if (w.empty() || end == nullptr || *end != L'\0' || value == 0) {
-                error = L"not a handle: " + w;
-                return false;
-            }
-            handles.push_back(value);
-        }
-        return true;
-    }
-
     // A pick counts when the entity is in the current space, the filter
     // takes it and, with ":L", its layer is not locked.
     bool accepts(std::uint64_t handle) const
@@ -273,7 +258,7 @@ private:
         std::swprintf(text, 64, L"\n%d found, %d total", found, static_cast<int>(m_picked.size()));
         frontEnd().print(text);
         if (m_request.mode.single && found > 0)
-            finish();
+            end(1);
     }
 
     Catalog& m_catalog;
@@ -284,111 +269,11 @@ private:
     bool m_removing = false;
 };
 
-PickModal* currentPickModal()
-{
-    Modal* top = topModal();
-    return top != nullptr && top->kind() == "selection" ? dynamic_cast<PickModal*>(top) : nullptr;
-}
-
-SelectionModal* currentSelection()
-{
-    Modal* top = topModal();
-    return top != nullptr && top->kind() == "selection" ? static_cast<SelectionModal*>(top) : nullptr;
-}
-
-bool pickLine(ScriptContext& ctx, const ScriptLine& line)
-{
-    SelectionModal* modal = currentSelection();
-    std::wstring error;
-    if (modal == nullptr || !modal->pickHandles(line.args, error)) {
-        ctx.fail(line, modal == nullptr ? L"no selection is waiting" : error);
-        return false;
-    }
-    return true;
-}
-
-bool pickLayerLine(ScriptContext& ctx, const ScriptLine& line)
-{
-    SelectionModal* modal = currentSelection();
-    std::wstring error = L"give one layer name";
-    if (modal == nullptr || line.args.size() != 1 || !modal->pickLayer(line.args[0], error)) {
-        ctx.fail(line, modal == nullptr ? L"no selection is waiting" : error);
-        return false;
-    }
-    return true;
-}
-
-bool unpickLine(ScriptContext& ctx, const ScriptLine& line)
-{
-    PickModal* modal = currentPickModal();
-    std::wstring error = L"no selection of entities is waiting";
-    if (modal == nullptr || !modal->unpickHandles(line.args, error)) {
-        ctx.fail(line, error);
-        return false;
-    }
-    return true;
-}
-
-bool keywordLine(ScriptContext& ctx, const ScriptLine& line)
-{
-    PickModal* modal = currentPickModal();
-    std::wstring error = L"no selection of entities is waiting";
-    if (modal != nullptr && line.args.size() != 1)
-        error = L"give one word";
-    if (modal == nullptr || line.args.size() != 1 || !modal->typeWord(line.args[0], error)) {
-        ctx.fail(line, error);
-        return false;
-    }
-    return true;
-}
-
-bool enterLine(ScriptContext& ctx, const ScriptLine& line)
-{
-    SelectionModal* modal = currentSelection();
-    if (modal == nullptr || !line.args.empty()) {
-        ctx.fail(line, modal == nullptr ? L"no selection is waiting" : L"enter takes no words");
-        return false;
-    }
-    modal->finish();
-    return true;
-}
-
-bool escapeLine(ScriptContext& ctx, const ScriptLine& line)
-{
-    SelectionModal* modal = currentSelection();
-    if (modal == nullptr || !line.args.empty()) {
-        ctx.fail(line, modal == nullptr ? L"no selection is waiting" : L"escape takes no words");
-        return false;
-    }
-    modal->cancel();
-    return true;
-}
-
-} // namespace
-
-void registerSelectionVerbs()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    registerScriptVerb({L"pick", "selection", &pickLine, L"pick HANDLE..."});
-    registerScriptVerb({L"picklayer", "selection", &pickLayerLine, L"picklayer LAYER"});
-    registerScriptVerb({L"unpick", "selection", &unpickLine, L"unpick HANDLE..."});
-    registerScriptVerb({L"keyword", "selection", &keywordLine, L"keyword WORD"});
-    registerScriptVerb({L"enter", "selection", &enterLine, L"enter"});
-    registerScriptVerb({L"escape", "selection", &escapeLine, L"escape"});
-}
-
-namespace {
-// The verbs are there as soon as the editor library is loaded.
-const bool kVerbsRegistered = (registerSelectionVerbs(), true);
 } // namespace
 
 int selectInteractively(Catalog& catalog, AcDbObjectId space, const Filter& filter, const InteractiveRequest& request,
                         std::vector<std::uint64_t>& handles)
 {
-    registerSelectionVerbs();
     // The front end shows the modal's prompt when the modal begins.
     PickModal modal(catalog, space, filter, request);
     // Abandoned for want of input, the modal ends with 0 as when cancelled.

@@ -9,8 +9,9 @@
 // selection; with "+." a whole layer cannot be picked. A typed word is one
 // of the caller's keywords (":K", handed to the keyword callback), one of
 // the editor's own ("Last", "Previous", "All"), or other input (":?",
-// handed to the other-input callback). The headless lines for these inputs
-// are registered here (docs/selection.md, section "Headless picks").
+// handed to the other-input callback). The inputs come typed through the
+// seam (SelectionInput); the headless front end reads them from script lines
+// (docs/headless.md).
 #pragma once
 
 #include <cstdint>
@@ -35,9 +36,5 @@ struct InteractiveRequest {
 // RTCAN when cancelled or when no more input can come.
 int selectInteractively(Catalog& catalog, AcDbObjectId space, const Filter& filter, const InteractiveRequest& request,
                         std::vector<std::uint64_t>& handles);
-
-// Registers the script lines pick, picklayer, unpick, keyword, enter and
-// escape for a waiting selection (done once; also when the library loads).
-void registerSelectionVerbs();
 
 } // namespace arx::selection

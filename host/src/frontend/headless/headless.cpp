@@ -155,16 +155,16 @@ void HeadlessFrontEnd::dispatch(const ScriptLine& line)
 {
     Modal* top = topModal();
     const std::string here = top ? top->kind() : std::string(kTopLevel);
-    const ScriptVerb* chosen = nullptr;
-    const ScriptVerb* elsewhere = nullptr;
-    for (const ScriptVerb& v : scriptVerbs()) {
-        if (v.verb != line.verb)
+    const Verb* chosen = nullptr;
+    const Verb* elsewhere = nullptr;
+    for (const Verb& v : verbs()) {
+        if (v.name != line.verb)
             continue;
-        if (v.when == here) {
+        if (v.where == here) {
             chosen = &v;
             break;
         }
-        if (v.when == kAnyTime)
+        if (v.where == std::string_view(kAnyTime))
             chosen = &v;
         else
             elsewhere = &v;
@@ -175,10 +175,10 @@ void HeadlessFrontEnd::dispatch(const ScriptLine& line)
         else if (top != nullptr)
             fail(line, L"\"" + line.verb + L"\" cannot be done while a " + kindName(top->kind()) + L" is up");
         else
-            fail(line, L"\"" + line.verb + L"\" needs a " + kindName(elsewhere->when) + L" to be up");
+            fail(line, L"\"" + line.verb + L"\" needs a " + kindName(elsewhere->where) + L" to be up");
         return;
     }
-    chosen->handler(*this, line);
+    chosen->handler(*this, *chosen, line);
 }
 
 void HeadlessFrontEnd::write(std::wstring_view text)

@@ -1,8 +1,8 @@
 // The headless front end: runs a script of things a person does and writes
 // what the person would see to a transcript.
 //
-// Each line is looked up in the table of script verbs (frontend/seam) and
-// run by whichever loop is waiting: the top-level loop, or the modal loop of a
+// Each line is looked up in the table of verbs (verbs.h) and run by
+// whichever loop is waiting: the top-level loop, or the modal loop of a
 // message box, selection or dialog that is up. Output rules of the
 // transcript:
 //   > LINE         each line read (blank lines and comments are not echoed)
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/headless/verbs.h"
 #include "frontend/seam/frontend.h"
 
 namespace arx::headless {

@@ -1,11 +1,14 @@
-// The script verbs of the host itself: drawings, modules, commands, message
-// boxes, posted messages and quitting. Other parts register their own verbs
-// the same way (frontend/seam/frontend.h).
+// The verbs of the headless script language and their handlers: drawings,
+// modules, commands, posted messages, the answers to message boxes, the save
+// dialog and selections, and quitting. The table at the end is the
+// language's reference.
 #include "frontend/headless/verbs.h"
 
+#include <cstdint>
 #include <cwchar>
 
 #include "arx/winuser.h"
+#include "arx/wstr.h"
 #include "editor/editorsys.h"
 #include "win/winsys.h"
 
@@ -13,18 +16,18 @@ namespace arx::headless {
 
 namespace {
 
-bool needArgs(ScriptContext& ctx, const ScriptLine& line, std::size_t min, std::size_t max, const wchar_t* usage)
+bool needArgs(ScriptContext& ctx, const Verb& verb, const ScriptLine& line, std::size_t min, std::size_t max)
 {
     if (line.args.size() < min || line.args.size() > max) {
-        ctx.fail(line, std::wstring(L"usage: ") + usage);
+        ctx.fail(line, L"usage: " + verb.usage());
         return false;
     }
     return true;
 }
 
-bool openLine(ScriptContext& ctx, const ScriptLine& line)
+bool openLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
 {
-    if (!needArgs(ctx, line, 1, 1, L"open PATH"))
+    if (!needArgs(ctx, verb, line, 1, 1))
         return false;
     std::wstring why;
     if (arx::editor::openDrawing(ctx.resolvePath(line, line.args[0]), why) != Acad::eOk) {
@@ -34,17 +37,17 @@ bool openLine(ScriptContext& ctx, const ScriptLine& line)
     return true;
 }
 
-bool newLine(ScriptContext& ctx, const ScriptLine& line)
+bool newLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
 {
-    if (!needArgs(ctx, line, 0, 0, L"new"))
+    if (!needArgs(ctx, verb, line, 0, 0))
         return false;
     arx::editor::newDocument();
     return true;
 }
 
-bool saveLine(ScriptContext& ctx, const ScriptLine& line)
+bool saveLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
 {
-    if (!needArgs(ctx, line, 0, 0, L"save"))
+    if (!needArgs(ctx, verb, line, 0, 0))
         return false;
     std::wstring why;
     if (arx::editor::saveDrawing(acDocManagerPtr()->curDocument(), L"", why) != Acad::eOk) {
@@ -54,9 +57,9 @@ bool saveLine(ScriptContext& ctx, const ScriptLine& line)
     return true;
 }
 
-bool saveAsLine(ScriptContext& ctx, const ScriptLine& line)
+bool saveAsLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
 {
-    if (!needArgs(ctx, line, 1, 1, L"saveas PATH"))
+    if (!needArgs(ctx, verb, line, 1, 1))
         return false;
     std::wstring why;
     if (arx::editor::saveDrawing(acDocManagerPtr()->curDocument(), ctx.resolvePath(line, line.args[0]), why)
@@ -67,9 +70,9 @@ bool saveAsLine(ScriptContext& ctx, const ScriptLine& line)
     return true;
 }
 
-bool loadLine(ScriptContext& ctx, const ScriptLine& line)
+bool loadLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
 {
-    if (!needArgs(ctx, line, 1, 1, L"load PATH"))
+    if (!needArgs(ctx, verb, line, 1, 1))
         return false;
     std::wstring why;
     if (arx::editor::loadModule(ctx.resolvePath(line, line.args[0]), why) == arx::editor::LoadResult::kFailed) {
@@ -79,9 +82,9 @@ bool loadLine(ScriptContext& ctx, const ScriptLine& line)
     return true;
 }
 
-bool unloadLine(ScriptContext& ctx, const ScriptLine& line)
+bool unloadLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
 {
-    if (!needArgs(ctx, line, 1, 1, L"unload PATH"))
+    if (!needArgs(ctx, verb, line, 1, 1))
         return false;
     std::wstring why;
     if (!arx::editor::unloadModule(ctx.resolvePath(line, line.args[0]), why)) {
@@ -91,9 +94,9 @@ bool unloadLine(ScriptContext& ctx, const ScriptLine& line)
     return true;
 }
 
-bool commandLine(ScriptContext& ctx, const ScriptLine& line)
+bool commandLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
 {
-    if (!needArgs(ctx, line, 1, 1, L"command NAME"))
+    if (!needArgs(ctx, verb, line, 1, 1))
         return false;
     switch (arx::editor::runCommand(line.args[0])) {
     case Acad::eOk: return true;
@@ -103,9 +106,9 @@ bool commandLine(ScriptContext& ctx, const ScriptLine& line)
     }
 }
 
-bool answerLine(ScriptContext& ctx, const ScriptLine& line)
+bool answerLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
 {
-    if (!needArgs(ctx, line, 1, 1, L"answer OK|Yes|No|Cancel|Abort|Retry|Ignore"))
+    if (!needArgs(ctx, verb, line, 1, 1))
         return false;
     auto* box = dynamic_cast<MessageBoxModal*>(topModal());
     if (box == nullptr) {
@@ -122,7 +125,7 @@ bool answerLine(ScriptContext& ctx, const ScriptLine& line)
         if (_wcsicmp(a.name, line.args[0].c_str()) == 0)
             id = a.id;
     if (id == 0) {
-        ctx.fail(line, L"no button is called \"" + line.args[0] + L"\": answer OK|Yes|No|Cancel|Abort|Retry|Ignore");
+        ctx.fail(line, L"no button is called \"" + line.args[0] + L"\": " + verb.usage());
         return false;
     }
     bool offered = false;
@@ -146,9 +149,9 @@ bool parseNumber(const std::wstring& text, long long& value)
     return end != nullptr && *end == 0;
 }
 
-bool postLine(ScriptContext& ctx, const ScriptLine& line)
+bool postLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
 {
-    if (!needArgs(ctx, line, 2, 4, L"post CLASS MESSAGE [WPARAM [LPARAM]]"))
+    if (!needArgs(ctx, verb, line, 2, 4))
         return false;
     HWND hwnd = arx::win::findWindowOfClass(line.args[0]);
     if (hwnd == nullptr) {
@@ -182,28 +185,179 @@ bool postLine(ScriptContext& ctx, const ScriptLine& line)
     return true;
 }
 
-bool quitLine(ScriptContext& ctx, const ScriptLine& line)
+bool quitLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
 {
-    if (!needArgs(ctx, line, 0, 0, L"quit"))
+    if (!needArgs(ctx, verb, line, 0, 0))
         return false;
     ctx.requestQuit();
     return true;
 }
 
+// The save dialog that is up; fails the line when there is none.
+SaveFileModal* waitingSaveDialog(ScriptContext& ctx, const ScriptLine& line)
+{
+    auto* modal = dynamic_cast<SaveFileModal*>(topModal());
+    if (modal == nullptr)
+        ctx.fail(line, L"no save dialog is up");
+    return modal;
+}
+
+bool saveFileLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    SaveFileModal* modal = waitingSaveDialog(ctx, line);
+    if (modal == nullptr || !needArgs(ctx, verb, line, 1, 1))
+        return false;
+    if (line.args[0] == L"cancel")
+        modal->answer({.cancelled = true, .path = L""});
+    else
+        modal->answer({.cancelled = false, .path = ctx.resolvePath(line, line.args[0])});
+    return true;
+}
+
+// The selection that is waiting; fails the line when there is none.
+SelectionModal* waitingSelection(ScriptContext& ctx, const ScriptLine& line)
+{
+    auto* modal = dynamic_cast<SelectionModal*>(topModal());
+    if (modal == nullptr)
+        ctx.fail(line, L"no selection is waiting");
+    return modal;
+}
+
+// Hands the input to the selection; a refused input fails the line.
+bool give(ScriptContext& ctx, const ScriptLine& line, SelectionModal& modal, const SelectionInput& input)
+{
+    std::wstring error;
+    if (!modal.take(input, error)) {
+        ctx.fail(line, error);
+        return false;
+    }
+    return true;
+}
+
+// Entity handles are written in hexadecimal, as the drawing file has them.
+bool parseHandles(ScriptContext& ctx, const ScriptLine& line, std::vector<std::uint64_t>& handles)
+{
+    if (line.args.empty()) {
+        ctx.fail(line, L"no handle given");
+        return false;
+    }
+    for (const std::wstring& w : line.args) {
+        wchar_t* end = nullptr;
+        const unsigned long long value = std::wcstoull(w.c_str(), &end, 16);
+        if (w.empty() || end == nullptr || *end != L'\0' || value == 0) {
+            ctx.fail(line, L"not a handle: " + w);
+            return false;
+        }
+        handles.push_back(value);
+    }
+    return true;
+}
+
+bool pickLine(ScriptContext& ctx, const Verb&, const ScriptLine& line)
+{
+    SelectionModal* modal = waitingSelection(ctx, line);
+    SelectionInput input{.kind = SelectionInput::Kind::kPick, .handles = {}, .text = {}};
+    return modal != nullptr && parseHandles(ctx, line, input.handles) && give(ctx, line, *modal, input);
+}
+
+bool unpickLine(ScriptContext& ctx, const Verb&, const ScriptLine& line)
+{
+    SelectionModal* modal = waitingSelection(ctx, line);
+    SelectionInput input{.kind = SelectionInput::Kind::kUnpick, .handles = {}, .text = {}};
+    return modal != nullptr && parseHandles(ctx, line, input.handles) && give(ctx, line, *modal, input);
+}
+
+// A line of one word handed to the selection as `kind`; `why` when the line
+// has another count of words.
+bool oneWordLine(ScriptContext& ctx, const ScriptLine& line, SelectionInput::Kind kind, const wchar_t* why)
+{
+    SelectionModal* modal = waitingSelection(ctx, line);
+    if (modal == nullptr)
+        return false;
+    if (line.args.size() != 1) {
+        ctx.fail(line, why);
+        return false;
+    }
+    return give(ctx, line, *modal, {.kind = kind, .handles = {}, .text = line.args[0]});
+}
+
+bool pickLayerLine(ScriptContext& ctx, const Verb&, const ScriptLine& line)
+{
+    return oneWordLine(ctx, line, SelectionInput::Kind::kPickLayer, L"give one layer name");
+}
+
+bool keywordLine(ScriptContext& ctx, const Verb&, const ScriptLine& line)
+{
+    return oneWordLine(ctx, line, SelectionInput::Kind::kWord, L"give one word");
+}
+
+// A line of no words handed to the selection as `kind`.
+bool keyPressLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line, SelectionInput::Kind kind)
+{
+    SelectionModal* modal = waitingSelection(ctx, line);
+    if (modal == nullptr)
+        return false;
+    if (!line.args.empty()) {
+        ctx.fail(line, std::wstring(verb.name) + L" takes no words");
+        return false;
+    }
+    return give(ctx, line, *modal, {.kind = kind, .handles = {}, .text = {}});
+}
+
+bool enterLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    return keyPressLine(ctx, verb, line, SelectionInput::Kind::kEnter);
+}
+
+bool escapeLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    return keyPressLine(ctx, verb, line, SelectionInput::Kind::kEscape);
+}
+
+// The reference: one row per verb, in the order docs/headless.md lists them.
+constexpr Verb kVerbs[] = {
+    {L"open", L"PATH", kTopLevel, L"opens the drawing file as a new current document", &openLine},
+    {L"new", L"", kTopLevel, L"makes a new empty drawing the current document", &newLine},
+    {L"save", L"", kTopLevel, L"saves the current drawing to its file", &saveLine},
+    {L"saveas", L"PATH", kTopLevel, L"saves the current drawing to PATH, which becomes its file", &saveAsLine},
+    {L"load", L"PATH", kTopLevel, L"loads a module file: attach, version check, initialise", &loadLine},
+    {L"unload", L"PATH", kTopLevel, L"unloads a loaded module", &unloadLine},
+    {L"command", L"NAME", kTopLevel, L"types the command's name on the command line", &commandLine},
+    {L"post", L"CLASS MESSAGE [WPARAM [LPARAM]]", kAnyTime, L"posts a message to the first window of that class",
+     &postLine},
+    {L"answer", L"OK|Yes|No|Cancel|Abort|Retry|Ignore", "message box",
+     L"presses a button of the message box that is up", &answerLine},
+    {L"savefile", L"PATH|cancel", "save file", L"chooses PATH in the save dialog, or cancels it", &saveFileLine},
+    {L"pick", L"HANDLE...", "selection", L"picks the entities of those handles (hexadecimal)", &pickLine},
+    {L"picklayer", L"LAYER", "selection", L"picks every accepted entity on the layers the name matches",
+     &pickLayerLine},
+    {L"unpick", L"HANDLE...", "selection", L"takes picked entities out of the selection again", &unpickLine},
+    {L"keyword", L"WORD", "selection", L"types a word at the selection's prompt", &keywordLine},
+    {L"enter", L"", "selection", L"finishes the selection (Enter)", &enterLine},
+    {L"escape", L"", "selection", L"cancels the selection (Escape)", &escapeLine},
+    {L"quit", L"", kAnyTime, L"ends the run after this line", &quitLine},
+};
+
 } // namespace
 
-void registerHostVerbs()
+std::wstring Verb::usage() const
 {
-    registerScriptVerb({L"open", kTopLevel, &openLine, L"open PATH"});
-    registerScriptVerb({L"new", kTopLevel, &newLine, L"new"});
-    registerScriptVerb({L"save", kTopLevel, &saveLine, L"save"});
-    registerScriptVerb({L"saveas", kTopLevel, &saveAsLine, L"saveas PATH"});
-    registerScriptVerb({L"load", kTopLevel, &loadLine, L"load PATH"});
-    registerScriptVerb({L"unload", kTopLevel, &unloadLine, L"unload PATH"});
-    registerScriptVerb({L"command", kTopLevel, &commandLine, L"command NAME"});
-    registerScriptVerb({L"answer", "message box", &answerLine, L"answer OK|Yes|No|Cancel"});
-    registerScriptVerb({L"post", kAnyTime, &postLine, L"post CLASS MESSAGE [WPARAM [LPARAM]]"});
-    registerScriptVerb({L"quit", kAnyTime, &quitLine, L"quit"});
+    std::wstring text = name;
+    if (*words != L'\0')
+        text += std::wstring(L" ") + words;
+    return text;
 }
+
+std::wstring Verb::whereName() const
+{
+    const std::string kind = where;
+    if (kind == kTopLevel)
+        return L"top level";
+    if (kind == kAnyTime)
+        return L"any time";
+    return arx::fromUtf8(kind);
+}
+
+std::span<const Verb> verbs() { return kVerbs; }
 
 } // namespace arx::headless

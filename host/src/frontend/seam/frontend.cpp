@@ -1,4 +1,4 @@
-// The current front end, the modal stack and the table of script verbs.
+// The current front end and the modal stack.
 #include "frontend/seam/frontend.h"
 
 #include <algorithm>
@@ -22,12 +22,6 @@ public:
 QuietFrontEnd quiet;
 FrontEnd* current = &quiet;
 std::vector<Modal*> modals;
-
-std::vector<ScriptVerb>& verbs()
-{
-    static std::vector<ScriptVerb> table;
-    return table;
-}
 
 } // namespace
 
@@ -54,6 +48,16 @@ std::wstring MessageBoxModal::iconName() const
     }
 }
 
+void SaveFileModal::answer(const FileChoice& choice)
+{
+    if (choice.cancelled) {
+        end(0);
+        return;
+    }
+    chosenPath = choice.path;
+    end(1);
+}
+
 FrontEnd& frontEnd() { return *current; }
 void setFrontEnd(FrontEnd* frontEnd) { current = frontEnd ? frontEnd : &quiet; }
 
@@ -66,19 +70,5 @@ void popModal(Modal& modal)
     if (it != modals.end())
         modals.erase(it);
 }
-
-void registerScriptVerb(ScriptVerb verb)
-{
-    auto& table = verbs();
-    for (auto& v : table) {
-        if (v.verb == verb.verb && v.when == verb.when) {
-            v = std::move(verb);
-            return;
-        }
-    }
-    table.push_back(std::move(verb));
-}
-
-const std::vector<ScriptVerb>& scriptVerbs() { return verbs(); }
 
 } // namespace arx

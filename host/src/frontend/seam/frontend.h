@@ -7,12 +7,16 @@
 //   - modals: whenever the core waits for the person (a message box, the save
 //     dialog, an interactive selection, later modal dialogs) it pushes a Modal,
 //     tells the front end, and runs its own loop, asking the front end for one
-//     input at a time until the modal has ended;
+//     input at a time until the modal has ended. The front end hands each
+//     input to the modal as a typed answer (a button, a FileChoice, a
+//     SelectionInput); how a person gives it (a script line, a click) stays
+//     with the front end;
 //   - observation: windows created, shown, moved, changed and destroyed, for
 //     a front end that mirrors the window system.
 // Host-internal: modules never include this header.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,11 +76,19 @@ struct FileFilter {
     std::wstring pattern;     // "*.json"
 };
 
-// The save-file dialog. The person either chooses a path (end with 1 after
-// setting `chosenPath`) or cancels (end with 0).
+// What the person answers a save dialog: a path, or to cancel.
+struct FileChoice {
+    bool cancelled = false;
+    std::wstring path; // absolute, as chosen: the dialog adds its default extension itself
+};
+
+// The save-file dialog. answer() ends it: with 1 and `chosenPath` set for a
+// path, with 0 when cancelled.
 class SaveFileModal : public Modal {
 public:
     SaveFileModal() : Modal("save file") {}
+    void answer(const FileChoice& choice);
+
     HWND owner = nullptr;
     std::wstring title;         // empty: the platform's default title
     std::wstring proposedName;  // the name the dialog starts with
@@ -85,31 +97,33 @@ public:
     std::vector<FileFilter> filters;
     int filterIndex = 1; // 1-based, as the platform counts
     DWORD flags = 0;
-    std::wstring chosenPath; // set by whoever ends it with 1
+    std::wstring chosenPath; // set by answer() for a chosen path
 };
 
-// An interactive entity selection: a prompt, then picks until the person
-// finishes (Enter) or cancels (Escape). The selection code subclasses this
-// and does the picking; front ends call these entry points.
+// One thing the person does while a selection waits.
+struct SelectionInput {
+    enum class Kind {
+        kPick,      // picks the entities of `handles`
+        kPickLayer, // picks every entity on the layers `text` matches (a wildcard pattern)
+        kUnpick,    // takes the entities of `handles` out of the selection again
+        kWord,      // `text` typed at the prompt: a keyword, "Last", "Previous", "All" or other input
+        kEnter,     // finishes the selection
+        kEscape,    // cancels the selection
+    };
+    Kind kind = Kind::kEnter;
+    std::vector<std::uint64_t> handles; // kPick, kUnpick: entity handles, in the order given
+    std::wstring text;                  // kPickLayer, kWord
+};
+
+// An interactive entity selection: a prompt, then inputs until the person
+// finishes (Enter, or the first pick of a single selection) or cancels
+// (Escape). The selection code subclasses this and does the picking.
 class SelectionModal : public Modal {
 public:
     explicit SelectionModal(std::wstring prompt) : Modal("selection"), prompt(std::move(prompt)) {}
-    // Each answers false with `error` set when the input is refused; the
-    // modal then keeps waiting.
-    virtual bool pickHandles(const std::vector<std::wstring>& handles, std::wstring& error)
-    {
-        (void)handles;
-        error = L"picking is not available";
-        return false;
-    }
-    virtual bool pickLayer(const std::wstring& layer, std::wstring& error)
-    {
-        (void)layer;
-        error = L"picking by layer is not available";
-        return false;
-    }
-    virtual void finish() { end(1); }
-    virtual void cancel() { end(0); }
+    // Takes one input; false with `error` set when the input is refused, and
+    // the modal then keeps waiting.
+    virtual bool take(const SelectionInput& input, std::wstring& error) = 0;
 
     std::wstring prompt;
 };
@@ -157,63 +171,5 @@ Modal* topModal();
 // Host internal, for the loop that runs a modal.
 void pushModal(Modal& modal);
 void popModal(Modal& modal);
-
-// ---------------------------------------------------------------------------
-// Script verbs: what one line of a headless script can say. Parts of the host
-// register their own verbs here; the headless front end looks each line up.
-
-// One line of a script, split into words ("double quotes" keep spaces).
-struct ScriptLine {
-    std::wstring text;              // the line as written
-    std::wstring verb;              // the first word
-    std::vector<std::wstring> args; // the other words
-    int number = 0;                 // 1-based line number
-    std::wstring source;            // script file name, or "stdin"
-    std::wstring folder;            // folder relative paths are read from
-};
-
-// What a verb handler can ask of the front end running it.
-class ScriptContext {
-public:
-    virtual ~ScriptContext() = default;
-    // Reports the line as not carried out; the run's exit status becomes 1.
-    virtual void fail(const ScriptLine& line, std::wstring_view why) = 0;
-    // A path of the line made absolute: "${BIN}" and "${SCRIPT}" expand to
-    // the program's and the script's folder; a relative path is read from the
-    // script's folder (the working folder for standard input).
-    virtual std::wstring resolvePath(const ScriptLine& line, const std::wstring& path) = 0;
-    // Writes a transcript line of its own (a newline is added).
-    virtual void note(std::wstring_view text) = 0;
-    // Asks the run to end after this line.
-    virtual void requestQuit() = 0;
-};
-
-// When a verb may run. kTopLevel: only when no modal is up. kAnyTime: also
-// inside a modal, nested. Any other text: only when the innermost modal is of
-// that kind ("message box", "selection", ...).
-inline constexpr const char* kTopLevel = "";
-inline constexpr const char* kAnyTime = "*";
-
-// Answers false after ctx.fail() when the line cannot be carried out.
-using ScriptVerbHandler = bool (*)(ScriptContext& ctx, const ScriptLine& line);
-
-struct ScriptVerb {
-    std::wstring verb; // lower case
-    std::string when;  // kTopLevel, kAnyTime or a modal kind
-    ScriptVerbHandler handler;
-    std::wstring usage; // "answer OK|Yes|No|Cancel"
-};
-
-// Adds a verb. One verb may be registered for several `when`s (Escape answers
-// a selection and, separately, a dialog); a second registration for the same
-// verb and `when` replaces the first.
-void registerScriptVerb(ScriptVerb verb);
-const std::vector<ScriptVerb>& scriptVerbs();
-
-// Registers a verb when the library holding it is loaded:
-//   static arx::ScriptVerbRegistrar reg{{L"pick", "selection", &pickLine, L"pick HANDLE..."}};
-struct ScriptVerbRegistrar {
-    explicit ScriptVerbRegistrar(ScriptVerb verb) { registerScriptVerb(std::move(verb)); }
-};
 
 } // namespace arx
