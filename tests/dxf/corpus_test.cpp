@@ -1,53 +1,37 @@
 // Every drawing of LibreCAD's symbol library loads, and load -> save -> load
 // keeps each entity's handle, kind, layer and geometry and every record's
-// tags; a second save writes the same bytes as the first.
+// tags; a second save writes the same bytes as the first. The drawings are
+// dealt into shards, one test case each, so that CTest runs them side by
+// side.
 //
 // ARX_DXF_CORPUS_SAMPLE=N reads every Nth file only (for slow builds).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-
 #include "arx/dxf.h"
 #include "arx/wstr.h"
 #include "describe.h"
+#include "support/librecadcorpus.h"
 
 namespace {
 
-const char* const kLibrary = "/usr/share/librecad/library";
+constexpr int kShards = 16;
 
-std::vector<std::string> corpus()
+class DxfCorpus : public ::testing::TestWithParam<int> {};
+
+TEST_P(DxfCorpus, LibreCadLibraryRoundTrips)
 {
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(kLibrary, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        const auto ext = it->path().extension().string();
-        if (ext == ".dxf" || ext == ".DXF")
-            files.push_back(it->path().string());
-    }
-    std::sort(files.begin(), files.end());
-    std::size_t step = 1;
-    if (const char* s = std::getenv("ARX_DXF_CORPUS_SAMPLE"))
-        step = std::max(1L, std::atol(s));
-    std::vector<std::string> picked;
-    for (std::size_t i = 0; i < files.size(); i += step)
-        picked.push_back(files[i]);
-    return picked;
-}
-
-} // namespace
-
-TEST(DxfCorpus, LibreCadLibraryRoundTrips)
-{
-    const auto files = corpus();
-    if (files.empty())
+    const auto library = arx::test::libreCadDrawings();
+    if (library.empty())
         GTEST_SKIP() << "librecad-data is not installed";
+    const auto shard =
+        arx::test::corpusShard(library, arx::test::corpusStep("ARX_DXF_CORPUS_SAMPLE", 1), GetParam(), kShards);
+    if (shard.empty())
+        GTEST_SKIP() << "no drawing of the sample falls in this shard";
     int failures = 0;
-    for (const auto& path : files) {
+    for (const auto& drawing : shard) {
         if (failures > 20)
             break;
+        const std::string path = drawing.path.string();
         SCOPED_TRACE(path);
         const std::string original = dxftest::readFile(path);
         auto first = arx::readDxfBytes(original);
@@ -107,3 +91,8 @@ TEST(DxfCorpus, LibreCadLibraryRoundTrips)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, DxfCorpus, ::testing::Range(0, kShards),
+                         [](const auto& info) { return arx::test::shardName(info.param); });
+
+} // namespace

@@ -12,8 +12,19 @@ namespace dxftest {
 namespace {
 
 std::string num(double v) { return arx::dxf::formatDouble(v); }
-std::string pt(const AcGePoint3d& p) { return "(" + num(p.x) + "," + num(p.y) + "," + num(p.z) + ")"; }
-std::string vec(const AcGeVector3d& p) { return "(" + num(p.x) + "," + num(p.y) + "," + num(p.z) + ")"; }
+std::string triple(double x, double y, double z)
+{
+    std::string text = "(";
+    text += num(x);
+    text += ',';
+    text += num(y);
+    text += ',';
+    text += num(z);
+    text += ')';
+    return text;
+}
+std::string pt(const AcGePoint3d& p) { return triple(p.x, p.y, p.z); }
+std::string vec(const AcGeVector3d& p) { return triple(p.x, p.y, p.z); }
 
 } // namespace
 

@@ -185,7 +185,9 @@ inline std::string handleOf(AcDbObjectId id) { return arx::dxf::formatHandle(id.
 // The value of a header variable's first group in written ASCII DXF.
 inline std::string headerValue(std::string_view dxf, std::string_view name)
 {
-    const std::string key = "\n" + std::string(name) + "\n";
+    std::string key = "\n";
+    key += name;
+    key += '\n';
     std::size_t p = dxf.find(key);
     if (p == std::string_view::npos)
         return {};

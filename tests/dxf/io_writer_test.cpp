@@ -190,6 +190,14 @@ AcDbObjectId idOf(AcDbDatabase* db, std::uint64_t handle)
     return id;
 }
 
+// A pointer cell as storeRows prints it: "#" and the handle it names.
+std::string reference(AcDbObjectId id)
+{
+    std::string text = "#";
+    text += handleOf(id);
+    return text;
+}
+
 // The store's table under `key`, as rows of cells in text.
 std::vector<std::string> storeRows(AcDbDatabase* db, const ACHAR* key)
 {
@@ -235,7 +243,7 @@ std::vector<std::string> storeRows(AcDbDatabase* db, const ACHAR* key)
             }
             default: {
                 AcDbObjectId& id = cell;
-                row += "#" + handleOf(id);
+                row += reference(id);
                 break;
             }
             }
@@ -257,7 +265,7 @@ TEST(DxfWriter, NewDrawingWithStoreReadsBackInEveryVersion)
     const auto entities = dxftest::describeEntities(db.get());
     const auto items = storeRows(db.get(), L"items");
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[1], "#" + handleOf(outline) + " 一号楼 2 0.30000000000000004 true 1.5,-2.25,1e-300 ");
+    EXPECT_EQ(items[1], reference(outline) + " 一号楼 2 0.30000000000000004 true 1.5,-2.25,1e-300 ");
     struct Case {
         const char* version;
         int binary;
@@ -300,7 +308,7 @@ TEST(DxfWriter, PointerToAnErasedObjectIsSavedAsTheNullHandle)
     EXPECT_TRUE(back.warnings.empty()) << arx::toUtf8(back.warnings.front());
     const auto items = storeRows(back.database.get(), L"items");
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[1].substr(0, items[1].find(' ')), "#" + handleOf(AcDbObjectId::kNull));
+    EXPECT_EQ(items[1].substr(0, items[1].find(' ')), reference(AcDbObjectId::kNull));
 }
 
 TEST(DxfWriter, NewDrawingWithoutObjectsStaysR12)

@@ -101,7 +101,13 @@ Case parseCase(const std::string& text)
     return c;
 }
 
-std::string quoted(const std::string& text) { return "'" + replaceAll(text, "'", "'\\''") + "'"; }
+std::string quoted(const std::string& text)
+{
+    std::string q = "'";
+    q += replaceAll(text, "'", "'\\''");
+    q += '\'';
+    return q;
+}
 
 struct Outcome {
     std::string transcript;
@@ -158,12 +164,19 @@ protected:
             writeFile(work / "config" / "arxhost" / "applications", text);
         }
         writeFile(work / "script", c.script);
-        std::string command = "cd " + quoted(work.string()) + " && XDG_CONFIG_HOME="
-                              + quoted((work / "config").string()) + " " + quoted(bin + "/arxhost") + " --headless";
+        std::string command = "cd ";
+        command += quoted(work.string());
+        command += " && XDG_CONFIG_HOME=";
+        command += quoted((work / "config").string());
+        command += ' ';
+        command += quoted(bin + "/arxhost");
+        command += " --headless";
         if (!c.fromStdin)
             command += " --script script";
-        if (!c.args.empty())
-            command += " " + expand(c.args);
+        if (!c.args.empty()) {
+            command += ' ';
+            command += expand(c.args);
+        }
         command += c.fromStdin ? " <script" : " </dev/null";
         command += " 2>errors";
 

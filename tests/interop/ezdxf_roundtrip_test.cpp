@@ -16,6 +16,7 @@
 #include "arx/dxf.h"
 #include "arx/wstr.h"
 #include "interop.h"
+#include "support/librecadcorpus.h"
 
 namespace {
 
@@ -405,40 +406,40 @@ TEST_P(StoreThroughEzdxf, StoreAddedUnderFreshHandles)
 // Drawings of LibreCAD's symbol library (written by another program, its
 // libdxfrw) saved by us: ezdxf finds in each everything it found in the
 // original. Every 40th file (about 30); ARX_INTEROP_CORPUS_STEP=1 takes
-// them all.
-TEST(LibreCadThroughEzdxf, SavedDrawingsKeepWhatEzdxfSees)
+// them all. The drawings are dealt into shards, one test case each.
+constexpr int kLibreCadShards = 8;
+
+class LibreCadThroughEzdxf : public ::testing::TestWithParam<int> {};
+
+TEST_P(LibreCadThroughEzdxf, SavedDrawingsKeepWhatEzdxfSees)
 {
     if (!haveEzdxf())
         GTEST_SKIP() << "python3-ezdxf is not installed for " << kPython;
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/librecad/library", ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        const auto ext = it->path().extension().string();
-        if (ext == ".dxf" || ext == ".DXF")
-            files.push_back(it->path());
-    }
-    if (files.empty())
+    const auto library = arx::test::libreCadDrawings();
+    if (library.empty())
         GTEST_SKIP() << "librecad-data is not installed";
-    std::sort(files.begin(), files.end());
-    std::size_t step = 40;
-    if (const char* s = std::getenv("ARX_INTEROP_CORPUS_STEP"))
-        step = std::max(1UL, std::strtoul(s, nullptr, 10));
+    const auto shard = arx::test::corpusShard(library, arx::test::corpusStep("ARX_INTEROP_CORPUS_STEP", 40), GetParam(),
+                                              kLibreCadShards);
+    if (shard.empty())
+        GTEST_SKIP() << "no drawing of the sample falls in this shard";
 
     std::vector<std::filesystem::path> pairs; // original, saved, ...
-    for (std::size_t i = 0; i < files.size(); i += step) {
-        auto read = arx::readDxfFile(files[i]);
+    for (const auto& drawing : shard) {
+        auto read = arx::readDxfFile(drawing.path);
         if (!read.database) {
-            ADD_FAILURE() << files[i] << ": " << arx::toUtf8(read.errorText);
+            ADD_FAILURE() << drawing.path << ": " << arx::toUtf8(read.errorText);
             continue;
         }
-        const auto saved = scratch() / ("librecad_" + std::to_string(i) + ".dxf");
+        std::string name = "librecad_";
+        name += std::to_string(drawing.index);
+        name += ".dxf";
+        const auto saved = scratch() / name;
         std::wstring why;
         if (arx::saveDxfFile(read.database.get(), saved, &why) != Acad::eOk) {
-            ADD_FAILURE() << files[i] << ": not saved: " << arx::toUtf8(why);
+            ADD_FAILURE() << drawing.path << ": not saved: " << arx::toUtf8(why);
             continue;
         }
-        pairs.push_back(files[i]);
+        pairs.push_back(drawing.path);
         pairs.push_back(saved);
     }
     const Json seen = inspectAll(pairs);
@@ -461,5 +462,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, ThroughEzdxf, ::testing::ValuesIn(ezdxfCases(
 INSTANTIATE_TEST_SUITE_P(Versions, StoreThroughEzdxf,
                          ::testing::Values("r2000", "r2000_gbk", "r2007", "r2018", "r2000_gbk_bin", "r2018_bin"),
                          [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Shards, LibreCadThroughEzdxf, ::testing::Range(0, kLibreCadShards),
+                         [](const auto& info) { return arx::test::shardName(info.param); });
 
 } // namespace

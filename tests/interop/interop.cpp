@@ -448,8 +448,10 @@ int checkStore(AcDbDatabase* db, const cJSON* datatables)
 Json inspectAll(const std::vector<std::filesystem::path>& files)
 {
     std::string command = std::string(kPython) + " " + quote(script("read_back.py"));
-    for (const auto& f : files)
-        command += " " + quote(f);
+    for (const auto& f : files) {
+        command += ' ';
+        command += quote(f);
+    }
     int rc = -1;
     Json json = parse(run(command, &rc));
     if (rc != 0)

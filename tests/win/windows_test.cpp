@@ -49,9 +49,14 @@ LRESULT recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
         names.emplace_back(hwnd, static_cast<const char*>(cs->lpCreateParams));
     }
-    if (message != WM_GETTEXT && message != WM_GETTEXTLENGTH)
-        received.push_back(nameOf(hwnd) + ":" + messageName(message)
-                           + (message >= WM_USER ? "/" + std::to_string(wParam) : ""));
+    if (message != WM_GETTEXT && message != WM_GETTEXTLENGTH) {
+        std::string entry = nameOf(hwnd) + ":" + messageName(message);
+        if (message >= WM_USER) {
+            entry += '/';
+            entry += std::to_string(wParam);
+        }
+        received.push_back(entry);
+    }
     if (message == WM_CREATE)
         return createResult;
     return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -54,11 +54,14 @@ void appendPrintf(std::wstring& out, const std::string& fmt, T value)
 
 void appendNumber(std::wstring& out, const Spec& spec, char conversion, std::va_list& args)
 {
-    std::string fmt = "%" + spec.flags;
+    std::string fmt = "%";
+    fmt += spec.flags;
     if (spec.width >= 0)
         fmt += std::to_string(spec.width);
-    if (spec.precision >= 0)
-        fmt += "." + std::to_string(spec.precision);
+    if (spec.precision >= 0) {
+        fmt += '.';
+        fmt += std::to_string(spec.precision);
+    }
 
     switch (conversion) {
     case 'd':

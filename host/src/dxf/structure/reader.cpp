@@ -360,7 +360,7 @@ bool splitRecord(const Record& record, RecordParts& parts, std::string* problem)
     }
     if (open) {
         if (problem)
-            *problem = "{" + std::string(group.name) + " group without '}'";
+            *problem = std::string("{").append(group.name).append(" group without '}'");
         return false;
     }
     current.tags.end = parts.xdata.begin;
