@@ -9,7 +9,7 @@
 //   loadreason = 2
 //   groups = vora
 // Values are UTF-8 and run to the end of the line. Writing replaces the file
-// through a temporary one, so a failed write leaves the old file whole.
+// safely (base/replacefile.h), so a failed write leaves the old file whole.
 #include "arx/module.h"
 
 #include <pwd.h>
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "arx/wstr.h"
+#include "base/replacefile.h"
 #include "editor/internal.h"
 
 namespace {
@@ -100,24 +101,15 @@ bool writeFile(const std::vector<Section>& sections)
         return false;
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    const std::filesystem::path temp = path.string() + ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        for (std::size_t i = 0; i < sections.size(); ++i) {
-            if (i > 0)
-                out << "\n";
-            out << "[" << arx::toUtf8(sections[i].name) << "]\n";
-            for (auto& e : sections[i].entries)
-                out << arx::toUtf8(e.key) << " = " << arx::toUtf8(e.value) << "\n";
-        }
-        out.flush();
-        if (!out)
-            return false;
+    std::ostringstream out;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        if (i > 0)
+            out << "\n";
+        out << "[" << arx::toUtf8(sections[i].name) << "]\n";
+        for (auto& e : sections[i].entries)
+            out << arx::toUtf8(e.key) << " = " << arx::toUtf8(e.value) << "\n";
     }
-    std::filesystem::rename(temp, path, ec);
-    return !ec;
+    return arx::replaceFile(path, out.str()).replaced();
 }
 
 // The sections a write starts from: none when there is no file yet. A file
