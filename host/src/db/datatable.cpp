@@ -116,7 +116,7 @@ Acad::ErrorStatus AcDbDataTable::appendColumn(AcDbDataCell::CellType type, const
     if (!name || !*name)
         return Acad::eInvalidKey;
     for (const Column& c : m_columns) {
-        if (arx::sameName(c.name, name))
+        if (arx::sameFolded(c.name, name))
             return Acad::eDuplicateKey;
     }
     m_columns.push_back({name, type});
@@ -160,7 +160,7 @@ Acad::ErrorStatus AcDbDataTable::getColumnIndexAtName(const ACHAR* name, Adesk::
     if (!name)
         return Acad::eInvalidKey;
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        if (arx::sameName(m_columns[i].name, name)) {
+        if (arx::sameFolded(m_columns[i].name, name)) {
             index = static_cast<Adesk::UInt32>(i);
             return Acad::eOk;
         }

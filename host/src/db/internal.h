@@ -6,10 +6,10 @@
 // open; it never changes an object's open state.
 #pragma once
 
-#include <cwctype>
 #include <string>
 
 #include "arx/database.h"
+#include "base/textfold.h"
 
 namespace arx {
 
@@ -25,17 +25,6 @@ template <class T>
 T* peekAs(AcDbObjectId id)
 {
     return T::cast(peek(id));
-}
-
-// Case-insensitive comparison of names (keys, table records, layers).
-inline bool sameName(const std::wstring& a, const wchar_t* b)
-{
-    std::size_t n = a.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (b[i] == 0 || std::towupper(a[i]) != std::towupper(b[i]))
-            return false;
-    }
-    return b[n] == 0;
 }
 
 // Marks an object erased or not and tells the observers, without the open

@@ -82,7 +82,7 @@ Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* name, AcDbObjectId& id, bo
     AcDbObjectId erasedMatch;
     for (AcDbObjectId rid : m_records) {
         AcDbSymbolTableRecord* rec = arx::peekAs<AcDbSymbolTableRecord>(rid);
-        if (!rec || !arx::sameName(rec->getName(), name))
+        if (!rec || !arx::sameFolded(rec->getName(), name))
             continue;
         if (!rec->isErased()) {
             id = rid;
@@ -348,9 +348,9 @@ bool AcDbBlockTableRecord::isLayout() const
     const std::wstring name = getName();
     auto startsWith = [&](const wchar_t* prefix) {
         std::wstring p(prefix);
-        return name.size() >= p.size() && arx::sameName(name.substr(0, p.size()), p.c_str());
+        return name.size() >= p.size() && arx::sameFolded(name.substr(0, p.size()), p.c_str());
     };
-    return arx::sameName(name, ACDB_MODEL_SPACE) || startsWith(ACDB_PAPER_SPACE);
+    return arx::sameFolded(name, ACDB_MODEL_SPACE) || startsWith(ACDB_PAPER_SPACE);
 }
 
 bool AcDbBlockTableRecord::isAnonymous() const

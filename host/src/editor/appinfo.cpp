@@ -24,6 +24,7 @@
 
 #include "arx/wstr.h"
 #include "base/replacefile.h"
+#include "base/textfold.h"
 #include "editor/internal.h"
 
 namespace {
@@ -55,15 +56,6 @@ struct Section {
     }
 };
 
-std::wstring trim(const std::wstring& s)
-{
-    const auto a = s.find_first_not_of(L" \t\r");
-    if (a == std::wstring::npos)
-        return L"";
-    const auto b = s.find_last_not_of(L" \t\r");
-    return s.substr(a, b - a + 1);
-}
-
 enum class ReadResult { kOk, kNoFile, kCannotRead, kParseError };
 
 ReadResult readFile(std::vector<Section>& sections)
@@ -77,19 +69,21 @@ ReadResult readFile(std::vector<Section>& sections)
         return ReadResult::kCannotRead;
     std::string line;
     while (std::getline(in, line)) {
-        const std::wstring text = trim(arx::fromUtf8(line));
+        const std::wstring text(arx::trimBlanks(arx::fromUtf8(line)));
         if (text.empty() || text[0] == L'#' || text[0] == L';')
             continue;
+        const std::wstring_view view = text;
         if (text.front() == L'[') {
             if (text.back() != L']')
                 return ReadResult::kParseError;
-            sections.push_back({trim(text.substr(1, text.size() - 2)), {}});
+            sections.push_back({std::wstring(arx::trimBlanks(view.substr(1, text.size() - 2))), {}});
             continue;
         }
         const auto eq = text.find(L'=');
         if (eq == std::wstring::npos || sections.empty())
             return ReadResult::kParseError;
-        sections.back().entries.push_back({trim(text.substr(0, eq)), trim(text.substr(eq + 1))});
+        sections.back().entries.push_back(
+            {std::wstring(arx::trimBlanks(view.substr(0, eq))), std::wstring(arx::trimBlanks(view.substr(eq + 1)))});
     }
     return ReadResult::kOk;
 }
