@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "arx/database.h"
 #include "base/textfold.h"
@@ -25,6 +26,22 @@ template <class T>
 T* peekAs(AcDbObjectId id)
 {
     return T::cast(peek(id));
+}
+
+// How a database object's setter stores a value. The object must be open
+// for write: otherwise eNotOpenForWrite (as assertWriteEnabled answers), and
+// nothing changes. Then a value the setter found invalid is refused with
+// eInvalidInput (the write check comes first, as the platform's setters
+// do); else it is assigned.
+template <class Member, class Value>
+Acad::ErrorStatus setMember(const AcDbObject* object, Member& member, Value&& value, bool valid = true)
+{
+    if (!object->isWriteEnabled())
+        return Acad::eNotOpenForWrite;
+    if (!valid)
+        return Acad::eInvalidInput;
+    member = std::forward<Value>(value);
+    return Acad::eOk;
 }
 
 // Marks an object erased or not and tells the observers, without the open
