@@ -29,16 +29,6 @@ using namespace transcript;
 
 namespace {
 
-BoundaryItem item(AcDbObjectId id, const wchar_t* name, const wchar_t* type)
-{
-    BoundaryItem i;
-    i.objectId = id;
-    i.name = name;
-    i.type = type;
-    i.mode = kItemModeAuto;
-    return i;
-}
-
 // The drawings the cases name, each with its store as the dialogs would
 // leave it.
 bool buildDrawing(const std::string& name, AcDbDatabase& db)
