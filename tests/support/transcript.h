@@ -90,7 +90,7 @@ struct CaseFile {
                 out.push_back(v);
         return out;
     }
-    // Part `i`, or "" when the file has fewer.
+    // The part at `i`, or "" when the file has fewer.
     const std::string& part(std::size_t i) const
     {
         static const std::string none;
