@@ -2,6 +2,7 @@
 // filters, the open count, the write-access hook and change observers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,6 +133,59 @@ TEST_F(OpenCloseTest, WritesNeedAWriteOpen)
     EXPECT_EQ(line->transformBy(AcGeMatrix3d::translation({1, 0, 0})), Acad::eNotOpenForWrite);
     EXPECT_POINT_NEAR(line->startPoint(), 0, 0, 0, 0);
     line->close();
+}
+
+// Every setter checks the open first, then the value: on an object open for
+// read even a bad value answers eNotOpenForWrite, and a refused value leaves
+// the object as it was.
+TEST_F(OpenCloseTest, SettersCheckTheOpenThenTheValue)
+{
+    struct Case {
+        const char* what;
+        AcDbEntity* entity;
+        std::function<Acad::ErrorStatus(AcDbEntity*, bool good)> set;
+        std::function<double(AcDbEntity*)> get;
+        double before, after;
+    };
+    const Case cases[] = {
+        {"line start", new AcDbLine({0, 0, 0}, {1, 1, 0}),
+         [](AcDbEntity* e, bool) {
+             return static_cast<AcDbLine*>(e)->setStartPoint({4, 0, 0});
+         },
+         [](AcDbEntity* e) { return static_cast<AcDbLine*>(e)->startPoint().x; }, 0, 4},
+        {"line normal", new AcDbLine({0, 0, 0}, {1, 1, 0}),
+         [](AcDbEntity* e, bool good) {
+             return static_cast<AcDbLine*>(e)->setNormal(good ? AcGeVector3d(2, 0, 0) : AcGeVector3d(0, 0, 0));
+         },
+         [](AcDbEntity* e) { return static_cast<AcDbLine*>(e)->normal().x; }, 0, 1},
+        {"circle radius", new AcDbCircle({0, 0, 0}, AcGeVector3d::kZAxis, 1),
+         [](AcDbEntity* e, bool good) { return static_cast<AcDbCircle*>(e)->setRadius(good ? 5 : -1); },
+         [](AcDbEntity* e) { return static_cast<AcDbCircle*>(e)->radius(); }, 1, 5},
+        {"text height", new AcDbText({0, 0, 0}, L"t", AcDbObjectId(), 2, 0),
+         [](AcDbEntity* e, bool good) { return static_cast<AcDbText*>(e)->setHeight(good ? 3 : 0); },
+         [](AcDbEntity* e) { return static_cast<AcDbText*>(e)->height(); }, 2, 3},
+        {"colour", new AcDbLine({0, 0, 0}, {1, 1, 0}),
+         [](AcDbEntity* e, bool good) { return e->setColorIndex(good ? 5 : 300); },
+         [](AcDbEntity* e) { return static_cast<double>(e->colorIndex()); }, 256, 5},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const AcDbObjectId id = addToModelSpace(db, k.entity);
+        AcDbEntity* e = nullptr;
+        ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForRead), Acad::eOk);
+        EXPECT_EQ(k.set(e, true), Acad::eNotOpenForWrite);
+        EXPECT_EQ(k.set(e, false), Acad::eNotOpenForWrite);
+        EXPECT_EQ(k.get(e), k.before);
+        ASSERT_EQ(e->upgradeOpen(), Acad::eOk);
+        // A setter that takes every value has no bad one.
+        if (const Acad::ErrorStatus bad = k.set(e, false); bad != Acad::eOk) {
+            EXPECT_EQ(bad, Acad::eInvalidInput);
+            EXPECT_EQ(k.get(e), k.before);
+        }
+        EXPECT_EQ(k.set(e, true), Acad::eOk);
+        EXPECT_EQ(k.get(e), k.after);
+        e->close();
+    }
 }
 
 TEST_F(OpenCloseTest, WriteHookRefusesWritesAndUpgrades)

@@ -154,13 +154,10 @@ TEST_F(DxfSave, RefusesClearlyWhenSomethingIsInTheWay)
         const wchar_t* says;
     };
     fs::create_directories(dir / "folder.dxf");
-    fs::create_directories(dir / "busy.dxf.~tmp");
-    put(dir / "busy.dxf", "old drawing");
     put(dir / "afile", "x");
     for (const Case& k : {Case{"a folder has the drawing's name", dir / "folder.dxf", L"a folder has that name"},
                           Case{"no such folder", dir / "missing" / "plan.dxf", L"the folder does not exist"},
-                          Case{"a file where a folder should be", dir / "afile" / "plan.dxf", L"a file stands"},
-                          Case{"a folder where the new file goes", dir / "busy.dxf", L"a folder has that name"}}) {
+                          Case{"a file where a folder should be", dir / "afile" / "plan.dxf", L"a file stands"}}) {
         SCOPED_TRACE(k.what);
         std::wstring text;
         EXPECT_EQ(arx::saveDxfFile(db.get(), k.target, &text), Acad::eFileAccessErr);
@@ -168,8 +165,22 @@ TEST_F(DxfSave, RefusesClearlyWhenSomethingIsInTheWay)
         EXPECT_NE(text.find(L"cannot save"), std::wstring::npos) << arx::toUtf8(text);
     }
     EXPECT_TRUE(fs::is_directory(dir / "folder.dxf"));
-    EXPECT_EQ(slurp(dir / "busy.dxf"), "old drawing");
-    EXPECT_TRUE(fs::is_directory(dir / "busy.dxf.~tmp"));
+}
+
+// Whatever lies beside the drawing under names a save might pick (a folder,
+// another program's file) is passed over and left as it was.
+TEST_F(DxfSave, PassesOverNamesBesideTheDrawing)
+{
+    put(file, "old drawing");
+    fs::create_directories(dir / "plan.dxf.~tmp");
+    put(dir / "plan.dxf.~bak", "someone's file");
+    std::wstring text;
+    ASSERT_EQ(arx::saveDxfFile(db.get(), file, &text), Acad::eOk) << arx::toUtf8(text);
+    EXPECT_TRUE(dxftest::sameBytes(slurp(file), dxftest::write(db.get())));
+    EXPECT_EQ(slurp(dir / "plan.dxf.bak"), "old drawing");
+    EXPECT_TRUE(fs::is_directory(dir / "plan.dxf.~tmp"));
+    EXPECT_EQ(slurp(dir / "plan.dxf.~bak"), "someone's file");
+    EXPECT_EQ(strays().size(), 2u);
 }
 
 // A folder where the backup goes: the drawing is saved, and the text says

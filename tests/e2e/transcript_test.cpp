@@ -12,22 +12,20 @@
 // The host runs in a work folder of its own, with XDG_CONFIG_HOME inside it;
 // in directives and transcripts the program's folder is written ${BIN}, the
 // work folder ${WORK} and the source tree ${SOURCE}; in transcripts the
-// product's version is written ${VERSION}. A failing case prints a unified
-// diff of the transcripts.
+// product's version is written ${VERSION}. Every case file of the folder runs
+// (support/transcript.h); a failing case prints a unified diff of the
+// transcripts.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/transcript.h"
+
 namespace fs = std::filesystem;
+using namespace transcript;
 
 namespace {
 
@@ -42,71 +40,20 @@ struct Case {
     std::vector<std::string> registration;
 };
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string replaceAll(std::string text, const std::string& from, const std::string& to)
-{
-    if (from.empty())
-        return text;
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 Case parseCase(const std::string& text)
 {
+    const CaseFile file = transcript::parseCase(text, 2);
     Case c;
-    bool inTranscript = false;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!inTranscript && line == "----") {
-            inTranscript = c.hasTranscript = true;
-            continue;
-        }
-        if (inTranscript) {
-            c.transcript += line + "\n";
-            continue;
-        }
-        c.script += line + "\n";
-        if (line.rfind("# ", 0) != 0)
-            continue;
-        const size_t colon = line.find(": ");
-        if (colon == std::string::npos)
-            continue;
-        const std::string key = line.substr(2, colon - 2);
-        const std::string value = line.substr(colon + 2);
-        if (key == "exit")
-            c.exitStatus = std::stoi(value);
-        else if (key == "input")
-            c.fromStdin = value == "stdin";
-        else if (key == "args")
-            c.args = value;
-        else if (key == "copy")
-            c.copies.push_back(value);
-        else if (key == "registration")
-            c.registration.push_back(value);
-    }
+    c.script = file.part(0);
+    c.transcript = file.part(1);
+    c.hasTranscript = file.parts.size() == 2;
+    if (file.has("exit"))
+        c.exitStatus = std::stoi(file.value("exit"));
+    c.fromStdin = file.value("input") == "stdin";
+    c.args = file.value("args");
+    c.copies = file.all("copy");
+    c.registration = file.all("registration");
     return c;
-}
-
-std::string quoted(const std::string& text)
-{
-    std::string q = "'";
-    q += replaceAll(text, "'", "'\\''");
-    q += '\'';
-    return q;
 }
 
 struct Outcome {
@@ -114,16 +61,6 @@ struct Outcome {
     std::string errors;
     int exitStatus = -1;
 };
-
-std::vector<std::string> caseNames()
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(ARX_E2E_CASES))
-        if (entry.path().extension() == ".case")
-            names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class Transcript : public ::testing::TestWithParam<std::string> {
 protected:
@@ -180,33 +117,12 @@ protected:
         command += c.fromStdin ? " <script" : " </dev/null";
         command += " 2>errors";
 
+        const ShellRun run = shell(command);
         Outcome r;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return r;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            r.transcript.append(buffer, n);
-        const int status = ::pclose(pipe);
-        r.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.transcript = replaceAll(normalise(r.transcript), " " ARX_VERSION " ", " ${VERSION} ");
+        r.transcript = replaceAll(normalise(run.out), " " ARX_VERSION " ", " ${VERSION} ");
+        r.exitStatus = run.exitStatus;
         r.errors = normalise(readFile(work / "errors"));
         return r;
-    }
-
-    std::string diff(const std::string& expected, const std::string& actual) const
-    {
-        writeFile(work / "expected", expected);
-        writeFile(work / "actual", actual);
-        std::string out;
-        const std::string command = "cd " + quoted(work.string()) + " && diff -u expected actual";
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[4096];
-            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-                out.append(buffer, n);
-            ::pclose(pipe);
-        }
-        return out;
     }
 
     std::string bin;
@@ -220,22 +136,16 @@ TEST_P(Transcript, MatchesTheCase)
     ASSERT_TRUE(c.hasTranscript) << "the case has no \"----\" and transcript";
     const Outcome r = run(c);
     EXPECT_TRUE(r.transcript == c.transcript) << "transcript differs (- expected, + printed):\n"
-                                              << diff(c.transcript, r.transcript);
+                                              << unifiedDiff(work, c.transcript, r.transcript);
     EXPECT_EQ(r.exitStatus, c.exitStatus) << "standard error:\n" << r.errors;
     // Whatever made the run fail is also told on standard error; a clean run
     // says nothing there.
     EXPECT_EQ(r.errors.empty(), c.exitStatus == 0) << r.errors;
 }
 
-std::string caseName(const ::testing::TestParamInfo<std::string>& info)
-{
-    std::string name = info.param;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-}
+// A case file that is never found would never fail.
+TEST(TranscriptCases, AreFound) { EXPECT_FALSE(findCases(ARX_E2E_CASES, ".case").empty()) << ARX_E2E_CASES; }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Transcript, ::testing::ValuesIn(caseNames()), caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, Transcript, ::testing::ValuesIn(findCases(ARX_E2E_CASES, ".case")), testName);
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include "arx/wstr.h"
 #include "store/projectstore.h"
+#include "vora/export/fixtures.h"
 
 namespace interop {
 
@@ -298,16 +299,6 @@ void checkEntity(const AcDbEntity* entity, const cJSON* e, bool vertexHandles)
 
 namespace {
 
-BoundaryItem item(AcDbObjectId id, const wchar_t* name, const wchar_t* type, int mode)
-{
-    BoundaryItem i;
-    i.objectId = id;
-    i.name = name;
-    i.type = type;
-    i.mode = mode;
-    return i;
-}
-
 // A cell as the text ezdxf gives its tag's value, for comparing.
 bool sameCell(const AcDbDataCell& cell, const std::string& value, std::string& ours)
 {
@@ -370,12 +361,12 @@ bool addStore(AcDbDatabase* db, const std::vector<AcDbObjectId>& boundaries, con
     project.name = L"西溪花园二期";
     const wchar_t* boundaryNames[] = {L"西溪花园二期规划用地", L"代征道路"};
     for (std::size_t i = 0; i < boundaries.size(); ++i)
-        project.boundaries.append(item(boundaries[i], boundaryNames[i % 2], L"", kItemModeAuto));
+        project.boundaries.append(fixture::item(boundaries[i], boundaryNames[i % 2], L"", kItemModeAuto));
     BoundaryItemArray list;
     const wchar_t* buildingNames[] = {L"1号楼", L"2号楼", L"地下车库"};
     for (std::size_t i = 0; i < buildings.size(); ++i)
-        list.append(item(buildings[i], buildingNames[i % 3], i % 3 == 2 ? L"DXS" : L"JZDT",
-                         i % 2 ? kItemModeManual : kItemModeAuto));
+        list.append(fixture::item(buildings[i], buildingNames[i % 3], i % 3 == 2 ? L"DXS" : L"JZDT",
+                                  i % 2 ? kItemModeManual : kItemModeAuto));
     return writeProjectInfo(db, project) == Acad::eOk && writeBuildingItems(db, list) == Acad::eOk;
 }
 

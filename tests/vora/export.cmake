@@ -27,8 +27,12 @@ arx_add_gtest(vora_export_e2e_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/export/exportaction_test.cpp
   LIBS vora_core arxdxf
   LABELS vora export e2e)
-target_include_directories(vora_export_e2e_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/export)
+target_include_directories(vora_export_e2e_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/export ${CMAKE_SOURCE_DIR}/tests)
 add_dependencies(vora_export_e2e_test arxhost vora2018)
+# A new or changed case file rebuilds the runner, so that it is listed.
+file(GLOB VORA_EXPORT_TRANSCRIPTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/export/transcripts/*.txt)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/export/exportaction_test.cpp
+  PROPERTIES OBJECT_DEPENDS "${VORA_EXPORT_TRANSCRIPTS}")
 
 arx_add_gtest(host_savefile_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/export/savefile_test.cpp

@@ -106,6 +106,45 @@ bool attachCollection(cJSON* root, const char* key, cJSON* collection)
     return true;
 }
 
+// What becomes of a feature whose outline entity no longer opens.
+enum class MissingOutline { kKeepFeature, kLeaveOut };
+
+// Attaches the collection `key` to `root`: one feature per item, in order,
+// its properties filled by `fillProperties(properties, item)` (false: memory
+// ran out) and its geometry from the item's outline. A feature whose outline
+// is of another kind is left out, one whose outline is gone as `missing`
+// says. Answers false (attaching nothing) when memory runs out.
+template <class FillProperties>
+bool buildCollection(cJSON* root, const char* key, const BoundaryItemArray& items, MissingOutline missing,
+                     FillProperties fillProperties)
+{
+    cJSON* collection = newCollection();
+    if (collection == nullptr)
+        return false;
+    cJSON* features = cJSON_GetObjectItemCaseSensitive(collection, "features");
+    for (int i = 0; i < items.length(); ++i) {
+        const BoundaryItem& item = items[i];
+        cJSON* properties = nullptr;
+        cJSON* geometry = nullptr;
+        cJSON* feature = newFeature(properties, geometry);
+        Outline outline = Outline::kNoMemory;
+        if (feature != nullptr && fillProperties(properties, item))
+            outline = fillOutline(item.objectId, geometry);
+        if (outline == Outline::kNoMemory) {
+            cJSON_Delete(feature);
+            cJSON_Delete(collection);
+            return false;
+        }
+        const bool kept =
+            outline == Outline::kKept || (outline == Outline::kMissing && missing == MissingOutline::kKeepFeature);
+        if (kept)
+            cJSON_AddItemToArray(features, feature);
+        else
+            cJSON_Delete(feature);
+    }
+    return attachCollection(root, key, collection);
+}
+
 } // namespace
 
 bool toUtf8Field(cJSON* object, const char* key, const wchar_t* text)
@@ -140,33 +179,10 @@ cJSON* buildPrjInfo(const ProjectInfo& info)
 
 bool buildRedLineInfo(const ProjectInfo& info, cJSON* root)
 {
-    cJSON* collection = newCollection();
-    if (collection == nullptr)
-        return false;
-    cJSON* features = cJSON_GetObjectItemCaseSensitive(collection, "features");
-    for (int i = 0; i < info.boundaries.length(); ++i) {
-        const BoundaryItem& item = info.boundaries[i];
-        cJSON* properties = nullptr;
-        cJSON* geometry = nullptr;
-        cJSON* feature = newFeature(properties, geometry);
-        if (feature == nullptr || !toUtf8Field(properties, "Name", item.name.c_str())) {
-            cJSON_Delete(feature);
-            cJSON_Delete(collection);
-            return false;
-        }
-        // A boundary whose entity is gone still names itself, with no geometry.
-        const Outline outline = fillOutline(item.objectId, geometry);
-        if (outline == Outline::kNoMemory) {
-            cJSON_Delete(feature);
-            cJSON_Delete(collection);
-            return false;
-        }
-        if (outline == Outline::kDiscarded)
-            cJSON_Delete(feature);
-        else
-            cJSON_AddItemToArray(features, feature);
-    }
-    return attachCollection(root, "RedLineInfo", collection);
+    // A boundary whose entity is gone still names itself, with no geometry.
+    return buildCollection(
+        root, "RedLineInfo", info.boundaries, MissingOutline::kKeepFeature,
+        [](cJSON* properties, const BoundaryItem& item) { return toUtf8Field(properties, "Name", item.name.c_str()); });
 }
 
 bool buildSubPrjInfo(AcDbDatabase* database, cJSON* root)
@@ -175,34 +191,12 @@ bool buildSubPrjInfo(AcDbDatabase* database, cJSON* root)
     readBuildingItems(database, items);
     if (items.isEmpty())
         return false;
-    cJSON* collection = newCollection();
-    if (collection == nullptr)
-        return false;
-    cJSON* features = cJSON_GetObjectItemCaseSensitive(collection, "features");
-    for (int i = 0; i < items.length(); ++i) {
-        const BoundaryItem& item = items[i];
-        cJSON* properties = nullptr;
-        cJSON* geometry = nullptr;
-        cJSON* feature = newFeature(properties, geometry);
-        if (feature == nullptr || !toUtf8Field(properties, "MonomerName", item.name.c_str())
-            || !toUtf8Field(properties, "MonomerType", item.type.c_str())) {
-            cJSON_Delete(feature);
-            cJSON_Delete(collection);
-            return false;
-        }
-        // Unlike a boundary, a building whose entity is gone is left out.
-        const Outline outline = fillOutline(item.objectId, geometry);
-        if (outline == Outline::kNoMemory) {
-            cJSON_Delete(feature);
-            cJSON_Delete(collection);
-            return false;
-        }
-        if (outline == Outline::kKept)
-            cJSON_AddItemToArray(features, feature);
-        else
-            cJSON_Delete(feature);
-    }
-    return attachCollection(root, "SubPrjInfo", collection);
+    // Unlike a boundary, a building whose entity is gone is left out.
+    return buildCollection(root, "SubPrjInfo", items, MissingOutline::kLeaveOut,
+                           [](cJSON* properties, const BoundaryItem& item) {
+                               return toUtf8Field(properties, "MonomerName", item.name.c_str())
+                                      && toUtf8Field(properties, "MonomerType", item.type.c_str());
+                           });
 }
 
 namespace {

@@ -65,8 +65,9 @@ struct DxfWriteOptions {
 [[nodiscard]] Acad::ErrorStatus writeDxfBytes(AcDbDatabase* db, std::string& out, const DxfWriteOptions& options = {},
                                               std::wstring* errorText = nullptr);
 
-// Writes the drawing to `path` through a new file renamed over the old one,
-// keeping the old one as `path` + ".bak". eFileAccessErr (and errorText) when
+// Writes the drawing to `path` through a new file beside it (a name of its
+// own, created exclusively, synced) renamed over the old one, keeping the old
+// one as `path` + ".bak"; the folder is synced last. eFileAccessErr (and errorText) when
 // the folder cannot be written, the disk is full, or a folder has the name;
 // the old file and its backup are then as they were.
 [[nodiscard]] Acad::ErrorStatus saveDxfFile(AcDbDatabase* db, const std::filesystem::path& path,
@@ -76,7 +77,8 @@ struct DxfWriteOptions {
 class DxfSaveIo {
 public:
     virtual ~DxfSaveIo() = default;
-    // Each answers true on success, else false and sets errno.
+    // Each answers true on success, else false and sets errno. writeFile and
+    // copyFile make a new file (EEXIST when the name is taken) and sync it.
     virtual bool writeFile(const std::filesystem::path& path, std::string_view bytes);
     virtual bool copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
     virtual bool renameFile(const std::filesystem::path& from, const std::filesystem::path& to);

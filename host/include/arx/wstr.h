@@ -39,8 +39,9 @@ int vswprintf_s(wchar_t* buffer, std::size_t size, const wchar_t* format, std::v
 int _scwprintf(const wchar_t* format, ...);
 int _vscwprintf(const wchar_t* format, std::va_list args);
 
-// Compares without regard to letter case (each character folded to lower case
-// with towlower). Negative, zero or positive like wcscmp.
+// Compares without regard to letter case, as in the platform's "C" locale:
+// the ASCII letters folded to lower case, whatever the process's locale.
+// Negative, zero or positive like wcscmp.
 int _wcsicmp(const wchar_t* a, const wchar_t* b);
 int _wcsnicmp(const wchar_t* a, const wchar_t* b, std::size_t count);
 

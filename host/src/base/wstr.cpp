@@ -5,9 +5,10 @@
 // at all, and a call whose output does not fit fails as the platform's does.
 #include "arx/wstr.h"
 
+#include "base/textfold.h"
+
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 #include <mutex>
 
 namespace {
@@ -92,30 +93,9 @@ std::wstring logText;
 DWORD GetLastError() { return lastError; }
 void SetLastError(DWORD error) { lastError = error; }
 
-int _wcsicmp(const wchar_t* a, const wchar_t* b)
-{
-    for (;; ++a, ++b) {
-        const wint_t ca = std::towlower(static_cast<wint_t>(*a));
-        const wint_t cb = std::towlower(static_cast<wint_t>(*b));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-        if (ca == 0)
-            return 0;
-    }
-}
+int _wcsicmp(const wchar_t* a, const wchar_t* b) { return arx::compareFolded(a, b); }
 
-int _wcsnicmp(const wchar_t* a, const wchar_t* b, std::size_t count)
-{
-    for (; count > 0; --count, ++a, ++b) {
-        const wint_t ca = std::towlower(static_cast<wint_t>(*a));
-        const wint_t cb = std::towlower(static_cast<wint_t>(*b));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-        if (ca == 0)
-            return 0;
-    }
-    return 0;
-}
+int _wcsnicmp(const wchar_t* a, const wchar_t* b, std::size_t count) { return arx::compareFolded(a, b, count); }
 
 std::FILE* _wfopen(const wchar_t* path, const wchar_t* mode)
 {

@@ -77,48 +77,20 @@ AcDbBlockReference::AcDbBlockReference(const AcGePoint3d& position, AcDbObjectId
     : m_block(blockTableRecord), m_position(position)
 {}
 
-Acad::ErrorStatus AcDbBlockReference::setBlockTableRecord(AcDbObjectId id)
-{
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    m_block = id;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbBlockReference::setBlockTableRecord(AcDbObjectId id) { return arx::setMember(this, m_block, id); }
 
-Acad::ErrorStatus AcDbBlockReference::setPosition(const AcGePoint3d& p)
-{
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    m_position = p;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbBlockReference::setPosition(const AcGePoint3d& p) { return arx::setMember(this, m_position, p); }
 
 Acad::ErrorStatus AcDbBlockReference::setScaleFactors(const AcGeScale3d& scale)
 {
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    if (scale.sx == 0.0 || scale.sy == 0.0 || scale.sz == 0.0)
-        return Acad::eInvalidInput;
-    m_scale = scale;
-    return Acad::eOk;
+    return arx::setMember(this, m_scale, scale, scale.sx != 0.0 && scale.sy != 0.0 && scale.sz != 0.0);
 }
 
-Acad::ErrorStatus AcDbBlockReference::setRotation(double angle)
-{
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    m_rotation = angle;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbBlockReference::setRotation(double angle) { return arx::setMember(this, m_rotation, angle); }
 
 Acad::ErrorStatus AcDbBlockReference::setNormal(const AcGeVector3d& n)
 {
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    if (n.isZeroLength())
-        return Acad::eInvalidInput;
-    m_normal = n.normal();
-    return Acad::eOk;
+    return arx::setMember(this, m_normal, n.normal(), !n.isZeroLength());
 }
 
 AcGeMatrix3d AcDbBlockReference::blockTransform() const

@@ -6,6 +6,7 @@
 
 #include "arx/bulge.h"
 #include "entgeom.h"
+#include "internal.h"
 
 namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -43,32 +44,15 @@ Acad::ErrorStatus AcDbCurve::getPointAtDist(double dist, AcGePoint3d& point) con
     return getPointAtParam(param, point);
 }
 
-#define ARX_SETTER(CLASS, NAME, TYPE, MEMBER)                                                                          \
-    Acad::ErrorStatus CLASS::NAME(TYPE value)                                                                          \
-    {                                                                                                                  \
-        if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)                                              \
-            return es;                                                                                                 \
-        MEMBER = value;                                                                                                \
-        return Acad::eOk;                                                                                              \
-    }
-
-#define ARX_NORMAL_SETTER(CLASS)                                                                                       \
-    Acad::ErrorStatus CLASS::setNormal(const AcGeVector3d& n)                                                          \
-    {                                                                                                                  \
-        if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)                                              \
-            return es;                                                                                                 \
-        if (n.isZeroLength())                                                                                          \
-            return Acad::eInvalidInput;                                                                                \
-        m_normal = n.normal();                                                                                         \
-        return Acad::eOk;                                                                                              \
-    }
-
 // ---- lines ----------------------------------------------------------------
 
-ARX_SETTER(AcDbLine, setStartPoint, const AcGePoint3d&, m_start)
-ARX_SETTER(AcDbLine, setEndPoint, const AcGePoint3d&, m_end)
-ARX_SETTER(AcDbLine, setThickness, double, m_thickness)
-ARX_NORMAL_SETTER(AcDbLine)
+Acad::ErrorStatus AcDbLine::setStartPoint(const AcGePoint3d& value) { return arx::setMember(this, m_start, value); }
+Acad::ErrorStatus AcDbLine::setEndPoint(const AcGePoint3d& value) { return arx::setMember(this, m_end, value); }
+Acad::ErrorStatus AcDbLine::setThickness(double value) { return arx::setMember(this, m_thickness, value); }
+Acad::ErrorStatus AcDbLine::setNormal(const AcGeVector3d& n)
+{
+    return arx::setMember(this, m_normal, n.normal(), !n.isZeroLength());
+}
 
 Acad::ErrorStatus AcDbLine::getStartParam(double& param) const
 {
@@ -147,19 +131,14 @@ AcDbCircle::AcDbCircle(const AcGePoint3d& center, const AcGeVector3d& normal, do
     : m_center(center), m_normal(normal.isZeroLength() ? AcGeVector3d::kZAxis : normal.normal()), m_radius(radius)
 {}
 
-ARX_SETTER(AcDbCircle, setCenter, const AcGePoint3d&, m_center)
-ARX_SETTER(AcDbCircle, setThickness, double, m_thickness)
-ARX_NORMAL_SETTER(AcDbCircle)
-
-Acad::ErrorStatus AcDbCircle::setRadius(double r)
+Acad::ErrorStatus AcDbCircle::setCenter(const AcGePoint3d& value) { return arx::setMember(this, m_center, value); }
+Acad::ErrorStatus AcDbCircle::setThickness(double value) { return arx::setMember(this, m_thickness, value); }
+Acad::ErrorStatus AcDbCircle::setNormal(const AcGeVector3d& n)
 {
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    if (!(r > 0.0))
-        return Acad::eInvalidInput;
-    m_radius = r;
-    return Acad::eOk;
+    return arx::setMember(this, m_normal, n.normal(), !n.isZeroLength());
 }
+
+Acad::ErrorStatus AcDbCircle::setRadius(double r) { return arx::setMember(this, m_radius, r, r > 0.0); }
 
 Acad::ErrorStatus AcDbCircle::getStartParam(double& param) const
 {
@@ -236,35 +215,21 @@ AcDbArc::AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double r
       m_startAngle(normalizeAngle(startAngle)), m_endAngle(normalizeAngle(endAngle))
 {}
 
-ARX_SETTER(AcDbArc, setCenter, const AcGePoint3d&, m_center)
-ARX_SETTER(AcDbArc, setThickness, double, m_thickness)
-ARX_NORMAL_SETTER(AcDbArc)
-
-Acad::ErrorStatus AcDbArc::setRadius(double r)
+Acad::ErrorStatus AcDbArc::setCenter(const AcGePoint3d& value) { return arx::setMember(this, m_center, value); }
+Acad::ErrorStatus AcDbArc::setThickness(double value) { return arx::setMember(this, m_thickness, value); }
+Acad::ErrorStatus AcDbArc::setNormal(const AcGeVector3d& n)
 {
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    if (!(r > 0.0))
-        return Acad::eInvalidInput;
-    m_radius = r;
-    return Acad::eOk;
+    return arx::setMember(this, m_normal, n.normal(), !n.isZeroLength());
 }
+
+Acad::ErrorStatus AcDbArc::setRadius(double r) { return arx::setMember(this, m_radius, r, r > 0.0); }
 
 Acad::ErrorStatus AcDbArc::setStartAngle(double angle)
 {
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    m_startAngle = normalizeAngle(angle);
-    return Acad::eOk;
+    return arx::setMember(this, m_startAngle, normalizeAngle(angle));
 }
 
-Acad::ErrorStatus AcDbArc::setEndAngle(double angle)
-{
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    m_endAngle = normalizeAngle(angle);
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbArc::setEndAngle(double angle) { return arx::setMember(this, m_endAngle, normalizeAngle(angle)); }
 
 double AcDbArc::sweep() const
 {

@@ -65,26 +65,20 @@ Adesk::UInt32 AcDbDataTable::numColumns() const { return static_cast<Adesk::UInt
 
 Adesk::UInt32 AcDbDataTable::numRows() const { return static_cast<Adesk::UInt32>(m_rows.size()); }
 
-#define ARX_SIZE_SETTER(NAME, MEMBER)                                                                                  \
-    Acad::ErrorStatus AcDbDataTable::NAME(Adesk::UInt32 n)                                                             \
-    {                                                                                                                  \
-        if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)                                              \
-            return es;                                                                                                 \
-        MEMBER = n;                                                                                                    \
-        return Acad::eOk;                                                                                              \
-    }
-ARX_SIZE_SETTER(setNumRowsPhysicalSize, m_rowsPhysical)
-ARX_SIZE_SETTER(setNumRowsGrowSize, m_rowsGrow)
-ARX_SIZE_SETTER(setNumColsPhysicalSize, m_colsPhysical)
-ARX_SIZE_SETTER(setNumColsGrowSize, m_colsGrow)
-#undef ARX_SIZE_SETTER
+Acad::ErrorStatus AcDbDataTable::setNumRowsPhysicalSize(Adesk::UInt32 n)
+{
+    return arx::setMember(this, m_rowsPhysical, n);
+}
+Acad::ErrorStatus AcDbDataTable::setNumRowsGrowSize(Adesk::UInt32 n) { return arx::setMember(this, m_rowsGrow, n); }
+Acad::ErrorStatus AcDbDataTable::setNumColsPhysicalSize(Adesk::UInt32 n)
+{
+    return arx::setMember(this, m_colsPhysical, n);
+}
+Acad::ErrorStatus AcDbDataTable::setNumColsGrowSize(Adesk::UInt32 n) { return arx::setMember(this, m_colsGrow, n); }
 
 Acad::ErrorStatus AcDbDataTable::setDescription(const ACHAR* description)
 {
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    m_description = description ? description : L"";
-    return Acad::eOk;
+    return arx::setMember(this, m_description, description ? description : L"");
 }
 
 namespace {
@@ -116,7 +110,7 @@ Acad::ErrorStatus AcDbDataTable::appendColumn(AcDbDataCell::CellType type, const
     if (!name || !*name)
         return Acad::eInvalidKey;
     for (const Column& c : m_columns) {
-        if (arx::sameName(c.name, name))
+        if (arx::sameFolded(c.name, name))
             return Acad::eDuplicateKey;
     }
     m_columns.push_back({name, type});
@@ -160,7 +154,7 @@ Acad::ErrorStatus AcDbDataTable::getColumnIndexAtName(const ACHAR* name, Adesk::
     if (!name)
         return Acad::eInvalidKey;
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        if (arx::sameName(m_columns[i].name, name)) {
+        if (arx::sameFolded(m_columns[i].name, name)) {
             index = static_cast<Adesk::UInt32>(i);
             return Acad::eOk;
         }

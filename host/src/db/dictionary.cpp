@@ -22,7 +22,7 @@ int AcDbDictionary::indexOf(const ACHAR* key) const
     if (!key)
         return -1;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        if (arx::sameName(m_entries[i].first, key))
+        if (arx::sameFolded(m_entries[i].first, key))
             return static_cast<int>(i);
     }
     return -1;
@@ -119,7 +119,7 @@ Acad::ErrorStatus AcDbDictionary::setAt(const ACHAR* key, AcDbObject* newValue, 
 
     // An object is named by one key only: drop any other entry naming it.
     for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (it->second == id && !arx::sameName(it->first, key))
+        if (it->second == id && !arx::sameFolded(it->first, key))
             it = m_entries.erase(it);
         else
             ++it;

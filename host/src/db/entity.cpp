@@ -55,12 +55,7 @@ Acad::ErrorStatus AcDbEntity::setLayer(AcDbObjectId layerId, bool)
 
 Acad::ErrorStatus AcDbEntity::setColorIndex(Adesk::UInt16 index, bool)
 {
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    if (index > 256)
-        return Acad::eInvalidInput;
-    m_color = index;
-    return Acad::eOk;
+    return arx::setMember(this, m_color, index, index <= 256);
 }
 
 Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents&) const { return Acad::eInvalidExtents; }

@@ -6,10 +6,11 @@
 // open; it never changes an object's open state.
 #pragma once
 
-#include <cwctype>
 #include <string>
+#include <utility>
 
 #include "arx/database.h"
+#include "base/textfold.h"
 
 namespace arx {
 
@@ -27,15 +28,20 @@ T* peekAs(AcDbObjectId id)
     return T::cast(peek(id));
 }
 
-// Case-insensitive comparison of names (keys, table records, layers).
-inline bool sameName(const std::wstring& a, const wchar_t* b)
+// How a database object's setter stores a value. The object must be open
+// for write: otherwise eNotOpenForWrite (as assertWriteEnabled answers), and
+// nothing changes. Then a value the setter found invalid is refused with
+// eInvalidInput (the write check comes first, as the platform's setters
+// do); else it is assigned.
+template <class Member, class Value>
+Acad::ErrorStatus setMember(const AcDbObject* object, Member& member, Value&& value, bool valid = true)
 {
-    std::size_t n = a.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (b[i] == 0 || std::towupper(a[i]) != std::towupper(b[i]))
-            return false;
-    }
-    return b[n] == 0;
+    if (!object->isWriteEnabled())
+        return Acad::eNotOpenForWrite;
+    if (!valid)
+        return Acad::eInvalidInput;
+    member = std::forward<Value>(value);
+    return Acad::eOk;
 }
 
 // Marks an object erased or not and tells the observers, without the open

@@ -6,6 +6,7 @@
 
 #include "arx/bulge.h"
 #include "entgeom.h"
+#include "internal.h"
 
 ARX_DEFINE_MEMBERS(AcDbPolyline, AcDbCurve, L"LWPOLYLINE")
 
@@ -189,21 +190,10 @@ void AcDbPolyline::setElevation(double elevation)
 
 Acad::ErrorStatus AcDbPolyline::setNormal(const AcGeVector3d& normal)
 {
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    if (normal.isZeroLength())
-        return Acad::eInvalidInput;
-    m_normal = normal.normal();
-    return Acad::eOk;
+    return arx::setMember(this, m_normal, normal.normal(), !normal.isZeroLength());
 }
 
-Acad::ErrorStatus AcDbPolyline::setThickness(double t)
-{
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    m_thickness = t;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbPolyline::setThickness(double t) { return arx::setMember(this, m_thickness, t); }
 
 Acad::ErrorStatus AcDbPolyline::getConstantWidth(double& width) const
 {

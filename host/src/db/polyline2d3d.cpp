@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "entgeom.h"
+#include "internal.h"
 
 ARX_DEFINE_MEMBERS(AcDb2dPolyline, AcDbCurve, L"POLYLINE")
 ARX_DEFINE_MEMBERS(AcDb3dPolyline, AcDbCurve, L"POLYLINE")
@@ -12,52 +13,28 @@ namespace {
 constexpr double kParamTol = 1e-9;
 }
 
-#define ARX_WRITE_GUARD()                                                                                              \
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)                                                  \
-    return es
-
 // ---- 2-D ------------------------------------------------------------------
 
-Acad::ErrorStatus AcDb2dPolyline::setPolyType(AcDb::Poly2dType type)
-{
-    ARX_WRITE_GUARD();
-    m_type = type;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDb2dPolyline::setPolyType(AcDb::Poly2dType type) { return arx::setMember(this, m_type, type); }
 
-Acad::ErrorStatus AcDb2dPolyline::makeClosed()
-{
-    ARX_WRITE_GUARD();
-    m_closed = true;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDb2dPolyline::makeClosed() { return arx::setMember(this, m_closed, true); }
 
-Acad::ErrorStatus AcDb2dPolyline::makeOpen()
-{
-    ARX_WRITE_GUARD();
-    m_closed = false;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDb2dPolyline::makeOpen() { return arx::setMember(this, m_closed, false); }
 
 Acad::ErrorStatus AcDb2dPolyline::setElevation(double elevation)
 {
-    ARX_WRITE_GUARD();
-    m_elevation = elevation;
-    return Acad::eOk;
+    return arx::setMember(this, m_elevation, elevation);
 }
 
 Acad::ErrorStatus AcDb2dPolyline::setNormal(const AcGeVector3d& normal)
 {
-    ARX_WRITE_GUARD();
-    if (normal.isZeroLength())
-        return Acad::eInvalidInput;
-    m_normal = normal.normal();
-    return Acad::eOk;
+    return arx::setMember(this, m_normal, normal.normal(), !normal.isZeroLength());
 }
 
 Acad::ErrorStatus AcDb2dPolyline::setDefaultWidths(double startWidth, double endWidth)
 {
-    ARX_WRITE_GUARD();
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
     m_startWidth = startWidth;
     m_endWidth = endWidth;
     return Acad::eOk;
@@ -65,7 +42,8 @@ Acad::ErrorStatus AcDb2dPolyline::setDefaultWidths(double startWidth, double end
 
 Acad::ErrorStatus AcDb2dPolyline::appendVertex(const AcDbPolylineVertexData& vertex)
 {
-    ARX_WRITE_GUARD();
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
     m_vertices.push_back(vertex);
     return Acad::eOk;
 }
@@ -80,7 +58,8 @@ Acad::ErrorStatus AcDb2dPolyline::vertexAt(unsigned int index, AcDbPolylineVerte
 
 Acad::ErrorStatus AcDb2dPolyline::setVertexAt(unsigned int index, const AcDbPolylineVertexData& vertex)
 {
-    ARX_WRITE_GUARD();
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
     if (index >= m_vertices.size())
         return Acad::eInvalidIndex;
     m_vertices[index] = vertex;
@@ -89,7 +68,8 @@ Acad::ErrorStatus AcDb2dPolyline::setVertexAt(unsigned int index, const AcDbPoly
 
 Acad::ErrorStatus AcDb2dPolyline::removeVertexAt(unsigned int index)
 {
-    ARX_WRITE_GUARD();
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
     if (index >= m_vertices.size())
         return Acad::eInvalidIndex;
     m_vertices.erase(m_vertices.begin() + index);
@@ -186,7 +166,8 @@ Acad::ErrorStatus AcDb2dPolyline::getGeomExtents(AcDbExtents& extents) const
 
 Acad::ErrorStatus AcDb2dPolyline::transformBy(const AcGeMatrix3d& xform)
 {
-    ARX_WRITE_GUARD();
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
     AcDbPolyline pl;
     toLightweight(pl);
     Acad::ErrorStatus es = pl.transformBy(xform);
@@ -210,30 +191,16 @@ Acad::ErrorStatus AcDb2dPolyline::transformBy(const AcGeMatrix3d& xform)
 
 // ---- 3-D ------------------------------------------------------------------
 
-Acad::ErrorStatus AcDb3dPolyline::setPolyType(AcDb::Poly3dType type)
-{
-    ARX_WRITE_GUARD();
-    m_type = type;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDb3dPolyline::setPolyType(AcDb::Poly3dType type) { return arx::setMember(this, m_type, type); }
 
-Acad::ErrorStatus AcDb3dPolyline::makeClosed()
-{
-    ARX_WRITE_GUARD();
-    m_closed = true;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDb3dPolyline::makeClosed() { return arx::setMember(this, m_closed, true); }
 
-Acad::ErrorStatus AcDb3dPolyline::makeOpen()
-{
-    ARX_WRITE_GUARD();
-    m_closed = false;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDb3dPolyline::makeOpen() { return arx::setMember(this, m_closed, false); }
 
 Acad::ErrorStatus AcDb3dPolyline::appendVertex(const AcDbPolylineVertexData& vertex)
 {
-    ARX_WRITE_GUARD();
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
     m_vertices.push_back(vertex);
     return Acad::eOk;
 }
@@ -255,7 +222,8 @@ Acad::ErrorStatus AcDb3dPolyline::vertexAt(unsigned int index, AcDbPolylineVerte
 
 Acad::ErrorStatus AcDb3dPolyline::setVertexAt(unsigned int index, const AcDbPolylineVertexData& vertex)
 {
-    ARX_WRITE_GUARD();
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
     if (index >= m_vertices.size())
         return Acad::eInvalidIndex;
     m_vertices[index] = vertex;
@@ -264,7 +232,8 @@ Acad::ErrorStatus AcDb3dPolyline::setVertexAt(unsigned int index, const AcDbPoly
 
 Acad::ErrorStatus AcDb3dPolyline::removeVertexAt(unsigned int index)
 {
-    ARX_WRITE_GUARD();
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
     if (index >= m_vertices.size())
         return Acad::eInvalidIndex;
     m_vertices.erase(m_vertices.begin() + index);
@@ -413,7 +382,8 @@ Acad::ErrorStatus AcDb3dPolyline::getGeomExtents(AcDbExtents& extents) const
 
 Acad::ErrorStatus AcDb3dPolyline::transformBy(const AcGeMatrix3d& xform)
 {
-    ARX_WRITE_GUARD();
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
     for (AcDbPolylineVertexData& v : m_vertices)
         v.position.transformBy(xform);
     return Acad::eOk;

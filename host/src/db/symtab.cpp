@@ -82,7 +82,7 @@ Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* name, AcDbObjectId& id, bo
     AcDbObjectId erasedMatch;
     for (AcDbObjectId rid : m_records) {
         AcDbSymbolTableRecord* rec = arx::peekAs<AcDbSymbolTableRecord>(rid);
-        if (!rec || !arx::sameName(rec->getName(), name))
+        if (!rec || !arx::sameFolded(rec->getName(), name))
             continue;
         if (!rec->isErased()) {
             id = rid;
@@ -245,35 +245,16 @@ Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntity(AcDbEntity*& entity, A
 
 Acad::ErrorStatus AcDbLayerTableRecord::setColorIndex(Adesk::UInt16 index)
 {
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    if (index < 1 || index > 255)
-        return Acad::eInvalidInput;
-    m_color = index;
-    return Acad::eOk;
+    return arx::setMember(this, m_color, index, index >= 1 && index <= 255);
 }
 
-#define ARX_FLAG_SETTER(CLASS, NAME, MEMBER)                                                                           \
-    Acad::ErrorStatus CLASS::NAME(bool value)                                                                          \
-    {                                                                                                                  \
-        if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)                                              \
-            return es;                                                                                                 \
-        MEMBER = value;                                                                                                \
-        return Acad::eOk;                                                                                              \
-    }
-ARX_FLAG_SETTER(AcDbLayerTableRecord, setIsOff, m_off)
-ARX_FLAG_SETTER(AcDbLayerTableRecord, setIsFrozen, m_frozen)
-ARX_FLAG_SETTER(AcDbLayerTableRecord, setIsLocked, m_locked)
-#undef ARX_FLAG_SETTER
+Acad::ErrorStatus AcDbLayerTableRecord::setIsOff(bool value) { return arx::setMember(this, m_off, value); }
+Acad::ErrorStatus AcDbLayerTableRecord::setIsFrozen(bool value) { return arx::setMember(this, m_frozen, value); }
+Acad::ErrorStatus AcDbLayerTableRecord::setIsLocked(bool value) { return arx::setMember(this, m_locked, value); }
 
 Acad::ErrorStatus AcDbLayerTableRecord::setLinetypeName(const ACHAR* name)
 {
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    if (!name || !*name)
-        return Acad::eInvalidInput;
-    m_linetype = name;
-    return Acad::eOk;
+    return arx::setMember(this, m_linetype, name, name && *name);
 }
 
 // ---- block records --------------------------------------------------------
@@ -288,10 +269,7 @@ AcDbObject* AcDbBlockTableRecord::copyObject() const { return new AcDbBlockTable
 
 Acad::ErrorStatus AcDbBlockTableRecord::setOrigin(const AcGePoint3d& origin)
 {
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    m_origin = origin;
-    return Acad::eOk;
+    return arx::setMember(this, m_origin, origin);
 }
 
 Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbEntity* entity)
@@ -348,9 +326,9 @@ bool AcDbBlockTableRecord::isLayout() const
     const std::wstring name = getName();
     auto startsWith = [&](const wchar_t* prefix) {
         std::wstring p(prefix);
-        return name.size() >= p.size() && arx::sameName(name.substr(0, p.size()), p.c_str());
+        return name.size() >= p.size() && arx::sameFolded(name.substr(0, p.size()), p.c_str());
     };
-    return arx::sameName(name, ACDB_MODEL_SPACE) || startsWith(ACDB_PAPER_SPACE);
+    return arx::sameFolded(name, ACDB_MODEL_SPACE) || startsWith(ACDB_PAPER_SPACE);
 }
 
 bool AcDbBlockTableRecord::isAnonymous() const
@@ -361,21 +339,33 @@ bool AcDbBlockTableRecord::isAnonymous() const
 
 // ---- view records ---------------------------------------------------------
 
-#define ARX_VIEW_SETTER(CLASS, NAME, TYPE, MEMBER)                                                                     \
-    Acad::ErrorStatus CLASS::NAME(TYPE value)                                                                          \
-    {                                                                                                                  \
-        if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)                                              \
-            return es;                                                                                                 \
-        MEMBER = value;                                                                                                \
-        return Acad::eOk;                                                                                              \
-    }
-ARX_VIEW_SETTER(AcDbAbstractViewTableRecord, setCenterPoint, const AcGePoint2d&, m_center)
-ARX_VIEW_SETTER(AcDbAbstractViewTableRecord, setHeight, double, m_height)
-ARX_VIEW_SETTER(AcDbAbstractViewTableRecord, setWidth, double, m_width)
-ARX_VIEW_SETTER(AcDbAbstractViewTableRecord, setTarget, const AcGePoint3d&, m_target)
-ARX_VIEW_SETTER(AcDbAbstractViewTableRecord, setViewDirection, const AcGeVector3d&, m_direction)
-ARX_VIEW_SETTER(AcDbAbstractViewTableRecord, setViewTwist, double, m_twist)
-ARX_VIEW_SETTER(AcDbAbstractViewTableRecord, setLensLength, double, m_lens)
-ARX_VIEW_SETTER(AcDbViewportTableRecord, setLowerLeftCorner, const AcGePoint2d&, m_lowerLeft)
-ARX_VIEW_SETTER(AcDbViewportTableRecord, setUpperRightCorner, const AcGePoint2d&, m_upperRight)
-#undef ARX_VIEW_SETTER
+Acad::ErrorStatus AcDbAbstractViewTableRecord::setCenterPoint(const AcGePoint2d& value)
+{
+    return arx::setMember(this, m_center, value);
+}
+Acad::ErrorStatus AcDbAbstractViewTableRecord::setHeight(double value) { return arx::setMember(this, m_height, value); }
+Acad::ErrorStatus AcDbAbstractViewTableRecord::setWidth(double value) { return arx::setMember(this, m_width, value); }
+Acad::ErrorStatus AcDbAbstractViewTableRecord::setTarget(const AcGePoint3d& value)
+{
+    return arx::setMember(this, m_target, value);
+}
+Acad::ErrorStatus AcDbAbstractViewTableRecord::setViewDirection(const AcGeVector3d& value)
+{
+    return arx::setMember(this, m_direction, value);
+}
+Acad::ErrorStatus AcDbAbstractViewTableRecord::setViewTwist(double value)
+{
+    return arx::setMember(this, m_twist, value);
+}
+Acad::ErrorStatus AcDbAbstractViewTableRecord::setLensLength(double value)
+{
+    return arx::setMember(this, m_lens, value);
+}
+Acad::ErrorStatus AcDbViewportTableRecord::setLowerLeftCorner(const AcGePoint2d& value)
+{
+    return arx::setMember(this, m_lowerLeft, value);
+}
+Acad::ErrorStatus AcDbViewportTableRecord::setUpperRightCorner(const AcGePoint2d& value)
+{
+    return arx::setMember(this, m_upperRight, value);
+}

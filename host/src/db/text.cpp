@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "entgeom.h"
+#include "internal.h"
 
 ARX_DEFINE_MEMBERS(AcDbText, AcDbEntity, L"TEXT")
 ARX_DEFINE_MEMBERS(AcDbMText, AcDbEntity, L"MTEXT")
@@ -73,79 +74,39 @@ AcDbText::AcDbText(const AcGePoint3d& position, const ACHAR* text, AcDbObjectId,
       m_rotation(rotation)
 {}
 
-#define ARX_SETTER(CLASS, NAME, TYPE, MEMBER)                                                                          \
-    Acad::ErrorStatus CLASS::NAME(TYPE value)                                                                          \
-    {                                                                                                                  \
-        if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)                                              \
-            return es;                                                                                                 \
-        MEMBER = value;                                                                                                \
-        return Acad::eOk;                                                                                              \
-    }
-
-ARX_SETTER(AcDbText, setPosition, const AcGePoint3d&, m_position)
-ARX_SETTER(AcDbText, setAlignmentPoint, const AcGePoint3d&, m_alignment)
-ARX_SETTER(AcDbText, setRotation, double, m_rotation)
-ARX_SETTER(AcDbText, setOblique, double, m_oblique)
-ARX_SETTER(AcDbText, setThickness, double, m_thickness)
-ARX_SETTER(AcDbMText, setLocation, const AcGePoint3d&, m_location)
-ARX_SETTER(AcDbMText, setRotation, double, m_rotation)
-
-Acad::ErrorStatus AcDbText::setTextString(const ACHAR* text)
+Acad::ErrorStatus AcDbText::setPosition(const AcGePoint3d& value) { return arx::setMember(this, m_position, value); }
+Acad::ErrorStatus AcDbText::setAlignmentPoint(const AcGePoint3d& value)
 {
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    m_text = text ? text : L"";
-    return Acad::eOk;
+    return arx::setMember(this, m_alignment, value);
 }
+Acad::ErrorStatus AcDbText::setRotation(double value) { return arx::setMember(this, m_rotation, value); }
+Acad::ErrorStatus AcDbText::setOblique(double value) { return arx::setMember(this, m_oblique, value); }
+Acad::ErrorStatus AcDbText::setThickness(double value) { return arx::setMember(this, m_thickness, value); }
+Acad::ErrorStatus AcDbMText::setLocation(const AcGePoint3d& value) { return arx::setMember(this, m_location, value); }
+Acad::ErrorStatus AcDbMText::setRotation(double value) { return arx::setMember(this, m_rotation, value); }
 
-Acad::ErrorStatus AcDbText::setHeight(double h)
-{
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    if (!(h > 0.0))
-        return Acad::eInvalidInput;
-    m_height = h;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbText::setTextString(const ACHAR* text) { return arx::setMember(this, m_text, text ? text : L""); }
+
+Acad::ErrorStatus AcDbText::setHeight(double h) { return arx::setMember(this, m_height, h, h > 0.0); }
 
 Acad::ErrorStatus AcDbText::setWidthFactor(double factor)
 {
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    if (!(factor > 0.0))
-        return Acad::eInvalidInput;
-    m_widthFactor = factor;
-    return Acad::eOk;
+    return arx::setMember(this, m_widthFactor, factor, factor > 0.0);
 }
 
 Acad::ErrorStatus AcDbText::setHorizontalMode(AcDb::TextHorzMode mode)
 {
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    if (mode < AcDb::kTextLeft || mode > AcDb::kTextFit)
-        return Acad::eInvalidInput;
-    m_horz = mode;
-    return Acad::eOk;
+    return arx::setMember(this, m_horz, mode, !(mode < AcDb::kTextLeft || mode > AcDb::kTextFit));
 }
 
 Acad::ErrorStatus AcDbText::setVerticalMode(AcDb::TextVertMode mode)
 {
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    if (mode < AcDb::kTextBase || mode > AcDb::kTextTop)
-        return Acad::eInvalidInput;
-    m_vert = mode;
-    return Acad::eOk;
+    return arx::setMember(this, m_vert, mode, !(mode < AcDb::kTextBase || mode > AcDb::kTextTop));
 }
 
 Acad::ErrorStatus AcDbText::setNormal(const AcGeVector3d& n)
 {
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    if (n.isZeroLength())
-        return Acad::eInvalidInput;
-    m_normal = n.normal();
-    return Acad::eOk;
+    return arx::setMember(this, m_normal, n.normal(), !n.isZeroLength());
 }
 
 Acad::ErrorStatus AcDbText::setTextStyleName(const ACHAR* name)
@@ -239,50 +200,21 @@ Acad::ErrorStatus AcDbText::transformBy(const AcGeMatrix3d& xform)
 
 Acad::ErrorStatus AcDbMText::setContents(const ACHAR* text)
 {
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    m_contents = text ? text : L"";
-    return Acad::eOk;
+    return arx::setMember(this, m_contents, text ? text : L"");
 }
 
-Acad::ErrorStatus AcDbMText::setTextHeight(double h)
-{
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    if (!(h > 0.0))
-        return Acad::eInvalidInput;
-    m_height = h;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbMText::setTextHeight(double h) { return arx::setMember(this, m_height, h, h > 0.0); }
 
-Acad::ErrorStatus AcDbMText::setWidth(double w)
-{
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    if (w < 0.0)
-        return Acad::eInvalidInput;
-    m_width = w;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbMText::setWidth(double w) { return arx::setMember(this, m_width, w, w >= 0.0); }
 
 Acad::ErrorStatus AcDbMText::setAttachment(AttachmentPoint a)
 {
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    if (a < kTopLeft || a > kBottomRight)
-        return Acad::eInvalidInput;
-    m_attachment = a;
-    return Acad::eOk;
+    return arx::setMember(this, m_attachment, a, !(a < kTopLeft || a > kBottomRight));
 }
 
 Acad::ErrorStatus AcDbMText::setNormal(const AcGeVector3d& n)
 {
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    if (n.isZeroLength())
-        return Acad::eInvalidInput;
-    m_normal = n.normal();
-    return Acad::eOk;
+    return arx::setMember(this, m_normal, n.normal(), !n.isZeroLength());
 }
 
 Acad::ErrorStatus AcDbMText::setTextStyleName(const ACHAR* name)

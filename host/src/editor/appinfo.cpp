@@ -9,7 +9,7 @@
 //   loadreason = 2
 //   groups = vora
 // Values are UTF-8 and run to the end of the line. Writing replaces the file
-// through a temporary one, so a failed write leaves the old file whole.
+// safely (base/replacefile.h), so a failed write leaves the old file whole.
 #include "arx/module.h"
 
 #include <pwd.h>
@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "arx/wstr.h"
+#include "base/replacefile.h"
+#include "base/textfold.h"
 #include "editor/internal.h"
 
 namespace {
@@ -54,15 +56,6 @@ struct Section {
     }
 };
 
-std::wstring trim(const std::wstring& s)
-{
-    const auto a = s.find_first_not_of(L" \t\r");
-    if (a == std::wstring::npos)
-        return L"";
-    const auto b = s.find_last_not_of(L" \t\r");
-    return s.substr(a, b - a + 1);
-}
-
 enum class ReadResult { kOk, kNoFile, kCannotRead, kParseError };
 
 ReadResult readFile(std::vector<Section>& sections)
@@ -76,19 +69,21 @@ ReadResult readFile(std::vector<Section>& sections)
         return ReadResult::kCannotRead;
     std::string line;
     while (std::getline(in, line)) {
-        const std::wstring text = trim(arx::fromUtf8(line));
+        const std::wstring text(arx::trimBlanks(arx::fromUtf8(line)));
         if (text.empty() || text[0] == L'#' || text[0] == L';')
             continue;
+        const std::wstring_view view = text;
         if (text.front() == L'[') {
             if (text.back() != L']')
                 return ReadResult::kParseError;
-            sections.push_back({trim(text.substr(1, text.size() - 2)), {}});
+            sections.push_back({std::wstring(arx::trimBlanks(view.substr(1, text.size() - 2))), {}});
             continue;
         }
         const auto eq = text.find(L'=');
         if (eq == std::wstring::npos || sections.empty())
             return ReadResult::kParseError;
-        sections.back().entries.push_back({trim(text.substr(0, eq)), trim(text.substr(eq + 1))});
+        sections.back().entries.push_back(
+            {std::wstring(arx::trimBlanks(view.substr(0, eq))), std::wstring(arx::trimBlanks(view.substr(eq + 1)))});
     }
     return ReadResult::kOk;
 }
@@ -100,24 +95,15 @@ bool writeFile(const std::vector<Section>& sections)
         return false;
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    const std::filesystem::path temp = path.string() + ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        for (std::size_t i = 0; i < sections.size(); ++i) {
-            if (i > 0)
-                out << "\n";
-            out << "[" << arx::toUtf8(sections[i].name) << "]\n";
-            for (auto& e : sections[i].entries)
-                out << arx::toUtf8(e.key) << " = " << arx::toUtf8(e.value) << "\n";
-        }
-        out.flush();
-        if (!out)
-            return false;
+    std::ostringstream out;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        if (i > 0)
+            out << "\n";
+        out << "[" << arx::toUtf8(sections[i].name) << "]\n";
+        for (auto& e : sections[i].entries)
+            out << arx::toUtf8(e.key) << " = " << arx::toUtf8(e.value) << "\n";
     }
-    std::filesystem::rename(temp, path, ec);
-    return !ec;
+    return arx::replaceFile(path, out.str()).replaced();
 }
 
 // The sections a write starts from: none when there is no file yet. A file

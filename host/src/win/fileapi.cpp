@@ -1,11 +1,13 @@
-// Files by wide path: rename-over and delete, on the POSIX calls.
+// Files by wide path: rename-over and delete, on the POSIX calls; a
+// write-through rename syncs as a file replacement does (base/replacefile.h).
 #include "arx/fileapi.h"
+
+#include "base/replacefile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <string>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,24 +35,6 @@ BOOL fail(int error)
     return FALSE;
 }
 
-bool syncPath(const std::string& path, int flags)
-{
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 } // namespace
 
 BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags)
@@ -68,12 +52,16 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags)
         if (!(flags & MOVEFILE_REPLACE_EXISTING))
             return fail(EEXIST);
     }
-    if ((flags & MOVEFILE_WRITE_THROUGH) && !syncPath(from, O_RDONLY))
-        return fail(errno);
+    const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
+    if (writeThrough)
+        if (const int e = arx::syncFile(from); e != 0)
+            return fail(e);
     if (::rename(from.c_str(), to.c_str()) != 0)
         return fail(errno);
-    if (flags & MOVEFILE_WRITE_THROUGH)
-        syncPath(folderOf(to), O_RDONLY | O_DIRECTORY);
+    // The rename is done and stays done: a folder that cannot be synced leaves
+    // it as durable as the file system makes it.
+    if (writeThrough)
+        (void)arx::syncFolderOf(to);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

@@ -6,13 +6,11 @@
 // for a file already in the way, "# file: FILE" for the file the export must
 // leave, "# keeps: FILE..." for other files the script makes), the expected
 // transcript, and the expected file's bytes. The work folder prints as
-// ${WORK}.
+// ${WORK}. Every case file of the folder runs (support/transcript.h).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,21 +21,13 @@
 #include "arx/wstr.h"
 #include "fixtures.h"
 #include "store/projectstore.h"
+#include "support/transcript.h"
 
 namespace fs = std::filesystem;
 using namespace fixture;
+using namespace transcript;
 
 namespace {
-
-BoundaryItem item(AcDbObjectId id, const wchar_t* name, const wchar_t* type)
-{
-    BoundaryItem i;
-    i.objectId = id;
-    i.name = name;
-    i.type = type;
-    i.mode = kItemModeAuto;
-    return i;
-}
 
 // The drawings the cases name, each with its store as the dialogs would
 // leave it.
@@ -90,57 +80,27 @@ bool buildDrawing(const std::string& name, AcDbDatabase& db)
     return writeProjectInfo(&db, project) == Acad::eOk && writeBuildingItems(&db, buildings) == Acad::eOk;
 }
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 struct Case {
     std::string script;
     std::string transcript;
     std::string file;
-    std::map<std::string, std::string> directives;
+    CaseFile directives;
 };
 
 Case parseCase(const std::string& text)
 {
     Case c;
-    std::string* part = &c.script;
-    int parts = 0;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (line == "----") {
-            part = ++parts == 1 ? &c.transcript : &c.file;
-            continue;
-        }
-        if (parts == 0 && line.rfind("# ", 0) == 0) {
-            const size_t colon = line.find(": ");
-            if (colon != std::string::npos)
-                c.directives[line.substr(2, colon - 2)] = line.substr(colon + 2);
-        }
-        *part += line + "\n";
-    }
+    c.directives = transcript::parseCase(text, 3);
+    c.script = c.directives.part(0);
+    c.transcript = c.directives.part(1);
+    c.file = c.directives.part(2);
     if (!c.file.empty())
         c.file.pop_back(); // the file has no line break of its own
     return c;
 }
 
 // What `command` prints on standard output.
-std::string output(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
+std::string output(const std::string& command) { return shell(command).out; }
 
 std::string runHost(const fs::path& work, const fs::path& script)
 {
@@ -148,43 +108,37 @@ std::string runHost(const fs::path& work, const fs::path& script)
                   + "' '" ARX_BIN_DIR "/arxhost' --headless --script '" + script.string() + "' 2>/dev/null");
 }
 
-std::string replaceAll(std::string text, const std::string& from, const std::string& to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
+const fs::path kCases = fs::path(ARX_SOURCE_DIR) / "tests/vora/export/transcripts";
 
 class ExportTranscript : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ExportTranscript, MatchesTheCase)
 {
-    const fs::path source = fs::path(ARX_SOURCE_DIR) / "tests/vora/export/transcripts" / (GetParam() + ".txt");
-    const Case c = parseCase(readFile(source));
+    const Case c = parseCase(readFile(kCases / (GetParam() + ".txt")));
     const fs::path work =
         fs::temp_directory_path() / ("vora-export-e2e-" + std::to_string(::getpid()) + "-" + GetParam());
     fs::remove_all(work);
     fs::create_directories(work / "config");
 
     AcDbDatabase db;
-    ASSERT_TRUE(buildDrawing(c.directives.at("drawing"), db)) << c.directives.at("drawing");
+    ASSERT_TRUE(buildDrawing(c.directives.value("drawing"), db)) << c.directives.value("drawing");
     ASSERT_EQ(arx::saveDxfFile(&db, work / "drawing.dxf"), Acad::eOk);
-    if (c.directives.count("existing"))
-        std::ofstream(work / c.directives.at("existing")) << "an older file, longer than the export will be ...";
+    if (c.directives.has("existing"))
+        std::ofstream(work / c.directives.value("existing")) << "an older file, longer than the export will be ...";
     std::ofstream(work / "case.script") << c.script;
 
     const std::string transcript = replaceAll(runHost(work, work / "case.script"), work.string(), "${WORK}");
     EXPECT_EQ(transcript, c.transcript);
-    if (c.directives.count("file")) {
-        EXPECT_EQ(readFile(work / c.directives.at("file")), c.file);
+    if (c.directives.has("file")) {
+        EXPECT_EQ(readFile(work / c.directives.value("file")), c.file);
     }
     // Nothing but what the case names is left behind: no partial files.
     for (const auto& entry : fs::directory_iterator(work)) {
         const std::string name = entry.path().filename().string();
         bool expected = name == "config" || name == "drawing.dxf" || name == "case.script"
-                        || (c.directives.count("file") && name == c.directives.at("file"));
-        if (c.directives.count("keeps")) {
-            std::istringstream keeps(c.directives.at("keeps"));
+                        || (c.directives.has("file") && name == c.directives.value("file"));
+        if (c.directives.has("keeps")) {
+            std::istringstream keeps(c.directives.value("keeps"));
             for (std::string kept; keeps >> kept;)
                 expected = expected || name == kept;
         }
@@ -193,17 +147,10 @@ TEST_P(ExportTranscript, MatchesTheCase)
     fs::remove_all(work);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ExportTranscript,
-                         ::testing::Values("no-store", "empty-store", "answered-no", "empty-code", "no-boundary",
-                                           "no-buildings", "unnamed-building", "cancel", "write-fails", "exported",
-                                           "long-name", "reopened", "cleanup"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& ch : name)
-                                 if (ch == '-')
-                                     ch = '_';
-                             return name;
-                         });
+// A case file that is never found would never fail.
+TEST(ExportTranscriptCases, AreFound) { EXPECT_FALSE(findCases(kCases, ".txt").empty()) << kCases; }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportTranscript, ::testing::ValuesIn(findCases(kCases, ".txt")), testName);
 
 // ---- the export read by GDAL ------------------------------------------------
 

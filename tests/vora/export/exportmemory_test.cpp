@@ -74,16 +74,6 @@ std::string readFile(const fs::path& path)
     return out.str();
 }
 
-BoundaryItem item(AcDbObjectId id, const wchar_t* name, const wchar_t* type)
-{
-    BoundaryItem i;
-    i.objectId = id;
-    i.name = name;
-    i.type = type;
-    i.mode = kItemModeAuto;
-    return i;
-}
-
 TEST(ExportOutOfMemory, EveryFailedAllocationIsReported)
 {
     Answers answers;

@@ -1,4 +1,5 @@
-// Small drawings for the store, ring and export tests, written as literals.
+// Small drawings and store rows for the store, ring, export and
+// interoperability tests, written as literals.
 #pragma once
 
 #include <charconv>
@@ -17,7 +18,7 @@ struct Vertex {
     double bulge = 0.0;
 };
 
-// A store row naming an outline.
+// A store row naming an outline: the one way tests make one.
 inline BoundaryItem item(AcDbObjectId id, const wchar_t* name, const wchar_t* type = L"", int mode = kItemModeAuto)
 {
     BoundaryItem i;

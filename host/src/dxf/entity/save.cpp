@@ -1,15 +1,11 @@
 // Writing a drawing: sections in the reference's order, the header last
 // into the output (it names the handle seed, known only at the end), and the
 // save to a file through a new file renamed over the old one.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <unordered_map>
 
 #include "arx/dxf.h"
+#include "base/replacefile.h"
 #include "context.h"
 
 namespace arx {
@@ -277,68 +273,48 @@ Acad::ErrorStatus writeDxfBytes(AcDbDatabase* db, std::string& out, const DxfWri
 
 // ---- files ----------------------------------------------------------------
 
+namespace {
+FileReplaceIo gFiles;
+}
+
 bool DxfSaveIo::writeFile(const std::filesystem::path& path, std::string_view bytes)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int e = errno;
-            ::close(fd);
-            errno = e;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        const int e = errno;
-        ::close(fd);
-        errno = e;
-        return false;
-    }
-    return ::close(fd) == 0;
+    return gFiles.writeNewFile(path, bytes);
 }
 
 bool DxfSaveIo::copyFile(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    std::error_code ec;
-    if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec)) {
-        errno = ec.value() ? ec.value() : EIO;
-        return false;
-    }
-    return true;
+    return gFiles.copyToNewFile(from, to);
 }
 
 bool DxfSaveIo::renameFile(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    return gFiles.renameFile(from, to);
 }
 
-bool DxfSaveIo::removeFile(const std::filesystem::path& path) { return ::unlink(path.c_str()) == 0; }
+bool DxfSaveIo::removeFile(const std::filesystem::path& path) { return gFiles.removeFile(path); }
 
 namespace {
 DxfSaveIo gRealIo;
 DxfSaveIo* gIo = &gRealIo;
 
-std::wstring reason(int e)
-{
-    switch (e) {
-    case ENOSPC: return L"the disk is full";
-    case EDQUOT: return L"the disk quota is used up";
-    case EACCES:
-    case EPERM: return L"no permission to write there";
-    case EROFS: return L"the disk is read-only";
-    case EISDIR: return L"a folder has that name";
-    case ENOENT: return L"the folder does not exist";
-    case ENOTDIR: return L"a file stands where a folder should be";
-    default: return wide(std::strerror(e));
+// The file replacement's operations, through the save's (which tests replace).
+class SaveFiles : public FileReplaceIo {
+public:
+    bool writeNewFile(const std::filesystem::path& path, std::string_view bytes) override
+    {
+        return gIo->writeFile(path, bytes);
     }
-}
+    bool copyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to) override
+    {
+        return gIo->copyFile(from, to);
+    }
+    bool renameFile(const std::filesystem::path& from, const std::filesystem::path& to) override
+    {
+        return gIo->renameFile(from, to);
+    }
+    bool removeFile(const std::filesystem::path& path) override { return gIo->removeFile(path); }
+};
 } // namespace
 
 DxfSaveIo* setDxfSaveIo(DxfSaveIo* io)
@@ -353,7 +329,8 @@ Acad::ErrorStatus saveDxfFile(AcDbDatabase* db, const std::filesystem::path& pat
 {
     auto fail = [&](const std::wstring& what, int e) {
         if (errorText)
-            *errorText = L"cannot save '" + path.wstring() + L"': " + what + (e ? L" (" + reason(e) + L")" : L"");
+            *errorText =
+                L"cannot save '" + path.wstring() + L"': " + what + (e ? L" (" + fileErrorText(e) + L")" : L"");
         return Acad::eFileAccessErr;
     };
     std::string bytes;
@@ -367,34 +344,21 @@ Acad::ErrorStatus saveDxfFile(AcDbDatabase* db, const std::filesystem::path& pat
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         return fail(L"a folder has that name", 0);
-    const bool hadOld = std::filesystem::exists(path, ec);
-    const std::filesystem::path tmp = path.string() + ".~tmp";
-    const std::filesystem::path bakTmp = path.string() + ".~bak";
     const std::filesystem::path bak = path.string() + ".bak";
-    if (!gIo->writeFile(tmp, bytes)) {
-        const int e = errno;
-        gIo->removeFile(tmp);
-        return fail(L"the new file could not be written", e);
-    }
-    if (hadOld && !gIo->copyFile(path, bakTmp)) {
-        const int e = errno;
-        gIo->removeFile(tmp);
-        gIo->removeFile(bakTmp);
-        return fail(L"the backup could not be made", e);
-    }
-    if (!gIo->renameFile(tmp, path)) {
-        const int e = errno;
-        gIo->removeFile(tmp);
-        if (hadOld)
-            gIo->removeFile(bakTmp);
-        return fail(L"the new file could not replace the old one", e);
-    }
-    if (hadOld && !gIo->renameFile(bakTmp, bak)) {
-        const int e = errno;
-        gIo->removeFile(bakTmp);
+    SaveFiles files;
+    using Step = FileReplaceResult::Step;
+    const FileReplaceResult r = replaceFile(path, bytes, bak, &files);
+    switch (r.failed) {
+    case Step::Done:
+    case Step::SyncFolder: break; // in place; as durable as the file system makes it
+    case Step::WriteNew: return fail(L"the new file could not be written", r.error);
+    case Step::CopyBackup: return fail(L"the backup could not be made", r.error);
+    case Step::Rename: return fail(L"the new file could not replace the old one", r.error);
+    case Step::KeepBackup:
         if (errorText)
             *errorText = L"saved '" + path.wstring() + L"', but the backup '" + bak.wstring() + L"' could not be kept ("
-                         + reason(e) + L")";
+                         + r.reasonText() + L")";
+        break;
     }
     db->setSaved();
     return Acad::eOk;

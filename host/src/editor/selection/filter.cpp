@@ -2,24 +2,11 @@
 #include "filter.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <string>
 
+#include "base/textfold.h"
+
 namespace arx::selection {
-
-namespace {
-
-std::wstring upper(std::wstring_view text)
-{
-    std::wstring out(text);
-    for (wchar_t& ch : out) {
-        if (ch >= L'a' && ch <= L'z')
-            ch = static_cast<wchar_t>(ch - L'a' + L'A');
-    }
-    return out;
-}
-
-} // namespace
 
 bool Filter::compile(const resbuf* list)
 {
@@ -55,7 +42,7 @@ bool Filter::compile(const resbuf* list)
         case -4: {
             if (rb->resval.rstring == nullptr)
                 return fail();
-            std::wstring word = upper(rb->resval.rstring);
+            std::wstring word = upperCase(rb->resval.rstring);
             if (!word.empty() && word.front() == L'<') {
                 std::wstring name = word.substr(1);
                 Op op;

@@ -39,7 +39,7 @@ public:
 
     // When every accepted entity must lie on one layer named without
     // wildcards (a group 8 of one plain name at the top level or inside
-    // AND groups there), that name folded (see foldCase) into `layer`.
+    // AND groups there), that name folded (see foldCase in base/textfold.h) into `layer`.
     bool requiredLayer(std::wstring& layer) const;
 
 private:

@@ -2,13 +2,9 @@
 // (":" or "+" followed by a letter or sign).
 #include "mode.h"
 
+#include "base/textfold.h"
+
 namespace arx::selection {
-
-namespace {
-
-wchar_t up(wchar_t ch) { return (ch >= L'a' && ch <= L'z') ? static_cast<wchar_t>(ch - L'a' + L'A') : ch; }
-
-} // namespace
 
 bool parseMode(const wchar_t* text, Mode& mode)
 {
@@ -26,7 +22,7 @@ bool parseMode(const wchar_t* text, Mode& mode)
     };
     std::size_t i = 0;
     while (i < s.size()) {
-        wchar_t ch = up(s[i]);
+        wchar_t ch = upperCase(s[i]);
         if (ch == L'_' || ch == L' ') {
             ++i;
             continue;
@@ -34,7 +30,7 @@ bool parseMode(const wchar_t* text, Mode& mode)
         if (ch == L':' || ch == L'+') {
             if (i + 1 >= s.size())
                 return false;
-            wchar_t opt = up(s[i + 1]);
+            wchar_t opt = upperCase(s[i + 1]);
             i += 2;
             if (ch == L'+') {
                 if (opt == L'.')
@@ -67,7 +63,7 @@ bool parseMode(const wchar_t* text, Mode& mode)
             ++i;
             continue;
         }
-        wchar_t next = i + 1 < s.size() ? up(s[i + 1]) : L'\0';
+        wchar_t next = i + 1 < s.size() ? upperCase(s[i + 1]) : L'\0';
         bool ok = true;
         switch (ch) {
         case L'X':

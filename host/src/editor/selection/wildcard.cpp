@@ -6,23 +6,6 @@
 
 namespace arx::selection {
 
-wchar_t foldCase(wchar_t ch)
-{
-    if (ch >= L'A' && ch <= L'Z')
-        return static_cast<wchar_t>(ch - L'A' + L'a');
-    if (ch < 0x80)
-        return ch;
-    return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
-}
-
-std::wstring foldCase(std::wstring_view text)
-{
-    std::wstring out(text);
-    for (wchar_t& ch : out)
-        ch = foldCase(ch);
-    return out;
-}
-
 namespace {
 
 bool isDigit(wchar_t ch) { return ch >= L'0' && ch <= L'9'; }

@@ -8,13 +8,16 @@
 //   [abc] [a-z]  any one of the enclosed     [~abc]  any one not enclosed
 //   ~   first in an alternative: matches every string the rest does not
 //   `   the next character is taken literally (also "`,", "`*", "``")
-// Letters compare without regard to case when asked. An empty alternative
+// Letters compare without regard to case when asked (foldCase of
+// base/textfold.h). An empty alternative
 // matches the empty string only. A "[" without its "]" is taken literally.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/textfold.h"
 
 namespace arx::selection {
 
@@ -51,10 +54,6 @@ private:
     bool m_literal = false;
     std::wstring m_literalText;
 };
-
-// Folds a character for comparisons without regard to case.
-wchar_t foldCase(wchar_t ch);
-std::wstring foldCase(std::wstring_view text);
 
 // One-shot form of WildcardPattern(pattern, ignoreCase).matches(text).
 bool wildcardMatch(std::wstring_view pattern, std::wstring_view text, bool ignoreCase = true);

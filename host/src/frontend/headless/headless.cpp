@@ -8,18 +8,12 @@
 
 #include "arx/winuser.h"
 #include "arx/wstr.h"
+#include "base/textfold.h"
 #include "win/winsys.h"
 
 namespace arx::headless {
 
 namespace {
-
-std::wstring lower(std::wstring s)
-{
-    for (auto& c : s)
-        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-    return s;
-}
 
 std::wstring buttonName(int id)
 {
@@ -143,7 +137,7 @@ bool HeadlessFrontEnd::runNextLine()
             fail(line, why);
             return true;
         }
-        line.verb = lower(words.front());
+        line.verb = foldCase(words.front());
         line.args.assign(words.begin() + 1, words.end());
         dispatch(line);
         return true;

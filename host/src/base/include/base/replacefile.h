@@ -1,0 +1,71 @@
+// Replacing a file safely: the one way the host writes a file over another.
+//
+// The new content goes into a file beside the target under a name of its
+// own, created exclusively (O_CREAT|O_EXCL, so nothing of anyone else's is
+// written over), synced, and renamed over the target; the folder is synced
+// last, so the rename itself is on the disk. A failure before the rename
+// leaves the target, the folder and any backup as they were, with no
+// temporary file behind. Nothing here throws: each call answers a result.
+//
+// Host-internal; the module writes files through the platform's calls.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace arx {
+
+// The file operations a replacement goes through. Each answers true on
+// success, else false with errno set. Tests put a failing one in place.
+class FileReplaceIo {
+public:
+    virtual ~FileReplaceIo() = default;
+    // Creates `path` exclusively (EEXIST when the name is taken), writes
+    // `bytes`, syncs and closes it.
+    virtual bool writeNewFile(const std::filesystem::path& path, std::string_view bytes);
+    // Copies `from` into a new file `to`, created exclusively and synced.
+    virtual bool copyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to);
+    virtual bool renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+    virtual bool removeFile(const std::filesystem::path& path);
+    // Syncs the folder holding `path`, so renames in it are on the disk.
+    virtual bool syncFolderOf(const std::filesystem::path& path);
+};
+
+struct FileReplaceResult {
+    // The step that failed (Done: none did).
+    enum class Step {
+        Done,
+        WriteNew,   // the new content could not be written beside the target
+        CopyBackup, // the previous version could not be copied for the backup
+        Rename,     // the new file could not replace the target
+        KeepBackup, // replaced, but the backup could not be put in place
+        SyncFolder, // replaced, but the folder could not be synced
+    };
+    Step failed = Step::Done;
+    int error = 0; // errno of the failure
+
+    // True when the target holds the new content (Done, KeepBackup, SyncFolder).
+    bool replaced() const { return failed == Step::Done || failed == Step::KeepBackup || failed == Step::SyncFolder; }
+    // What went wrong, for the user ("the disk is full"); empty when nothing did.
+    std::wstring reasonText() const;
+};
+
+// Replaces `target` with `bytes`. With `backup` set and a previous version
+// present, the previous version is kept under `backup` once the new one is in
+// place (a failure to keep it is KeepBackup: the target is replaced, the old
+// backup stays). `io` null: the real file operations.
+[[nodiscard]] FileReplaceResult replaceFile(const std::filesystem::path& target, std::string_view bytes,
+                                            const std::filesystem::path& backup = {}, FileReplaceIo* io = nullptr);
+
+// The pieces, for callers that rename on their own (0 or errno).
+// Syncs the file at `path` (opened for reading).
+[[nodiscard]] int syncFile(const std::filesystem::path& path);
+// Syncs the folder holding `path`. A file system that cannot sync folders
+// counts as done.
+[[nodiscard]] int syncFolderOf(const std::filesystem::path& path);
+
+// Says why a file operation failed, from its errno ("the disk is full").
+std::wstring fileErrorText(int error);
+
+} // namespace arx
