@@ -3,7 +3,7 @@
 // other kind (and a modelled kind the database refuses) kept as read.
 #include <cmath>
 
-#include "context.h"
+#include "loadsave.h"
 
 namespace arx::dxf {
 namespace {

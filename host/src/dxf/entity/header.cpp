@@ -1,5 +1,5 @@
 // Header variables: the few the database holds, the rest kept in file order.
-#include "context.h"
+#include "loadsave.h"
 
 namespace arx::dxf {
 namespace {

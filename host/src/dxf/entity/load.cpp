@@ -11,7 +11,7 @@
 #include <unordered_set>
 
 #include "arx/dxf.h"
-#include "context.h"
+#include "loadsave.h"
 
 namespace arx {
 namespace {

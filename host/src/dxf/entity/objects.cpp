@@ -1,6 +1,6 @@
 // Objects: dictionaries and data tables from and to their records; every
 // other object kept as read.
-#include "context.h"
+#include "loadsave.h"
 
 namespace arx::dxf {
 namespace {

@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "arx/dxf.h"
-#include "context.h"
+#include "loadsave.h"
 
 namespace arx {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cwctype>
 
-#include "context.h"
+#include "loadsave.h"
 
 namespace arx::dxf {
 namespace {

@@ -1,4 +1,5 @@
-// State shared by the kinds while one drawing is read or written.
+// The state of one read (LoadContext) or write (SaveContext) of a drawing, shared
+// by the kinds, and each kind's load and save entry points.
 #pragma once
 
 #include <array>

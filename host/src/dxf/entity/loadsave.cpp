@@ -1,5 +1,5 @@
 // Handles, ids and kept tags while reading; the object head while writing.
-#include "context.h"
+#include "loadsave.h"
 
 #include <cmath>
 #include <cstring>
