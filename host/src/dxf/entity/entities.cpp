@@ -214,8 +214,8 @@ AcDbEntity* buildLwPolyline(LoadContext& c, const Record& r, std::uint64_t& extr
     // The vertices are counted as read; 90 only says how many to expect.
     const std::int64_t count = c.val(F(s, 90)).i;
     if (c.has(F(s, 90)) && count != static_cast<std::int64_t>(verts.size()))
-        c.warn(r.where, "LWPOLYLINE says it has " + std::to_string(count) + " vertices and has "
-                            + std::to_string(verts.size()) + "; read as it has them");
+        c.warn(DxfWarningCode::VertexCount, r.where, {std::to_string(count), std::to_string(verts.size())},
+               c.recordHandle());
     auto* e = new AcDbPolyline(static_cast<unsigned>(verts.size()));
     const bool constant = c.has(F(s, 43)) && !widths;
     for (const LwVertex& v : verts) {
@@ -329,7 +329,7 @@ AcDbEntity* buildInsert(LoadContext& c, const Record& r, std::wstring& blockName
         if (c.reals.size() < 2)
             c.reals.resize(2, std::nan(""));
         c.reals[1] = 0.0;
-        c.warn(r.where, "INSERT has a z scale of 0; read as 1");
+        c.warn(DxfWarningCode::ZeroZScale, r.where, {}, c.recordHandle());
     }
     const AcGeScale3d scale(c.has(F(s, 41)) ? c.val(F(s, 41)).v[0] : 1.0, c.has(F(s, 42)) ? c.val(F(s, 42)).v[0] : 1.0,
                             sz);
@@ -415,7 +415,7 @@ AcDbObjectId loadPolyline(LoadContext& c, const Record& r, AcDbObjectId owner)
         Acad::ErrorStatus es =
             is3d ? static_cast<AcDb3dPolyline*>(e)->appendVertex(v) : static_cast<AcDb2dPolyline*>(e)->appendVertex(v);
         if (es != Acad::eOk)
-            c.warn(child.where, "VERTEX refused by its POLYLINE; left out");
+            c.warn(DxfWarningCode::VertexRefused, child.where, {}, v.handle.value());
     }
     if (seqend) {
         c.read(k.seqend, *seqend);
@@ -431,7 +431,7 @@ AcDbObjectId loadPolyline(LoadContext& c, const Record& r, AcDbObjectId owner)
         else
             static_cast<AcDb2dPolyline*>(e)->setSeqendHandle(AcDbHandle(kept->records.back().handle));
     } else {
-        c.warn(r.where, "POLYLINE without SEQEND; one is added when saving");
+        c.warn(DxfWarningCode::PolylineWithoutSeqend, r.where);
     }
     // The head's record again, for the handle and the kept tags' owner.
     c.read(s, r);
@@ -476,8 +476,7 @@ AcDbObjectId loadEntity(LoadContext& c, const Record& record, AcDbObjectId owner
     if (!e || !setHead(c, e)) {
         delete e;
         if (known)
-            c.warn(record.where, std::string(type) + " holds a value the drawing cannot model (a radius or scale of 0, "
-                                     + "an alignment out of range, a layer or colour refused); kept as read");
+            c.warn(DxfWarningCode::ValueNotModelled, record.where, {type}, c.recordHandle());
         return addGeneric(c, record, owner);
     }
     std::shared_ptr<KeptTags> kept = c.keptFromRecord();

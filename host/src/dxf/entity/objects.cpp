@@ -206,7 +206,7 @@ AcDbObjectId loadObject(LoadContext& c, const Record& r)
                 return;
             }
             if (!haveKey) {
-                c.warn(t.where, "dictionary entry without a name (group code 3) left out");
+                c.warn(DxfWarningCode::EntryWithoutName, t.where);
                 return;
             }
             haveKey = false;
@@ -214,11 +214,11 @@ AcDbObjectId loadObject(LoadContext& c, const Record& r)
                 hard = true;
             const AcDbObjectId id = c.idFor(t.text);
             if (id.isNull()) {
-                c.warn(t.where, "dictionary entry '" + key + "' names no object; left out");
+                c.warn(DxfWarningCode::EntryNamesNothing, t.where, {key});
                 return;
             }
             if (d->setAtId(wide(key).c_str(), id) != Acad::eOk)
-                c.warn(t.where, "dictionary entry '" + key + "' refused; left out");
+                c.warn(DxfWarningCode::EntryRefused, t.where, {key}, id.handle().value());
             else
                 c.entriesToCheck.push_back({id, t.where, key});
         });
@@ -265,7 +265,8 @@ AcDbObjectId loadObject(LoadContext& c, const Record& r)
         }
         if (!body.problem.empty()) {
             delete t;
-            c.warn(body.where ? body.where : r.where, "DATATABLE: " + body.problem + "; kept as read");
+            c.warn(DxfWarningCode::DataTableKeptAsRead, body.where ? body.where : r.where, {body.problem},
+                   c.recordHandle());
             return loadGeneric(c, r);
         }
         const std::uint64_t physical = static_cast<std::uint64_t>(body.rows > 0 ? body.rows : 1);

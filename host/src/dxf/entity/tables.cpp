@@ -176,7 +176,7 @@ AcDbObjectId loadTableHead(LoadContext& c, const std::string& table, const Recor
 {
     const TableInfo* info = tableInfo(table);
     if (!info) {
-        c.warn(record.where, "unknown table " + table + " kept as read");
+        c.warn(DxfWarningCode::UnknownTable, record.where, {table});
         c.doc->unknownTables.push_back({table, {rawOf(record)}});
         for (const Tag& t : record.tags)
             if (t.code == 5)
@@ -184,7 +184,7 @@ AcDbObjectId loadTableHead(LoadContext& c, const std::string& table, const Recor
         return AcDbObjectId::kNull;
     }
     if (!tableId(c.db, info->kind).isNull()) {
-        c.warn(record.where, "table " + table + " appears twice; its second copy is merged into the first");
+        c.warn(DxfWarningCode::TableTwice, record.where, {table});
         return tableId(c.db, info->kind);
     }
     const Schema& s = schemas().head;
@@ -210,7 +210,7 @@ AcDbObjectId loadTableRecord(LoadContext& c, const std::string& table, const Rec
         return AcDbObjectId::kNull;
     }
     if (record.type != table) {
-        c.warn(record.where, std::string(record.type) + " in table " + table + " left out");
+        c.warn(DxfWarningCode::RecordInOtherTable, record.where, {record.type, table});
         return AcDbObjectId::kNull;
     }
     const Schema& s = recordSchema(*info);
@@ -220,7 +220,7 @@ AcDbObjectId loadTableRecord(LoadContext& c, const std::string& table, const Rec
     if (name.empty()
         || rec->setName(info->kind == Table::BlockRecord ? blockNameFromFile(name).c_str() : name.c_str())
                != Acad::eOk) {
-        c.warn(record.where, std::string(record.type) + " without a name left out");
+        c.warn(DxfWarningCode::RecordWithoutName, record.where, {record.type}, c.recordHandle());
         delete rec;
         return AcDbObjectId::kNull;
     }
@@ -232,8 +232,7 @@ AcDbObjectId loadTableRecord(LoadContext& c, const std::string& table, const Rec
             t->close();
         }
         if (twice) {
-            c.warn(record.where, std::string(record.type) + " '" + narrow(rec->getName())
-                                     + "' appears twice in its table; the second one is left out");
+            c.warn(DxfWarningCode::RecordTwice, record.where, {record.type, narrow(rec->getName())}, c.recordHandle());
             delete rec;
             if (c.has(kHandle))
                 c.reserve(c.val(kHandle).s, record.where, record.type);
@@ -335,7 +334,7 @@ AcDbObjectId loadBlockBegin(LoadContext& c, const Record& record)
     begin.tags = std::move(c.rr.kept);
     const AcGePoint3d origin(c.val(F(s, 10)).v[0], c.val(F(s, 10)).v[1], c.val(F(s, 10)).v[2]);
     if (name.empty()) {
-        c.warn(record.where, "BLOCK without a name; its entities are kept in a block named *U");
+        c.warn(DxfWarningCode::BlockWithoutName, record.where, {}, begin.handle);
         name = L"*U";
     }
     AcDbObjectId id;
@@ -388,7 +387,7 @@ void loadBlockEnd(LoadContext& c, const Record& record)
     end.tags = std::move(c.rr.kept);
     AcDbBlockTableRecord* btr = nullptr;
     if (c.currentBlock.isNull() || acdbOpenObject(btr, c.currentBlock, AcDb::kForWrite) != Acad::eOk) {
-        c.warn(record.where, "ENDBLK without BLOCK");
+        c.warn(DxfWarningCode::EndblkWithoutBlock, record.where, {}, end.handle);
         return;
     }
     if (btr->keptTags())
