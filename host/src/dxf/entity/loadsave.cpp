@@ -14,10 +14,21 @@ std::string narrow(const std::wstring& text) { return arx::toUtf8(text); }
 
 std::vector<Field> entityHead()
 {
-    return {handleField(), ownerField(), marker("AcDbEntity"), str(8, "0"), integer(62, 256, true)};
+    std::vector<Field> head = objectHead();
+    head.resize(kEntityHeadFields);
+    head[kEntityMarker] = marker("AcDbEntity");
+    head[kLayer] = str(8, "0");
+    head[kColor] = integer(62, 256, true);
+    return head;
 }
 
-std::vector<Field> objectHead(int handleCode) { return {handleField(handleCode), ownerField()}; }
+std::vector<Field> objectHead(int handleCode)
+{
+    std::vector<Field> head(kOwner + 1);
+    head[kHandle] = handleField(handleCode);
+    head[kOwner] = ownerField();
+    return head;
+}
 
 void LoadContext::warn(DxfWarningCode code, std::uint64_t where, MessageArgs args, std::uint64_t handle)
 {
@@ -199,9 +210,10 @@ std::vector<Value>& SaveContext::begin(std::string_view type, const Schema& sche
         v.i = 0;
         v.s.clear();
     }
-    values[kHandle].s = formatHandle(obj->handle().value());
-    if (schema.size() > kOwner && schema[kOwner].type == FieldType::Owner)
-        values[kOwner].s = handleOf(obj->ownerId());
+    if (schema.handleField() >= 0)
+        values[static_cast<std::size_t>(schema.handleField())].s = formatHandle(obj->handle().value());
+    if (schema.ownerField() >= 0)
+        values[static_cast<std::size_t>(schema.ownerField())].s = handleOf(obj->ownerId());
     if (const AcDbEntity* e = AcDbEntity::cast(obj)) {
         values[kLayer].s = narrow(e->layer());
         values[kColor].i = e->colorIndex();

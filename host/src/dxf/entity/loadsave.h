@@ -207,10 +207,9 @@ void saveObject(SaveContext& c, const AcDbObject* obj);
 void loadHeaderVariable(LoadContext& c, const Record& record);
 void saveHeader(SaveContext& c);
 
-inline constexpr int kHandle = 0;
-inline constexpr int kOwner = 1;
-inline constexpr int kLayer = 3;
-inline constexpr int kColor = 4;
+// The fields every entity's schema begins with, by position (entityHead());
+// an object's schema begins with the first two (objectHead()).
+enum HeadField : int { kHandle, kOwner, kEntityMarker, kLayer, kColor, kEntityHeadFields };
 std::vector<Field> entityHead();
 std::vector<Field> objectHead(int handleCode = 5);
 

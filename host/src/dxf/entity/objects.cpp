@@ -6,6 +6,9 @@ namespace arx::dxf {
 namespace {
 
 constexpr std::uint64_t kHardEntriesRead = 1ull << 48;
+// A data table read with a version other than 2 keeps it in KeptTags::bits,
+// marked by this KeptTags::name.
+constexpr std::string_view kTableVersion = "version";
 
 struct Schemas {
     Schema dictionary{objectHead(), {marker("AcDbDictionary"), integer(280, 0, true), custom({3, 350, 360})}};
@@ -276,7 +279,7 @@ AcDbObjectId loadObject(LoadContext& c, const Record& r)
             if (!kept)
                 kept = std::make_shared<KeptTags>();
             kept->bits = body.version;
-            kept->name = "version";
+            kept->name = kTableVersion;
         }
         return c.add(t, kHandle, c.idFor(c.val(kOwner).s), r, kept);
     }
@@ -315,7 +318,7 @@ void saveObject(SaveContext& c, const AcDbObject* obj)
         const auto fresh = newObjectTags(obj, s, false);
         c.endWith(s, fresh ? fresh.get() : kept, [&](int) {
             const Adesk::UInt32 cols = t->numColumns(), rows = t->numRows();
-            c.w.integer(70, kept && kept->name == "version" ? kept->bits : 2);
+            c.w.integer(70, kept && kept->name == kTableVersion ? kept->bits : 2);
             c.w.integer(90, cols);
             c.w.integer(91, rows);
             c.w.string(1, narrow(t->description()));

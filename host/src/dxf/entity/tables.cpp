@@ -29,6 +29,17 @@ constexpr TableInfo kTables[] = {
     {Table::BlockRecord, "BLOCK_RECORD", "AcDbBlockTableRecord"},
 };
 
+// The table of a kind.
+constexpr const TableInfo& infoOf(Table kind) { return kTables[static_cast<std::size_t>(kind)]; }
+constexpr bool inKindOrder()
+{
+    for (std::size_t i = 0; i < std::size(kTables); ++i)
+        if (static_cast<std::size_t>(kTables[i].kind) != i)
+            return false;
+    return std::size(kTables) == static_cast<std::size_t>(Table::Unknown);
+}
+static_assert(inKindOrder());
+
 const TableInfo* tableInfo(std::string_view name)
 {
     for (const auto& t : kTables)
@@ -37,30 +48,65 @@ const TableInfo* tableInfo(std::string_view name)
     return nullptr;
 }
 
+// The fields every table record's schema begins with, by position.
+enum RecordHeadField : int {
+    kRecordHandle = kHandle,
+    kRecordOwner = kOwner,
+    kSymbolTableRecordMarker,
+    kRecordMarker,
+    kRecordName,
+    kRecordHeadFields
+};
+
 std::vector<Field> recordHead(const TableInfo& t)
 {
-    auto h = objectHead(t.kind == Table::Dimstyle ? 105 : 5);
-    h.push_back(marker("AcDbSymbolTableRecord"));
-    h.push_back(marker(t.recordMarker));
-    h.push_back(str(2));
+    std::vector<Field> h = objectHead(t.kind == Table::Dimstyle ? 105 : 5);
+    h.resize(kRecordHeadFields);
+    h[kSymbolTableRecordMarker] = marker("AcDbSymbolTableRecord");
+    h[kRecordMarker] = marker(t.recordMarker);
+    h[kRecordName] = str(2);
     return h;
 }
-constexpr int kName = 4;
+
+// The fields of a TABLE head, by position: its name comes before its handle.
+enum TableHeadField : int { kTableName, kTableHandle, kTableOwner, kTableMarker, kTableMaxEntries, kTableHeadFields };
+
+std::vector<Field> tableHead()
+{
+    std::vector<Field> h(kTableHeadFields);
+    h[kTableName] = str(2);
+    h[kTableHandle] = handleField();
+    h[kTableOwner] = ownerField();
+    h[kTableMarker] = marker("AcDbSymbolTable");
+    h[kTableMaxEntries] = integer(70);
+    return h;
+}
+
+// BLOCK and ENDBLK begin with the entity head without its colour.
+std::vector<Field> blockHead()
+{
+    std::vector<Field> h = entityHead();
+    h.resize(kColor);
+    return h;
+}
+
+// Slots of a viewport record's KeptTags::reals: the aspect ratio and the
+// view direction as read.
+constexpr std::size_t kVportAspect = 0, kVportDirection = 1, kVportReals = 4;
 
 struct Schemas {
-    Schema head{{str(2), handleField(), ownerField(), marker("AcDbSymbolTable"), integer(70)}};
-    Schema layer{recordHead(kTables[2]), {integer(70), integer(62, 7), str(6, "Continuous")}};
-    Schema vport{recordHead(kTables[0]),
+    Schema head{tableHead()};
+    Schema layer{recordHead(infoOf(Table::Layer)), {integer(70), integer(62, 7), str(6, "Continuous")}};
+    Schema vport{recordHead(infoOf(Table::Vport)),
                  {point2(10), point2(11), point2(12), point3(16), point3(17), real(40), real(41), real(42, 50, true),
                   real(51, 0, true)}};
-    Schema view{recordHead(kTables[4]),
+    Schema view{recordHead(infoOf(Table::View)),
                 {integer(70, 0, true), real(40), point2(10), real(41), point3(11), point3(12), real(42, 50, true),
                  real(50, 0, true)}};
     std::vector<Schema> named;
     // The BLOCK's flags (70) are kept as read; a new block has none.
-    Schema blockBegin{{handleField(), ownerField(), marker("AcDbEntity"), str(8, "0"), marker("AcDbBlockBegin"), str(2),
-                       point3(10), str(3)}};
-    Schema blockEnd{{handleField(), ownerField(), marker("AcDbEntity"), str(8, "0"), marker("AcDbBlockEnd")}};
+    Schema blockBegin{blockHead(), {marker("AcDbBlockBegin"), str(2), point3(10), str(3)}};
+    Schema blockEnd{blockHead(), {marker("AcDbBlockEnd")}};
     Schemas()
     {
         for (const auto& t : kTables)
@@ -194,8 +240,8 @@ AcDbObjectId loadTableHead(LoadContext& c, const std::string& table, const Recor
     auto kept = c.keptFromRecord();
     if (!kept)
         kept = std::make_shared<KeptTags>();
-    kept->bits = c.val(F(s, 70)).i;
-    return c.add(newTable(info->kind), 1, AcDbObjectId::kNull, record, kept);
+    kept->bits = c.val(kTableMaxEntries).i;
+    return c.add(newTable(info->kind), kTableHandle, AcDbObjectId::kNull, record, kept);
 }
 
 AcDbObjectId loadTableRecord(LoadContext& c, const std::string& table, const Record& record)
@@ -215,7 +261,7 @@ AcDbObjectId loadTableRecord(LoadContext& c, const std::string& table, const Rec
     }
     const Schema& s = recordSchema(*info);
     c.read(s, record);
-    const std::wstring name = wide(c.val(kName).s);
+    const std::wstring name = wide(c.val(kRecordName).s);
     AcDbSymbolTableRecord* rec = newRecord(info->kind);
     if (name.empty()
         || rec->setName(info->kind == Table::BlockRecord ? blockNameFromFile(name).c_str() : name.c_str())
@@ -234,8 +280,8 @@ AcDbObjectId loadTableRecord(LoadContext& c, const std::string& table, const Rec
         if (twice) {
             c.warn(DxfWarningCode::RecordTwice, record.where, {record.type, narrow(rec->getName())}, c.recordHandle());
             delete rec;
-            if (c.has(kHandle))
-                c.reserve(c.val(kHandle).s, record.where, record.type);
+            if (c.has(kRecordHandle))
+                c.reserve(c.val(kRecordHandle).s, record.where, record.type);
             return AcDbObjectId::kNull;
         }
     }
@@ -284,7 +330,11 @@ AcDbObjectId loadTableRecord(LoadContext& c, const std::string& table, const Rec
         kept = c.keptFromRecord();
         if (!kept)
             kept = std::make_shared<KeptTags>();
-        kept->reals = {c.val(F(s, 41)).v[0], dir.x, dir.y, dir.z};
+        kept->reals.resize(kVportReals);
+        kept->reals[kVportAspect] = c.val(F(s, 41)).v[0];
+        kept->reals[kVportDirection] = dir.x;
+        kept->reals[kVportDirection + 1] = dir.y;
+        kept->reals[kVportDirection + 2] = dir.z;
         break;
     }
     case Table::View: {
@@ -312,7 +362,7 @@ AcDbObjectId loadTableRecord(LoadContext& c, const std::string& table, const Rec
     }
     default: break;
     }
-    AcDbObjectId id = c.add(rec, kHandle, c.currentTable, record, kept);
+    AcDbObjectId id = c.add(rec, kRecordHandle, c.currentTable, record, kept);
     if (info->kind == Table::BlockRecord && !id.isNull())
         c.blocksByName[upper(blockNameFromFile(name))] = id;
     return id;
@@ -404,7 +454,7 @@ void saveRecord(SaveContext& c, const TableInfo& info, const AcDbSymbolTableReco
 {
     const Schema& s = recordSchema(info);
     auto& v = c.begin(info.name, s, rec);
-    v[kName].s = narrow(rec->getName());
+    v[kRecordName].s = narrow(rec->getName());
     const KeptTags* kept = rec->keptTags().get();
     auto at = [&](int code) -> Value& { return v[static_cast<std::size_t>(F(s, code))]; };
     switch (info.kind) {
@@ -426,9 +476,10 @@ void saveRecord(SaveContext& c, const TableInfo& info, const AcDbSymbolTableReco
         at(41).v[0] = p->height() > 0 ? p->width() / p->height() : 1.0;
         at(42).v[0] = p->lensLength();
         at(51).v[0] = degreesFor(p->viewTwist());
-        if (kept && kept->reals.size() == 4 && !rec->isModifiedSinceLoad()) {
-            at(41).v[0] = kept->reals[0];
-            at(16).v = {kept->reals[1], kept->reals[2], kept->reals[3]};
+        if (kept && kept->reals.size() == kVportReals && !rec->isModifiedSinceLoad()) {
+            const auto& r = kept->reals;
+            at(41).v[0] = r[kVportAspect];
+            at(16).v = {r[kVportDirection], r[kVportDirection + 1], r[kVportDirection + 2]};
         }
         break;
     }
@@ -462,13 +513,11 @@ void saveTable(SaveContext& c, const TableInfo& info)
             ids.push_back(id);
     const Schema& s = schemas().head;
     auto& v = c.begin("TABLE", s, table);
-    // The head's name comes before its handle.
-    v[0].s = info.name;
-    v[1].s = formatHandle(table->handle().value());
-    v[2].s = "0";
+    v[kTableName].s = info.name;
+    v[kTableOwner].s = "0";
     const KeptTags* kept = table->keptTags().get();
     const std::int64_t count = static_cast<std::int64_t>(ids.size());
-    v[static_cast<std::size_t>(F(s, 70))].i =
+    v[kTableMaxEntries].i =
         kept && !table->isModifiedSinceLoad() ? kept->bits : std::max<std::int64_t>(kept ? kept->bits : 0, count);
     c.end(s, table);
     for (AcDbObjectId id : ids) {
@@ -488,16 +537,16 @@ void saveTables(SaveContext& c)
 {
     c.w.string(0, "SECTION");
     c.w.string(2, "TABLES");
-    saveTable<AcDbViewportTable>(c, kTables[0]);
-    saveTable<AcDbLinetypeTable>(c, kTables[1]);
-    saveTable<AcDbLayerTable>(c, kTables[2]);
-    saveTable<AcDbTextStyleTable>(c, kTables[3]);
-    saveTable<AcDbViewTable>(c, kTables[4]);
-    saveTable<AcDbUCSTable>(c, kTables[5]);
-    saveTable<AcDbRegAppTable>(c, kTables[6]);
-    saveTable<AcDbDimStyleTable>(c, kTables[7]);
+    saveTable<AcDbViewportTable>(c, infoOf(Table::Vport));
+    saveTable<AcDbLinetypeTable>(c, infoOf(Table::Ltype));
+    saveTable<AcDbLayerTable>(c, infoOf(Table::Layer));
+    saveTable<AcDbTextStyleTable>(c, infoOf(Table::Style));
+    saveTable<AcDbViewTable>(c, infoOf(Table::View));
+    saveTable<AcDbUCSTable>(c, infoOf(Table::Ucs));
+    saveTable<AcDbRegAppTable>(c, infoOf(Table::Appid));
+    saveTable<AcDbDimStyleTable>(c, infoOf(Table::Dimstyle));
     if (!c.r12)
-        saveTable<AcDbBlockTable>(c, kTables[8]);
+        saveTable<AcDbBlockTable>(c, infoOf(Table::BlockRecord));
     if (auto* doc = dynamic_cast<KeptDocument*>(c.db->keptHeader().get()))
         for (const auto& t : doc->unknownTables) {
             for (const auto& r : t.records)
