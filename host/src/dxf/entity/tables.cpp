@@ -133,6 +133,12 @@ const Schema& recordSchema(const TableInfo& t)
 
 int F(const Schema& s, int code) { return s.first(code); }
 
+// The value of a schema's field of a code, while writing.
+Value& at(std::vector<Value>& values, const Schema& s, int code)
+{
+    return values[static_cast<std::size_t>(F(s, code))];
+}
+
 std::wstring upper(std::wstring s)
 {
     for (auto& ch : s)
@@ -216,6 +222,163 @@ std::wstring blockNameFromFile(const std::wstring& name)
     return name;
 }
 
+// A record of a table the host does not model, kept with its table.
+void keepUnknownRecord(LoadContext& c, const std::string& table, const Record& record)
+{
+    if (auto* u = currentUnknown(c, table))
+        u->records.push_back(rawOf(record));
+    for (const Tag& t : record.tags)
+        if (t.code == 5)
+            c.reserve(t.text, record.where, record.type);
+}
+
+// The record of the kind, named as read; null (and a warning) for a record
+// without a name or one its table already has.
+AcDbSymbolTableRecord* namedRecord(LoadContext& c, const TableInfo& info, const std::wstring& name,
+                                   const Record& record)
+{
+    AcDbSymbolTableRecord* rec = newRecord(info.kind);
+    if (name.empty()
+        || rec->setName(info.kind == Table::BlockRecord ? blockNameFromFile(name).c_str() : name.c_str())
+               != Acad::eOk) {
+        c.warn(DxfWarningCode::RecordWithoutName, record.where, {record.type}, c.recordHandle());
+        delete rec;
+        return nullptr;
+    }
+    AcDbSymbolTable* t = nullptr;
+    bool twice = false;
+    if (acdbOpenObject(t, c.currentTable, AcDb::kForRead) == Acad::eOk) {
+        twice = t->has(rec->getName());
+        t->close();
+    }
+    if (!twice)
+        return rec;
+    c.warn(DxfWarningCode::RecordTwice, record.where, {record.type, narrow(rec->getName())}, c.recordHandle());
+    delete rec;
+    if (c.has(kRecordHandle))
+        c.reserve(c.val(kRecordHandle).s, record.where, record.type);
+    return nullptr;
+}
+
+// Each modelled kind of record: its values onto the record read, and back
+// into the values to write. What the record does not hold (other flag bits,
+// values as read) is kept.
+std::shared_ptr<KeptTags> readLayer(LoadContext& c, const Schema& s, AcDbLayerTableRecord* l)
+{
+    const std::int64_t color = c.val(F(s, 62)).i;
+    const std::int64_t flags = c.val(F(s, 70)).i;
+    if (color != 0 && std::llabs(color) <= 255)
+        l->setColorIndex(static_cast<Adesk::UInt16>(std::llabs(color)));
+    l->setIsOff(color < 0);
+    l->setIsFrozen(flags & 1);
+    l->setIsLocked(flags & 4);
+    if (!c.val(F(s, 6)).s.empty())
+        l->setLinetypeName(wide(c.val(F(s, 6)).s).c_str());
+    auto kept = c.keptFromRecord();
+    if (!kept)
+        kept = std::make_shared<KeptTags>();
+    kept->bits = flags & ~static_cast<std::int64_t>(5);
+    return kept;
+}
+
+void writeLayer(std::vector<Value>& v, const Schema& s, const AcDbLayerTableRecord* l)
+{
+    const KeptTags* kept = l->keptTags().get();
+    at(v, s, 70).i = (kept ? kept->bits : 0) | (l->isFrozen() ? 1 : 0) | (l->isLocked() ? 4 : 0);
+    at(v, s, 62).i = l->isOff() ? -static_cast<int>(l->colorIndex()) : l->colorIndex();
+    at(v, s, 6).s = narrow(l->linetypeName());
+}
+
+std::shared_ptr<KeptTags> readVport(LoadContext& c, const Schema& s, AcDbViewportTableRecord* v)
+{
+    auto p2 = [&](int code) { return AcGePoint2d(c.val(F(s, code)).v[0], c.val(F(s, code)).v[1]); };
+    auto p3 = [&](int code) {
+        return AcGePoint3d(c.val(F(s, code)).v[0], c.val(F(s, code)).v[1], c.val(F(s, code)).v[2]);
+    };
+    v->setLowerLeftCorner(p2(10));
+    v->setUpperRightCorner(p2(11));
+    v->setCenterPoint(p2(12));
+    const AcGePoint3d dir = p3(16);
+    if (dir.x != 0 || dir.y != 0 || dir.z != 0)
+        v->setViewDirection(dir.asVector());
+    v->setTarget(p3(17));
+    const double h = c.val(F(s, 40)).v[0];
+    if (h > 0) {
+        v->setHeight(h);
+        const double aspect = c.val(F(s, 41)).v[0];
+        if (aspect > 0)
+            v->setWidth(h * aspect);
+    }
+    if (c.has(F(s, 42)))
+        v->setLensLength(c.val(F(s, 42)).v[0]);
+    v->setViewTwist(radiansOf(c.val(F(s, 51)).v[0]));
+    auto kept = c.keptFromRecord();
+    if (!kept)
+        kept = std::make_shared<KeptTags>();
+    kept->reals.resize(kVportReals);
+    kept->reals[kVportAspect] = c.val(F(s, 41)).v[0];
+    kept->reals[kVportDirection] = dir.x;
+    kept->reals[kVportDirection + 1] = dir.y;
+    kept->reals[kVportDirection + 2] = dir.z;
+    return kept;
+}
+
+void writeVport(std::vector<Value>& v, const Schema& s, const AcDbViewportTableRecord* p)
+{
+    const KeptTags* kept = p->keptTags().get();
+    at(v, s, 10).v = {p->lowerLeftCorner().x, p->lowerLeftCorner().y, 0};
+    at(v, s, 11).v = {p->upperRightCorner().x, p->upperRightCorner().y, 0};
+    at(v, s, 12).v = {p->centerPoint().x, p->centerPoint().y, 0};
+    at(v, s, 16).v = {p->viewDirection().x, p->viewDirection().y, p->viewDirection().z};
+    at(v, s, 17).v = {p->target().x, p->target().y, p->target().z};
+    at(v, s, 40).v[0] = p->height();
+    at(v, s, 41).v[0] = p->height() > 0 ? p->width() / p->height() : 1.0;
+    at(v, s, 42).v[0] = p->lensLength();
+    at(v, s, 51).v[0] = degreesFor(p->viewTwist());
+    if (kept && kept->reals.size() == kVportReals && !p->isModifiedSinceLoad()) {
+        const auto& r = kept->reals;
+        at(v, s, 41).v[0] = r[kVportAspect];
+        at(v, s, 16).v = {r[kVportDirection], r[kVportDirection + 1], r[kVportDirection + 2]};
+    }
+}
+
+std::shared_ptr<KeptTags> readView(LoadContext& c, const Schema& s, AcDbViewTableRecord* v)
+{
+    const std::int64_t flags = c.val(F(s, 70)).i;
+    v->setIsPaperspaceView(flags & 1);
+    if (c.val(F(s, 40)).v[0] > 0)
+        v->setHeight(c.val(F(s, 40)).v[0]);
+    if (c.val(F(s, 41)).v[0] > 0)
+        v->setWidth(c.val(F(s, 41)).v[0]);
+    v->setCenterPoint(AcGePoint2d(c.val(F(s, 10)).v[0], c.val(F(s, 10)).v[1]));
+    const auto& d = c.val(F(s, 11)).v;
+    if (d[0] != 0 || d[1] != 0 || d[2] != 0)
+        v->setViewDirection(AcGeVector3d(d[0], d[1], d[2]));
+    const auto& t = c.val(F(s, 12)).v;
+    v->setTarget(AcGePoint3d(t[0], t[1], t[2]));
+    if (c.has(F(s, 42)))
+        v->setLensLength(c.val(F(s, 42)).v[0]);
+    v->setViewTwist(radiansOf(c.val(F(s, 50)).v[0]));
+    auto kept = c.keptFromRecord();
+    if (!kept)
+        kept = std::make_shared<KeptTags>();
+    kept->bits = flags & ~static_cast<std::int64_t>(1);
+    return kept;
+}
+
+void writeView(std::vector<Value>& v, const Schema& s, const AcDbViewTableRecord* p)
+{
+    const KeptTags* kept = p->keptTags().get();
+    at(v, s, 70).i = (kept ? kept->bits : 0) | (p->isPaperspaceView() ? 1 : 0);
+    at(v, s, 40).v[0] = p->height();
+    at(v, s, 10).v = {p->centerPoint().x, p->centerPoint().y, 0};
+    at(v, s, 41).v[0] = p->width();
+    at(v, s, 11).v = {p->viewDirection().x, p->viewDirection().y, p->viewDirection().z};
+    at(v, s, 12).v = {p->target().x, p->target().y, p->target().z};
+    at(v, s, 42).v[0] = p->lensLength();
+    at(v, s, 50).v[0] = degreesFor(p->viewTwist());
+}
+
 } // namespace
 
 AcDbObjectId loadTableHead(LoadContext& c, const std::string& table, const Record& record)
@@ -248,11 +411,7 @@ AcDbObjectId loadTableRecord(LoadContext& c, const std::string& table, const Rec
 {
     const TableInfo* info = tableInfo(table);
     if (!info) {
-        if (auto* u = currentUnknown(c, table))
-            u->records.push_back(rawOf(record));
-        for (const Tag& t : record.tags)
-            if (t.code == 5)
-                c.reserve(t.text, record.where, record.type);
+        keepUnknownRecord(c, table, record);
         return AcDbObjectId::kNull;
     }
     if (record.type != table) {
@@ -262,104 +421,14 @@ AcDbObjectId loadTableRecord(LoadContext& c, const std::string& table, const Rec
     const Schema& s = recordSchema(*info);
     c.read(s, record);
     const std::wstring name = wide(c.val(kRecordName).s);
-    AcDbSymbolTableRecord* rec = newRecord(info->kind);
-    if (name.empty()
-        || rec->setName(info->kind == Table::BlockRecord ? blockNameFromFile(name).c_str() : name.c_str())
-               != Acad::eOk) {
-        c.warn(DxfWarningCode::RecordWithoutName, record.where, {record.type}, c.recordHandle());
-        delete rec;
+    AcDbSymbolTableRecord* rec = namedRecord(c, *info, name, record);
+    if (!rec)
         return AcDbObjectId::kNull;
-    }
-    {
-        AcDbSymbolTable* t = nullptr;
-        bool twice = false;
-        if (acdbOpenObject(t, c.currentTable, AcDb::kForRead) == Acad::eOk) {
-            twice = t->has(rec->getName());
-            t->close();
-        }
-        if (twice) {
-            c.warn(DxfWarningCode::RecordTwice, record.where, {record.type, narrow(rec->getName())}, c.recordHandle());
-            delete rec;
-            if (c.has(kRecordHandle))
-                c.reserve(c.val(kRecordHandle).s, record.where, record.type);
-            return AcDbObjectId::kNull;
-        }
-    }
     std::shared_ptr<KeptTags> kept;
     switch (info->kind) {
-    case Table::Layer: {
-        auto* l = static_cast<AcDbLayerTableRecord*>(rec);
-        const std::int64_t color = c.val(F(s, 62)).i;
-        const std::int64_t flags = c.val(F(s, 70)).i;
-        if (color != 0 && std::llabs(color) <= 255)
-            l->setColorIndex(static_cast<Adesk::UInt16>(std::llabs(color)));
-        l->setIsOff(color < 0);
-        l->setIsFrozen(flags & 1);
-        l->setIsLocked(flags & 4);
-        if (!c.val(F(s, 6)).s.empty())
-            l->setLinetypeName(wide(c.val(F(s, 6)).s).c_str());
-        kept = c.keptFromRecord();
-        if (!kept)
-            kept = std::make_shared<KeptTags>();
-        kept->bits = flags & ~static_cast<std::int64_t>(5);
-        break;
-    }
-    case Table::Vport: {
-        auto* v = static_cast<AcDbViewportTableRecord*>(rec);
-        auto p2 = [&](int code) { return AcGePoint2d(c.val(F(s, code)).v[0], c.val(F(s, code)).v[1]); };
-        auto p3 = [&](int code) {
-            return AcGePoint3d(c.val(F(s, code)).v[0], c.val(F(s, code)).v[1], c.val(F(s, code)).v[2]);
-        };
-        v->setLowerLeftCorner(p2(10));
-        v->setUpperRightCorner(p2(11));
-        v->setCenterPoint(p2(12));
-        const AcGePoint3d dir = p3(16);
-        if (dir.x != 0 || dir.y != 0 || dir.z != 0)
-            v->setViewDirection(dir.asVector());
-        v->setTarget(p3(17));
-        const double h = c.val(F(s, 40)).v[0];
-        if (h > 0) {
-            v->setHeight(h);
-            const double aspect = c.val(F(s, 41)).v[0];
-            if (aspect > 0)
-                v->setWidth(h * aspect);
-        }
-        if (c.has(F(s, 42)))
-            v->setLensLength(c.val(F(s, 42)).v[0]);
-        v->setViewTwist(radiansOf(c.val(F(s, 51)).v[0]));
-        kept = c.keptFromRecord();
-        if (!kept)
-            kept = std::make_shared<KeptTags>();
-        kept->reals.resize(kVportReals);
-        kept->reals[kVportAspect] = c.val(F(s, 41)).v[0];
-        kept->reals[kVportDirection] = dir.x;
-        kept->reals[kVportDirection + 1] = dir.y;
-        kept->reals[kVportDirection + 2] = dir.z;
-        break;
-    }
-    case Table::View: {
-        auto* v = static_cast<AcDbViewTableRecord*>(rec);
-        const std::int64_t flags = c.val(F(s, 70)).i;
-        v->setIsPaperspaceView(flags & 1);
-        if (c.val(F(s, 40)).v[0] > 0)
-            v->setHeight(c.val(F(s, 40)).v[0]);
-        if (c.val(F(s, 41)).v[0] > 0)
-            v->setWidth(c.val(F(s, 41)).v[0]);
-        v->setCenterPoint(AcGePoint2d(c.val(F(s, 10)).v[0], c.val(F(s, 10)).v[1]));
-        const auto& d = c.val(F(s, 11)).v;
-        if (d[0] != 0 || d[1] != 0 || d[2] != 0)
-            v->setViewDirection(AcGeVector3d(d[0], d[1], d[2]));
-        const auto& t = c.val(F(s, 12)).v;
-        v->setTarget(AcGePoint3d(t[0], t[1], t[2]));
-        if (c.has(F(s, 42)))
-            v->setLensLength(c.val(F(s, 42)).v[0]);
-        v->setViewTwist(radiansOf(c.val(F(s, 50)).v[0]));
-        kept = c.keptFromRecord();
-        if (!kept)
-            kept = std::make_shared<KeptTags>();
-        kept->bits = flags & ~static_cast<std::int64_t>(1);
-        break;
-    }
+    case Table::Layer: kept = readLayer(c, s, static_cast<AcDbLayerTableRecord*>(rec)); break;
+    case Table::Vport: kept = readVport(c, s, static_cast<AcDbViewportTableRecord*>(rec)); break;
+    case Table::View: kept = readView(c, s, static_cast<AcDbViewTableRecord*>(rec)); break;
     default: break;
     }
     AcDbObjectId id = c.add(rec, kRecordHandle, c.currentTable, record, kept);
@@ -455,46 +524,10 @@ void saveRecord(SaveContext& c, const TableInfo& info, const AcDbSymbolTableReco
     const Schema& s = recordSchema(info);
     auto& v = c.begin(info.name, s, rec);
     v[kRecordName].s = narrow(rec->getName());
-    const KeptTags* kept = rec->keptTags().get();
-    auto at = [&](int code) -> Value& { return v[static_cast<std::size_t>(F(s, code))]; };
     switch (info.kind) {
-    case Table::Layer: {
-        const auto* l = static_cast<const AcDbLayerTableRecord*>(rec);
-        at(70).i = (kept ? kept->bits : 0) | (l->isFrozen() ? 1 : 0) | (l->isLocked() ? 4 : 0);
-        at(62).i = l->isOff() ? -static_cast<int>(l->colorIndex()) : l->colorIndex();
-        at(6).s = narrow(l->linetypeName());
-        break;
-    }
-    case Table::Vport: {
-        const auto* p = static_cast<const AcDbViewportTableRecord*>(rec);
-        at(10).v = {p->lowerLeftCorner().x, p->lowerLeftCorner().y, 0};
-        at(11).v = {p->upperRightCorner().x, p->upperRightCorner().y, 0};
-        at(12).v = {p->centerPoint().x, p->centerPoint().y, 0};
-        at(16).v = {p->viewDirection().x, p->viewDirection().y, p->viewDirection().z};
-        at(17).v = {p->target().x, p->target().y, p->target().z};
-        at(40).v[0] = p->height();
-        at(41).v[0] = p->height() > 0 ? p->width() / p->height() : 1.0;
-        at(42).v[0] = p->lensLength();
-        at(51).v[0] = degreesFor(p->viewTwist());
-        if (kept && kept->reals.size() == kVportReals && !rec->isModifiedSinceLoad()) {
-            const auto& r = kept->reals;
-            at(41).v[0] = r[kVportAspect];
-            at(16).v = {r[kVportDirection], r[kVportDirection + 1], r[kVportDirection + 2]};
-        }
-        break;
-    }
-    case Table::View: {
-        const auto* p = static_cast<const AcDbViewTableRecord*>(rec);
-        at(70).i = (kept ? kept->bits : 0) | (p->isPaperspaceView() ? 1 : 0);
-        at(40).v[0] = p->height();
-        at(10).v = {p->centerPoint().x, p->centerPoint().y, 0};
-        at(41).v[0] = p->width();
-        at(11).v = {p->viewDirection().x, p->viewDirection().y, p->viewDirection().z};
-        at(12).v = {p->target().x, p->target().y, p->target().z};
-        at(42).v[0] = p->lensLength();
-        at(50).v[0] = degreesFor(p->viewTwist());
-        break;
-    }
+    case Table::Layer: writeLayer(v, s, static_cast<const AcDbLayerTableRecord*>(rec)); break;
+    case Table::Vport: writeVport(v, s, static_cast<const AcDbViewportTableRecord*>(rec)); break;
+    case Table::View: writeView(v, s, static_cast<const AcDbViewTableRecord*>(rec)); break;
     default: break;
     }
     c.end(s, rec);
