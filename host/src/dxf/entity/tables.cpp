@@ -589,9 +589,92 @@ void saveTables(SaveContext& c)
     c.w.string(0, "ENDSEC");
 }
 
+namespace {
+
+// The record of a block written beside it (BLOCK, ENDBLK), as read; null
+// for a block made since.
+const KeptRecord* keptPart(const AcDbBlockTableRecord* btr, std::string_view type)
+{
+    const KeptTags* kept = btr->keptTags().get();
+    const KeptRecord* found = nullptr;
+    if (kept)
+        for (const auto& r : kept->records)
+            if (r.type == type)
+                found = &r;
+    return found;
+}
+
+// BLOCK or ENDBLK of a block: the values set, then as read where it was.
+void writeBlockPart(SaveContext& c, const Schema& s, const KeptRecord* part)
+{
+    KeptTags k;
+    if (part)
+        k.present = part->present;
+    settlePresence(s, c.values, &k);
+    writeAgainst(c.w, s, c.values, part ? &part->tags : nullptr, WriteFlavour{c.r12, part ? part->flat : 0});
+}
+
+void saveBlockBegin(SaveContext& c, const AcDbBlockTableRecord* btr, const std::string& name)
+{
+    const Schema& s = schemas().blockBegin;
+    const KeptRecord* begin = keptPart(btr, "BLOCK");
+    c.w.string(0, "BLOCK");
+    c.values.assign(s.size(), Value{});
+    c.values[kHandle].s =
+        formatHandle(begin && begin->handle ? begin->handle : c.partHandle(btr, SaveContext::kBlockBegin));
+    c.values[kOwner].s = formatHandle(btr->handle().value());
+    c.values[kLayer].s = begin && !begin->layer.empty() ? begin->layer : "0";
+    c.values[static_cast<std::size_t>(F(s, 2))].s = name;
+    c.values[static_cast<std::size_t>(F(s, 3))].s = name;
+    const AcGePoint3d o = btr->origin();
+    c.values[static_cast<std::size_t>(F(s, 10))].v = {o.x, o.y, o.z};
+    writeBlockPart(c, s, begin);
+}
+
+void saveBlockEnd(SaveContext& c, const AcDbBlockTableRecord* btr)
+{
+    const Schema& s = schemas().blockEnd;
+    const KeptRecord* end = keptPart(btr, "ENDBLK");
+    c.w.string(0, "ENDBLK");
+    c.values.assign(s.size(), Value{});
+    c.values[kHandle].s = formatHandle(end && end->handle ? end->handle : c.partHandle(btr, SaveContext::kBlockEnd));
+    c.values[kOwner].s = formatHandle(btr->handle().value());
+    c.values[kLayer].s = end && !end->layer.empty() ? end->layer : "0";
+    writeBlockPart(c, s, end);
+}
+
+// One block: BLOCK, its entities (the two spaces' go into ENTITIES), ENDBLK.
+void saveBlock(SaveContext& c, const AcDbBlockTableRecord* btr)
+{
+    const AcDbObjectId id = btr->objectId();
+    std::string name = narrow(btr->getName());
+    const bool model = id == c.db->modelSpaceId();
+    const bool paper = id == c.db->paperSpaceId();
+    if (c.r12) {
+        if (model)
+            name = "$MODEL_SPACE";
+        else if (paper)
+            name = "$PAPER_SPACE";
+    }
+    saveBlockBegin(c, btr, name);
+    if (!model && !paper) {
+        for (AcDbObjectId eid : btr->entityIds()) {
+            if (eid.isErased())
+                continue;
+            AcDbEntity* e = nullptr;
+            if (acdbOpenObject(e, eid, AcDb::kForRead) != Acad::eOk)
+                continue;
+            saveEntity(c, e);
+            e->close();
+        }
+    }
+    saveBlockEnd(c, btr);
+}
+
+} // namespace
+
 void saveBlocks(SaveContext& c)
 {
-    const Schemas& sc = schemas();
     c.w.string(0, "SECTION");
     c.w.string(2, "BLOCKS");
     AcDbBlockTable* table = nullptr;
@@ -612,70 +695,7 @@ void saveBlocks(SaveContext& c)
             AcDbBlockTableRecord* btr = nullptr;
             if (acdbOpenObject(btr, id, AcDb::kForRead) != Acad::eOk)
                 continue;
-            std::string name = narrow(btr->getName());
-            const bool model = id == c.db->modelSpaceId();
-            const bool paper = id == c.db->paperSpaceId();
-            if (c.r12) {
-                if (model)
-                    name = "$MODEL_SPACE";
-                else if (paper)
-                    name = "$PAPER_SPACE";
-            }
-            const KeptTags* kept = btr->keptTags().get();
-            const KeptRecord* begin = nullptr;
-            const KeptRecord* end = nullptr;
-            if (kept)
-                for (const auto& r : kept->records) {
-                    if (r.type == "BLOCK")
-                        begin = &r;
-                    if (r.type == "ENDBLK")
-                        end = &r;
-                }
-            // BLOCK
-            {
-                const Schema& s = sc.blockBegin;
-                c.w.string(0, "BLOCK");
-                c.values.assign(s.size(), Value{});
-                c.values[kHandle].s =
-                    formatHandle(begin && begin->handle ? begin->handle : c.partHandle(btr, SaveContext::kBlockBegin));
-                c.values[kOwner].s = formatHandle(btr->handle().value());
-                c.values[kLayer].s = begin && !begin->layer.empty() ? begin->layer : "0";
-                c.values[static_cast<std::size_t>(F(s, 2))].s = name;
-                c.values[static_cast<std::size_t>(F(s, 3))].s = name;
-                const AcGePoint3d o = btr->origin();
-                c.values[static_cast<std::size_t>(F(s, 10))].v = {o.x, o.y, o.z};
-                KeptTags k;
-                if (begin)
-                    k.present = begin->present;
-                settlePresence(s, c.values, &k);
-                writeAgainst(c.w, s, c.values, begin ? &begin->tags : nullptr,
-                             WriteFlavour{c.r12, begin ? begin->flat : 0});
-            }
-            if (!model && !paper) {
-                for (AcDbObjectId eid : btr->entityIds()) {
-                    if (eid.isErased())
-                        continue;
-                    AcDbEntity* e = nullptr;
-                    if (acdbOpenObject(e, eid, AcDb::kForRead) != Acad::eOk)
-                        continue;
-                    saveEntity(c, e);
-                    e->close();
-                }
-            }
-            {
-                const Schema& s = sc.blockEnd;
-                c.w.string(0, "ENDBLK");
-                c.values.assign(s.size(), Value{});
-                c.values[kHandle].s =
-                    formatHandle(end && end->handle ? end->handle : c.partHandle(btr, SaveContext::kBlockEnd));
-                c.values[kOwner].s = formatHandle(btr->handle().value());
-                c.values[kLayer].s = end && !end->layer.empty() ? end->layer : "0";
-                KeptTags k;
-                if (end)
-                    k.present = end->present;
-                settlePresence(s, c.values, &k);
-                writeAgainst(c.w, s, c.values, end ? &end->tags : nullptr, WriteFlavour{c.r12, end ? end->flat : 0});
-            }
+            saveBlock(c, btr);
             btr->close();
         }
     }
