@@ -537,10 +537,75 @@ void saveInsert(SaveContext& c, const AcDbBlockReference* b)
     writeRawRecords(c, kept);
 }
 
+// The polyline of a POLYLINE head just read, without its vertices.
+AcDbEntity* buildOldPolyline(LoadContext& c, const Schema& s, std::int64_t flags, bool is3d)
+{
+    const std::int64_t curve = c.val(F(s, 75)).i;
+    if (is3d) {
+        auto* p = new AcDb3dPolyline();
+        if (flags & 1)
+            p->makeClosed();
+        p->setPolyType(curve == 5   ? AcDb::k3dQuadSplinePoly
+                       : curve == 6 ? AcDb::k3dCubicSplinePoly
+                                    : AcDb::k3dSimplePoly);
+        return p;
+    }
+    auto* p = new AcDb2dPolyline();
+    if (flags & 1)
+        p->makeClosed();
+    p->setElevation(c.val(F(s, 10)).v[2]);
+    p->setDefaultWidths(c.val(F(s, 40)).v[0], c.val(F(s, 41)).v[0]);
+    if (c.has(F(s, 210)))
+        p->setNormal(vec(c.val(F(s, 210))));
+    p->setPolyType(curve == 5    ? AcDb::k2dQuadSplinePoly
+                   : curve == 6  ? AcDb::k2dCubicSplinePoly
+                   : (flags & 2) ? AcDb::k2dFitCurvePoly
+                                 : AcDb::k2dSimplePoly);
+    return p;
+}
+
+// A VERTEX record appended to its polyline.
+void appendVertex(LoadContext& c, const Record& child, AcDbEntity* e, bool is3d)
+{
+    const Schema& vs = is3d ? kinds().vertex3d : kinds().vertex2d;
+    c.read(vs, child);
+    AcDbPolylineVertexData v;
+    v.position = pt(c.val(F(vs, 10)));
+    if (!is3d) {
+        v.startWidth = c.val(F(vs, 40)).v[0];
+        v.endWidth = c.val(F(vs, 41)).v[0];
+        v.bulge = c.val(F(vs, 42)).v[0];
+    }
+    v.flags = static_cast<Adesk::Int16>(c.val(F(vs, 70)).i);
+    v.handle = AcDbHandle(c.reserve(c.val(kHandle).s, child.where, "VERTEX"));
+    v.keptTags = c.keptFromRecord();
+    Acad::ErrorStatus es =
+        is3d ? static_cast<AcDb3dPolyline*>(e)->appendVertex(v) : static_cast<AcDb2dPolyline*>(e)->appendVertex(v);
+    if (es != Acad::eOk)
+        c.warn(DxfWarningCode::VertexRefused, child.where, {}, v.handle.value());
+}
+
+// The SEQEND record kept with its polyline, which learns its handle.
+void keepSeqend(LoadContext& c, const Record& seqend, AcDbEntity* e, bool is3d, KeptTags& kept)
+{
+    c.read(kinds().seqend, seqend);
+    KeptRecord sr;
+    sr.type = "SEQEND";
+    sr.handle = c.reserve(c.val(kHandle).s, seqend.where, "SEQEND");
+    sr.present = c.rr.present;
+    sr.flat = c.rr.flat;
+    sr.tags = std::move(c.rr.kept);
+    const AcDbHandle handle(sr.handle);
+    kept.records.push_back(std::move(sr));
+    if (is3d)
+        static_cast<AcDb3dPolyline*>(e)->setSeqendHandle(handle);
+    else
+        static_cast<AcDb2dPolyline*>(e)->setSeqendHandle(handle);
+}
+
 // POLYLINE with its VERTEX records; meshes and polyface meshes are kept.
 AcDbObjectId loadPolyline(LoadContext& c, const Record& r, AcDbObjectId owner)
 {
-    const Kinds& k = kinds();
     std::int64_t flags = 0;
     for (const Tag& t : r.tags)
         if (t.code == 70) {
@@ -550,82 +615,29 @@ AcDbObjectId loadPolyline(LoadContext& c, const Record& r, AcDbObjectId owner)
     if (flags & (16 | 64))
         return addGeneric(c, r, owner);
     const bool is3d = flags & 8;
-    const Schema& s = is3d ? k.polyline3d : k.polyline2d;
+    const Schema& s = is3d ? kinds().polyline3d : kinds().polyline2d;
     c.read(s, r);
-    AcDbEntity* e = nullptr;
+    // The head's values are taken before the vertices overwrite c.rr.
     auto kept = c.keptFromRecord();
     if (!kept)
         kept = std::make_shared<KeptTags>();
     kept->bits = flags & ~static_cast<std::int64_t>(1 | 8);
-    const std::int64_t curve = c.val(F(s, 75)).i;
-    if (is3d) {
-        auto* p = new AcDb3dPolyline();
-        if (flags & 1)
-            p->makeClosed();
-        p->setPolyType(curve == 5   ? AcDb::k3dQuadSplinePoly
-                       : curve == 6 ? AcDb::k3dCubicSplinePoly
-                                    : AcDb::k3dSimplePoly);
-        e = p;
-    } else {
-        auto* p = new AcDb2dPolyline();
-        if (flags & 1)
-            p->makeClosed();
-        p->setElevation(c.val(F(s, 10)).v[2]);
-        p->setDefaultWidths(c.val(F(s, 40)).v[0], c.val(F(s, 41)).v[0]);
-        if (c.has(F(s, 210)))
-            p->setNormal(vec(c.val(F(s, 210))));
-        p->setPolyType(curve == 5    ? AcDb::k2dQuadSplinePoly
-                       : curve == 6  ? AcDb::k2dCubicSplinePoly
-                       : (flags & 2) ? AcDb::k2dFitCurvePoly
-                                     : AcDb::k2dSimplePoly);
-        e = p;
-    }
+    AcDbEntity* e = buildOldPolyline(c, s, flags, is3d);
     if (!setHead(c, e)) {
         delete e;
         return addGeneric(c, r, owner);
     }
-    // Read the head's values before the vertices overwrite c.rr.
     const Record* seqend = nullptr;
     for (const Record& child : r.children) {
-        if (child.type == "SEQEND") {
+        if (child.type == "SEQEND")
             seqend = &child;
-            continue;
-        }
-        if (child.type != "VERTEX")
-            continue;
-        const Schema& vs = is3d ? k.vertex3d : k.vertex2d;
-        c.read(vs, child);
-        AcDbPolylineVertexData v;
-        v.position = pt(c.val(F(vs, 10)));
-        if (!is3d) {
-            v.startWidth = c.val(F(vs, 40)).v[0];
-            v.endWidth = c.val(F(vs, 41)).v[0];
-            v.bulge = c.val(F(vs, 42)).v[0];
-        }
-        v.flags = static_cast<Adesk::Int16>(c.val(F(vs, 70)).i);
-        v.handle = AcDbHandle(c.reserve(c.val(kHandle).s, child.where, "VERTEX"));
-        v.keptTags = c.keptFromRecord();
-        Acad::ErrorStatus es =
-            is3d ? static_cast<AcDb3dPolyline*>(e)->appendVertex(v) : static_cast<AcDb2dPolyline*>(e)->appendVertex(v);
-        if (es != Acad::eOk)
-            c.warn(DxfWarningCode::VertexRefused, child.where, {}, v.handle.value());
+        else if (child.type == "VERTEX")
+            appendVertex(c, child, e, is3d);
     }
-    if (seqend) {
-        c.read(k.seqend, *seqend);
-        KeptRecord sr;
-        sr.type = "SEQEND";
-        sr.handle = c.reserve(c.val(kHandle).s, seqend->where, "SEQEND");
-        sr.present = c.rr.present;
-        sr.flat = c.rr.flat;
-        sr.tags = std::move(c.rr.kept);
-        kept->records.push_back(std::move(sr));
-        if (is3d)
-            static_cast<AcDb3dPolyline*>(e)->setSeqendHandle(AcDbHandle(kept->records.back().handle));
-        else
-            static_cast<AcDb2dPolyline*>(e)->setSeqendHandle(AcDbHandle(kept->records.back().handle));
-    } else {
+    if (seqend)
+        keepSeqend(c, *seqend, e, is3d, *kept);
+    else
         c.warn(DxfWarningCode::PolylineWithoutSeqend, r.where);
-    }
     // The head's record again, for the handle and the kept tags' owner.
     c.read(s, r);
     return c.add(e, kHandle, owner, r, kept);
