@@ -3,7 +3,9 @@
 //
 // This layer knows group codes and their value types, code pages, the
 // \U+XXXX and \M+NXXXX escapes and the binary sentinel; it knows nothing of
-// sections, entities or the drawing database.
+// sections, entities or the drawing database. It holds the one table of
+// reading problems (their statuses and messages) that the layers above
+// report through as well.
 #pragma once
 
 #include <cstdint>
