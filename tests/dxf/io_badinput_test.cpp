@@ -161,6 +161,109 @@ TEST(DxfBadInput, EachKindOfDamage)
         check(k);
 }
 
+// Each error and each repair carries its code; a failure's status follows
+// from its code.
+TEST(DxfBadInput, ProblemsCarryTheirCodes)
+{
+    using arx::DxfErrorCode;
+    struct Error {
+        const char* name;
+        std::string input;
+        DxfErrorCode code;
+        Acad::ErrorStatus status;
+        std::uint64_t where;
+    };
+    const Error errors[] = {
+        {"a group code that is no number", entitiesFile("AC1015", "  0\nLINE\n  8\n0\nx10\n1.0\n"),
+         DxfErrorCode::GroupCodeExpected, Acad::eInvalidDxfCode, 19},
+        {"a coordinate that is no number", entitiesFile("AC1015", "  0\nLINE\n  8\n0\n 10\nabc\n"),
+         DxfErrorCode::NotANumber, Acad::eInvalidFieldValue, 19},
+        {"a file cut inside a section", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n", DxfErrorCode::CutInSection,
+         Acad::eEndOfFile, 9},
+        {"a record outside a TABLE", "  0\nSECTION\n  2\nTABLES\n  0\nLAYER\n  0\nENDSEC\n  0\nEOF\n",
+         DxfErrorCode::RecordOutsideTable, Acad::eBadDxfSequence, 5},
+        {"an empty file", "", DxfErrorCode::NoSection, Acad::eBadDxfSequence, 1},
+        {"a binary file cut in a string", std::string(kCutBinary, sizeof kCutBinary - 1), DxfErrorCode::CutInString,
+         Acad::eEndOfFile, 32},
+    };
+    for (const Error& k : errors) {
+        SCOPED_TRACE(k.name);
+        const arx::DxfReadResult r = arx::readDxfBytes(k.input);
+        EXPECT_FALSE(r.database);
+        EXPECT_EQ(r.errorCode, k.code) << arx::toUtf8(r.errorText);
+        EXPECT_EQ(r.status, k.status);
+        EXPECT_EQ(r.errorWhere, k.where);
+    }
+    const arx::DxfReadResult missing = arx::readDxfFile("/nonexistent/drawing.dxf");
+    EXPECT_EQ(missing.errorCode, DxfErrorCode::NoSuchFile);
+    EXPECT_EQ(missing.status, Acad::eFileNotFound);
+    const arx::DxfReadResult folder = arx::readDxfFile("/");
+    EXPECT_EQ(folder.errorCode, DxfErrorCode::IsAFolder);
+    EXPECT_EQ(folder.status, Acad::eFileAccessErr);
+    arx::DxfReadOptions klingon;
+    klingon.codePage = "KLINGON";
+    EXPECT_EQ(arx::readDxfBytes(entitiesFile("AC1015", ""), klingon).errorCode, DxfErrorCode::UnknownCodePageOption);
+
+    using arx::DxfWarningCode;
+    struct Warning {
+        const char* name;
+        std::string input;
+        DxfWarningCode code;
+        std::uint64_t where;
+        std::uint64_t handle;
+    };
+    const Warning warnings[] = {
+        {"an INSERT of a missing block", entitiesFile("AC1015", "  0\nINSERT\n  5\n2A\n  8\n0\n  2\nNOPE\n"),
+         DxfWarningCode::BlockMissing, 15, 0x2A},
+        {"a dictionary entry pointing nowhere",
+         objectsFile("  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n  3\nX\n350\n99\n"),
+         DxfWarningCode::EntryDangling, 25, 0x99},
+        {"a vertex count that is wrong",
+         entitiesFile("AC1015", "  0\nLWPOLYLINE\n  5\n2A\n  8\n0\n 90\n3\n 10\n0\n 20\n0\n"),
+         DxfWarningCode::VertexCount, 15, 0x2A},
+        {"no EOF", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n  0\nENDSEC\n", DxfWarningCode::NoEof, 11, 0},
+        {"an unknown version", "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC9999\n  0\nENDSEC\n  0\nEOF\n",
+         DxfWarningCode::UnknownVersion, 5, 0},
+    };
+    for (const Warning& k : warnings) {
+        SCOPED_TRACE(k.name);
+        const arx::DxfReadResult r = arx::readDxfBytes(k.input);
+        ASSERT_TRUE(r.database) << arx::toUtf8(r.errorText);
+        ASSERT_EQ(r.warnings.size(), 1u);
+        EXPECT_EQ(r.warnings[0].code, k.code) << arx::toUtf8(r.warnings[0].text);
+        EXPECT_EQ(r.warnings[0].where, k.where);
+        EXPECT_EQ(r.warnings[0].handle, k.handle);
+        EXPECT_EQ(arx::toUtf8(r.warnings[0].text).rfind("line " + std::to_string(k.where) + ": ", 0), 0u);
+    }
+}
+
+// The structure's repairs and the entities' come out together in the order
+// of the file.
+TEST(DxfBadInput, WarningsComeInFileOrder)
+{
+    const std::string file = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n"
+                             "  0\nSECTION\n  2\nENTITIES\n"
+                             "  0\nLINE\n  8\n0\n"                      // 15: no handle
+                             "  0\nPOLYLINE\n  5\n2A\n  8\n0\n 66\n1\n" // 19: no SEQEND
+                             "  0\nVERTEX\n  5\n2B\n  8\n0\n 10\n1\n 20\n1\n"
+                             "  0\nLINE\n  8\n0\n" // 37: no handle
+                             "  0\nEOF\n";         // 41: no ENDSEC
+    const arx::DxfReadResult r = arx::readDxfBytes(file);
+    ASSERT_TRUE(r.database) << arx::toUtf8(r.errorText);
+    std::vector<std::pair<arx::DxfWarningCode, std::uint64_t>> got;
+    for (const arx::DxfReadWarning& w : r.warnings)
+        got.emplace_back(w.code, w.where);
+    using arx::DxfWarningCode;
+    const std::vector<std::pair<DxfWarningCode, std::uint64_t>> expected = {
+        {DxfWarningCode::NoValidHandle, 15},
+        {DxfWarningCode::FollowersWithoutSeqend, 19},
+        {DxfWarningCode::PolylineWithoutSeqend, 19},
+        {DxfWarningCode::NoValidHandle, 37},
+        {DxfWarningCode::NoEndsec, 41},
+    };
+    EXPECT_EQ(got, expected);
+}
+
 // A block that inserts itself, directly or through another block, is kept
 // but never followed: extents and saving end.
 TEST(DxfBadInput, CyclesOfBlocksAreNotFollowed)

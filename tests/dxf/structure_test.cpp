@@ -13,6 +13,7 @@ struct Outline {
     std::string events;
     std::optional<DxfError> error;
     std::vector<std::string> warnings;
+    std::vector<arx::DxfWarningCode> warningCodes;
 };
 
 Outline outline(std::string_view dxf)
@@ -46,8 +47,10 @@ Outline outline(std::string_view dxf)
             break;
     }
     o.error = r.error();
-    for (const auto& w : r.warnings())
+    for (const auto& w : r.warnings()) {
         o.warnings.push_back(w.text());
+        o.warningCodes.push_back(w.code);
+    }
     return o;
 }
 
@@ -80,24 +83,32 @@ TEST(DxfStructure, BrokenNesting)
         std::string events;
         bool error;
         std::uint64_t where; // error line, or the first warning's line
+        int code;            // the error's DxfErrorCode, or the first warning's DxfWarningCode
     };
+    using E = arx::DxfErrorCode;
+    using W = arx::DxfWarningCode;
+    auto code = [](auto c) { return static_cast<int>(c); };
     const Case cases[] = {
         {"missing ENDSEC before next SECTION",
          "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nSECTION\n2\nOBJECTS\n0\nENDSEC\n0\nEOF\n",
-         "S:ENTITIES R:LINE /S S:OBJECTS /S END", false, 7},
+         "S:ENTITIES R:LINE /S S:OBJECTS /S END", false, 7, code(W::NoEndsec)},
         {"missing ENDTAB", "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nENDSEC\n0\nEOF\n",
-         "S:TABLES T:LTYPE /T /S END", false, 9},
-        {"missing EOF", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n", "S:ENTITIES /S END", false, 7},
+         "S:TABLES T:LTYPE /T /S END", false, 9, code(W::NoEndtab)},
+        {"missing EOF", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n", "S:ENTITIES /S END", false, 7, code(W::NoEof)},
         {"POLYLINE without SEQEND", "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n0\nVERTEX\n0\nLINE\n0\nENDSEC\n0\nEOF\n",
-         "S:ENTITIES R:POLYLINE+VERTEX R:LINE /S END", false, 5},
-        {"cut inside a section", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n", "S:ENTITIES R:LINE ERROR", true, 9},
-        {"EOF inside a section", "0\nSECTION\n2\nENTITIES\n0\nEOF\n", "S:ENTITIES /S END", false, 5},
-        {"not a DXF file", "hello\nworld\n", "ERROR", true, 1},
-        {"empty file", "", "ERROR", true, 1},
-        {"record outside TABLE", "0\nSECTION\n2\nTABLES\n0\nLAYER\n0\nENDSEC\n0\nEOF\n", "S:TABLES ERROR", true, 5},
-        {"TABLE without a name", "0\nSECTION\n2\nTABLES\n0\nTABLE\n70\n1\n0\nENDTAB\n", "S:TABLES ERROR", true, 5},
-        {"SECTION without a name", "0\nSECTION\n8\nX\n", "ERROR", true, 1},
-        {"entity in HEADER", "0\nSECTION\n2\nHEADER\n0\nLINE\n", "S:HEADER ERROR", true, 5},
+         "S:ENTITIES R:POLYLINE+VERTEX R:LINE /S END", false, 5, code(W::FollowersWithoutSeqend)},
+        {"cut inside a section", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n", "S:ENTITIES R:LINE ERROR", true, 9,
+         code(E::CutInSection)},
+        {"EOF inside a section", "0\nSECTION\n2\nENTITIES\n0\nEOF\n", "S:ENTITIES /S END", false, 5, code(W::NoEndsec)},
+        {"not a DXF file", "hello\nworld\n", "ERROR", true, 1, code(E::GroupCodeExpected)},
+        {"empty file", "", "ERROR", true, 1, code(E::NoSection)},
+        {"record outside TABLE", "0\nSECTION\n2\nTABLES\n0\nLAYER\n0\nENDSEC\n0\nEOF\n", "S:TABLES ERROR", true, 5,
+         code(E::RecordOutsideTable)},
+        {"TABLE without a name", "0\nSECTION\n2\nTABLES\n0\nTABLE\n70\n1\n0\nENDTAB\n", "S:TABLES ERROR", true, 5,
+         code(E::TableWithoutName)},
+        {"SECTION without a name", "0\nSECTION\n8\nX\n", "ERROR", true, 1, code(E::SectionWithoutName)},
+        {"entity in HEADER", "0\nSECTION\n2\nHEADER\n0\nLINE\n", "S:HEADER ERROR", true, 5,
+         code(E::HeaderVariableExpected)},
     };
     for (const auto& c : cases) {
         auto o = outline(c.input);
@@ -105,11 +116,13 @@ TEST(DxfStructure, BrokenNesting)
         EXPECT_EQ(bool(o.error), c.error) << c.name;
         if (c.error && o.error) {
             EXPECT_EQ(o.error->where, c.where) << c.name << ": " << o.error->text();
+            EXPECT_EQ(code(o.error->code), c.code) << c.name << ": " << o.error->text();
         }
         if (!c.error) {
             ASSERT_FALSE(o.warnings.empty()) << c.name;
             EXPECT_EQ(o.warnings.front().rfind("line " + std::to_string(c.where) + ":", 0), 0u)
                 << c.name << ": " << o.warnings.front();
+            EXPECT_EQ(code(o.warningCodes.front()), c.code) << c.name << ": " << o.warnings.front();
         }
     }
 }

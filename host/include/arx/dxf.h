@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "arx/database.h"
+#include "arx/dxf/diagnostics.h"
 
 namespace arx {
 
@@ -30,18 +31,33 @@ struct DxfReadOptions {
     std::string codePage;
 };
 
+// A problem met while reading and how it was repaired.
+struct DxfReadWarning {
+    DxfWarningCode code = DxfWarningCode::NoEof;
+    std::uint64_t where = 0;  // line (ASCII) or byte offset (binary); 0: the file as a whole
+    std::uint64_t handle = 0; // of the object it concerns; 0: none
+    // For the user, naming the line and the handle where there is one
+    // ("line 15: LINE has no valid handle; given handle 2B").
+    std::wstring text;
+    // Reads as its text where only the text is wanted.
+    operator const std::wstring&() const noexcept { return text; }
+    operator std::wstring_view() const noexcept { return text; }
+};
+
 struct DxfReadResult {
     // The drawing; null when reading failed.
     std::unique_ptr<AcDbDatabase> database;
+    // For a failure: what went wrong (the status follows from the code) and
+    // where, for the user ("line 1234: value 'abc' of group code 10 is not a
+    // number").
     Acad::ErrorStatus status = Acad::eOk;
-    // For a failure: what went wrong and where, for the user
-    // ("line 1234: value 'abc' of group code 10 is not a number").
+    DxfErrorCode errorCode = DxfErrorCode::None;
     std::wstring errorText;
     std::uint64_t errorWhere = 0; // line (ASCII) or byte offset (binary)
     bool binary = false;
-    // Problems met and how they were repaired, each naming its line and
-    // handle where there is one; empty for a sound file.
-    std::vector<std::wstring> warnings;
+    // Problems met and how they were repaired, in file order (those of the
+    // file as a whole last); empty for a sound file.
+    std::vector<DxfReadWarning> warnings;
 };
 
 // Reads a drawing file. eFileNotFound / eFileAccessErr when it cannot be

@@ -26,10 +26,16 @@ struct Record {
     std::vector<Record> children;
 };
 
+// A repair made while reading: its code, the code's message, where in the
+// file (0: the file as a whole) and the handle it concerns (0: none).
 struct DxfWarning {
+    DxfWarningCode code = DxfWarningCode::NoEof;
     std::string message;
     std::uint64_t where = 0;
     bool binary = false;
+    std::uint64_t handle = 0;
+    // "line 12: message" or "byte offset 345: message"; the message alone
+    // for the file as a whole.
     std::string text() const;
 };
 
@@ -58,8 +64,20 @@ public:
 
 private:
     bool readRecord(const Tag& head, Record& into);
-    void warn(std::string message, std::uint64_t where);
-    Event fail(std::string message, std::uint64_t where);
+    // The steps of next(), each answering its event; none: read on.
+    Event atEndOfInput();
+    Event outsideSection(const Tag& t);
+    Event headerVariable(const Tag& t);
+    Event dataRecord(const Tag& t);
+    std::optional<Event> sectionEnd(const Tag& t);
+    Event sectionCutShort(const Tag& t);
+    std::optional<Event> tableBoundary(const Tag& t);
+    Event record(const Tag& t);
+    bool readFollowers();
+    Event tableEnds(const Tag& t); // a table without ENDTAB, ended before `t`
+    void warn(DxfWarningCode code, std::uint64_t where, MessageArgs args = {});
+    Event fail(DxfErrorCode code, std::uint64_t where, MessageArgs args = {});
+    Event failed(); // the tag reader's error
 
     TagReader& m_tags;
     Record m_record;

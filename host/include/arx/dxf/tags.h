@@ -3,16 +3,22 @@
 //
 // This layer knows group codes and their value types, code pages, the
 // \U+XXXX and \M+NXXXX escapes and the binary sentinel; it knows nothing of
-// sections, entities or the drawing database.
+// sections, entities or the drawing database. It holds the one table of
+// reading problems (their statuses and messages) that the layers above
+// report through as well.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "arx/dxf/diagnostics.h"
+#include "arx/status.h"
 
 namespace arx::dxf {
 
@@ -53,9 +59,22 @@ struct OwnedTag {
     bool operator==(const OwnedTag&) const = default;
 };
 
+// ----- problems ------------------------------------------------------------
+
+// The arguments put into a message's {} in order.
+using MessageArgs = std::initializer_list<std::string_view>;
+// The status a read answers for an error; eOk for None.
+Acad::ErrorStatus dxfErrorStatus(DxfErrorCode code) noexcept;
+// The message of a code, with its arguments put in.
+std::string dxfMessage(DxfErrorCode code, MessageArgs args = {});
+std::string dxfMessage(DxfWarningCode code, MessageArgs args = {});
+// "line 12" (ASCII) or "byte offset 345" (binary).
+std::string placeText(std::uint64_t where, bool binary);
+
 // Where and why reading stopped. `where` is a line (ASCII) or a byte offset
-// (binary), as `binary` says.
+// (binary), as `binary` says; `message` is the code's message.
 struct DxfError {
+    DxfErrorCode code = DxfErrorCode::None;
     std::string message;
     std::uint64_t where = 0;
     bool binary = false;
@@ -154,8 +173,9 @@ public:
     // $DWGCODEPAGE).
     void rereadPushed();
     const std::optional<DxfError>& error() const { return m_error; }
-    // Sets an error at `where` (used by the layers above for value errors).
-    void fail(std::string message, std::uint64_t where);
+    // Sets an error at `where` unless there is one already (used by the
+    // layers above for errors of sequence).
+    void fail(DxfErrorCode code, std::uint64_t where, MessageArgs args = {});
     // Position of the next unread byte and the line it is on.
     std::uint64_t offset() const { return m_pos; }
     std::uint64_t line() const { return m_line; }
@@ -182,7 +202,7 @@ private:
     void scanBlock(std::uint64_t at);
     bool finishValue(Tag& tag, std::string_view raw);
     std::string& scratch();
-    void setError(std::string message, std::uint64_t where);
+    void setError(DxfErrorCode code, std::uint64_t where, MessageArgs args = {});
 
     std::string_view m_data;
     TagReaderOptions m_options;

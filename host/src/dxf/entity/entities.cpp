@@ -3,7 +3,7 @@
 // other kind (and a modelled kind the database refuses) kept as read.
 #include <cmath>
 
-#include "context.h"
+#include "loadsave.h"
 
 namespace arx::dxf {
 namespace {
@@ -56,6 +56,33 @@ const Kinds& kinds()
 }
 
 int F(const Schema& s, int code) { return s.first(code); }
+
+// Slots of KeptTags::reals, per kind: angles in degrees as read (see
+// LoadContext::noteDegrees), and an INSERT's z scale of 0, read as 1.
+constexpr std::size_t kArcStartAngle = 0, kArcEndAngle = 1;
+constexpr std::size_t kTextRotation = 0, kTextOblique = 1;
+constexpr std::size_t kInsertRotation = 0, kInsertZScale = 1;
+
+// The value of a schema's field of a code, while writing.
+Value& at(std::vector<Value>& values, const Schema& s, int code)
+{
+    return values[static_cast<std::size_t>(F(s, code))];
+}
+
+std::string layerOf(const AcDbEntity* e) { return narrow(e->layer()); }
+
+void writeRawRecords(SaveContext& c, const KeptTags* kept)
+{
+    if (!kept)
+        return;
+    for (const KeptRecord& r : kept->records) {
+        if (r.type == "SEQEND" && r.tags.empty())
+            continue;
+        c.w.string(0, r.type);
+        for (const KeptTag& t : r.tags)
+            c.w.tag(t.code, t.text);
+    }
+}
 
 // Layer and colour of the record onto the entity.
 bool setHead(LoadContext& c, AcDbEntity* e)
@@ -118,6 +145,14 @@ AcDbObjectId addGeneric(LoadContext& c, const Record& record, AcDbObjectId owner
     return c.add(e, kHandle, owner, record, kept ? kept : std::make_shared<KeptTags>());
 }
 
+void saveGeneric(SaveContext& c, const AcDbGenericEntity* g)
+{
+    const Schema& s = kinds().generic;
+    c.begin(narrow(g->genericDxfName()), s, g);
+    c.end(s, g);
+    writeRawRecords(c, g->keptTags().get());
+}
+
 AcDbEntity* buildLine(LoadContext& c, const Record& r)
 {
     const Schema& s = kinds().line;
@@ -129,6 +164,17 @@ AcDbEntity* buildLine(LoadContext& c, const Record& r)
         return nullptr;
     }
     return e;
+}
+
+void saveLine(SaveContext& c, const AcDbLine* l)
+{
+    const Schema& s = kinds().line;
+    auto& v = c.begin("LINE", s, l);
+    at(v, s, 39).v[0] = l->thickness();
+    set(at(v, s, 10), l->startPoint());
+    set(at(v, s, 11), l->endPoint());
+    set(at(v, s, 210), l->normal());
+    c.end(s, l);
 }
 
 AcDbEntity* buildCircle(LoadContext& c, const Record& r)
@@ -145,12 +191,23 @@ AcDbEntity* buildCircle(LoadContext& c, const Record& r)
     return e;
 }
 
+void saveCircle(SaveContext& c, const AcDbCircle* ci)
+{
+    const Schema& s = kinds().circle;
+    auto& v = c.begin("CIRCLE", s, ci);
+    at(v, s, 39).v[0] = ci->thickness();
+    set(at(v, s, 10), ci->center());
+    at(v, s, 40).v[0] = ci->radius();
+    set(at(v, s, 210), ci->normal());
+    c.end(s, ci);
+}
+
 AcDbEntity* buildArc(LoadContext& c, const Record& r)
 {
     const Schema& s = kinds().arc;
     c.read(s, r);
-    c.noteDegrees(0, c.val(F(s, 50)).v[0]);
-    c.noteDegrees(1, c.val(F(s, 51)).v[0]);
+    c.noteDegrees(kArcStartAngle, c.val(F(s, 50)).v[0]);
+    c.noteDegrees(kArcEndAngle, c.val(F(s, 51)).v[0]);
     auto* e = new AcDbArc();
     if (e->setCenter(pt(c.val(F(s, 10)))) != Acad::eOk || e->setRadius(c.val(F(s, 40)).v[0]) != Acad::eOk
         || e->setThickness(c.val(F(s, 39)).v[0]) != Acad::eOk
@@ -161,6 +218,19 @@ AcDbEntity* buildArc(LoadContext& c, const Record& r)
         return nullptr;
     }
     return e;
+}
+
+void saveArc(SaveContext& c, const AcDbArc* a)
+{
+    const Schema& s = kinds().arc;
+    auto& v = c.begin("ARC", s, a);
+    at(v, s, 39).v[0] = a->thickness();
+    set(at(v, s, 10), a->center());
+    at(v, s, 40).v[0] = a->radius();
+    set(at(v, s, 210), a->normal());
+    at(v, s, 50).v[0] = SaveContext::degreesOut(a, kArcStartAngle, a->startAngle());
+    at(v, s, 51).v[0] = SaveContext::degreesOut(a, kArcEndAngle, a->endAngle());
+    c.end(s, a);
 }
 
 // Bits 48.. of KeptTags::present for the vertex list of a LWPOLYLINE.
@@ -214,8 +284,8 @@ AcDbEntity* buildLwPolyline(LoadContext& c, const Record& r, std::uint64_t& extr
     // The vertices are counted as read; 90 only says how many to expect.
     const std::int64_t count = c.val(F(s, 90)).i;
     if (c.has(F(s, 90)) && count != static_cast<std::int64_t>(verts.size()))
-        c.warn(r.where, "LWPOLYLINE says it has " + std::to_string(count) + " vertices and has "
-                            + std::to_string(verts.size()) + "; read as it has them");
+        c.warn(DxfWarningCode::VertexCount, r.where, {std::to_string(count), std::to_string(verts.size())},
+               c.recordHandle());
     auto* e = new AcDbPolyline(static_cast<unsigned>(verts.size()));
     const bool constant = c.has(F(s, 43)) && !widths;
     for (const LwVertex& v : verts) {
@@ -244,12 +314,52 @@ AcDbEntity* buildLwPolyline(LoadContext& c, const Record& r, std::uint64_t& extr
     return e;
 }
 
+void saveLwPolyline(SaveContext& c, const AcDbPolyline* p)
+{
+    const Schema& s = kinds().lwpolyline;
+    const KeptTags* kept = p->keptTags().get();
+    const std::uint64_t read = kept ? kept->present : 0;
+    auto& v = c.begin("LWPOLYLINE", s, p);
+    at(v, s, 90).i = p->numVerts();
+    at(v, s, 70).i = (p->isClosed() ? 1 : 0) | (p->hasPlinegen() ? 128 : 0);
+    double cw = -1.0;
+    p->getConstantWidth(cw);
+    at(v, s, 43).v[0] = cw < 0 ? 0.0 : cw;
+    at(v, s, 38).v[0] = p->elevation();
+    at(v, s, 39).v[0] = p->thickness();
+    set(at(v, s, 210), p->normal());
+    settlePresence(s, v, kept);
+    if (cw < 0)
+        at(v, s, 43).present = false;
+    const bool widthsWanted = (read & kWidthsRead) || cw < 0;
+    writeAgainst(c.w, s, v, kept ? &kept->tags : nullptr, WriteFlavour{c.r12, kept ? kept->flat : 0}, [&](int) {
+        for (unsigned i = 0; i < p->numVerts(); ++i) {
+            AcGePoint2d q;
+            double b = 0, sw = 0, ew = 0;
+            Adesk::Int32 id = 0;
+            p->getPointAt(i, q);
+            p->getBulgeAt(i, b);
+            p->getWidthsAt(i, sw, ew);
+            p->getVertexIdentifierAt(i, id);
+            c.w.point(10, q.x, q.y);
+            if (widthsWanted && ((read & kWidthsRead) || sw != 0 || ew != 0)) {
+                c.w.real(40, sw);
+                c.w.real(41, ew);
+            }
+            if ((read & kBulgesRead) || b != 0)
+                c.w.real(42, b);
+            if ((read & kIdsRead) || id != 0)
+                c.w.integer(91, id);
+        }
+    });
+}
+
 AcDbEntity* buildText(LoadContext& c, const Record& r)
 {
     const Schema& s = kinds().text;
     c.read(s, r);
-    c.noteDegrees(0, c.val(F(s, 50)).v[0]);
-    c.noteDegrees(1, c.val(F(s, 51)).v[0]);
+    c.noteDegrees(kTextRotation, c.val(F(s, 50)).v[0]);
+    c.noteDegrees(kTextOblique, c.val(F(s, 51)).v[0]);
     auto* e = new AcDbText();
     const bool ok =
         e->setPosition(pt(c.val(F(s, 10)))) == Acad::eOk
@@ -273,6 +383,25 @@ AcDbEntity* buildText(LoadContext& c, const Record& r)
         return nullptr;
     }
     return e;
+}
+
+void saveText(SaveContext& c, const AcDbText* t)
+{
+    const Schema& s = kinds().text;
+    auto& v = c.begin("TEXT", s, t);
+    at(v, s, 39).v[0] = t->thickness();
+    set(at(v, s, 10), t->position());
+    at(v, s, 40).v[0] = t->height();
+    at(v, s, 1).s = narrow(t->textStringConst());
+    at(v, s, 50).v[0] = SaveContext::degreesOut(t, kTextRotation, t->rotation());
+    at(v, s, 41).v[0] = t->widthFactor();
+    at(v, s, 51).v[0] = SaveContext::degreesOut(t, kTextOblique, t->oblique());
+    at(v, s, 7).s = narrow(t->textStyleName());
+    at(v, s, 72).i = t->horizontalMode();
+    set(at(v, s, 11), t->alignmentPoint());
+    set(at(v, s, 210), t->normal());
+    at(v, s, 73).i = t->verticalMode();
+    c.end(s, t);
 }
 
 AcDbEntity* buildMText(LoadContext& c, const Record& r)
@@ -315,21 +444,58 @@ AcDbEntity* buildMText(LoadContext& c, const Record& r)
     return e;
 }
 
+// MTEXT contents in chunks of at most 250 characters as written: 3 for
+// each full chunk, 1 for the rest, cut between characters and escapes.
+void writeMTextContents(SaveContext& c, const std::string& text)
+{
+    static const TextCodec utf8;
+    const auto pieces = splitForChunks(c.w.codec() ? *c.w.codec() : utf8, text, 250);
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
+        c.w.string(3, pieces[i]);
+    c.w.string(1, pieces.back());
+}
+
+void saveMText(SaveContext& c, const AcDbMText* m)
+{
+    const Schema& s = kinds().mtext;
+    const KeptTags* kept = m->keptTags().get();
+    auto& v = c.begin("MTEXT", s, m);
+    set(at(v, s, 10), m->location());
+    at(v, s, 40).v[0] = m->textHeight();
+    at(v, s, 41).v[0] = m->width();
+    at(v, s, 71).i = m->attachment();
+    at(v, s, 7).s = narrow(m->textStyleName());
+    set(at(v, s, 210), m->normal());
+    at(v, s, 50).v[0] = m->rotation();
+    const std::string contents = narrow(m->contents());
+    // A text turned since loading loses the direction it was read with.
+    std::vector<KeptTag> tags;
+    if (kept)
+        tags = kept->tags;
+    if (kept && m->isModifiedSinceLoad())
+        std::erase_if(tags, [](const KeptTag& t) { return t.code == 11 || t.code == 21 || t.code == 31; });
+    settlePresence(s, v, kept);
+    if (m->isModifiedSinceLoad() && m->rotation() != 0)
+        at(v, s, 50).present = true;
+    writeAgainst(c.w, s, v, &tags, WriteFlavour{c.r12, kept ? kept->flat : 0},
+                 [&](int) { writeMTextContents(c, contents); });
+}
+
 AcDbEntity* buildInsert(LoadContext& c, const Record& r, std::wstring& blockName)
 {
     const Schema& s = kinds().insert;
     c.read(s, r);
-    c.noteDegrees(0, c.val(F(s, 50)).v[0]);
+    c.noteDegrees(kInsertRotation, c.val(F(s, 50)).v[0]);
     auto* e = new AcDbBlockReference();
     double sz = c.has(F(s, 43)) ? c.val(F(s, 43)).v[0] : 1.0;
     if (sz == 0.0) {
         // LibreCAD writes a z scale of 0 for its flat references, which the
         // database refuses: modelled with 1, written back as 0 while unchanged.
         sz = 1.0;
-        if (c.reals.size() < 2)
-            c.reals.resize(2, std::nan(""));
-        c.reals[1] = 0.0;
-        c.warn(r.where, "INSERT has a z scale of 0; read as 1");
+        if (c.reals.size() <= kInsertZScale)
+            c.reals.resize(kInsertZScale + 1, std::nan(""));
+        c.reals[kInsertZScale] = 0.0;
+        c.warn(DxfWarningCode::ZeroZScale, r.where, {}, c.recordHandle());
     }
     const AcGeScale3d scale(c.has(F(s, 41)) ? c.val(F(s, 41)).v[0] : 1.0, c.has(F(s, 42)) ? c.val(F(s, 42)).v[0] : 1.0,
                             sz);
@@ -344,10 +510,102 @@ AcDbEntity* buildInsert(LoadContext& c, const Record& r, std::wstring& blockName
     return e;
 }
 
+void saveInsert(SaveContext& c, const AcDbBlockReference* b)
+{
+    const Schema& s = kinds().insert;
+    const KeptTags* kept = b->keptTags().get();
+    auto& v = c.begin("INSERT", s, b);
+    std::string name = kept ? kept->name : std::string();
+    AcDbBlockTableRecord* btr = nullptr;
+    if (!b->blockTableRecord().isNull() && acdbOpenObject(btr, b->blockTableRecord(), AcDb::kForRead) == Acad::eOk) {
+        name = narrow(btr->getName());
+        btr->close();
+    }
+    if (c.r12 && name == "*Model_Space")
+        name = "$MODEL_SPACE";
+    at(v, s, 2).s = name;
+    set(at(v, s, 10), b->position());
+    at(v, s, 41).v[0] = b->scaleFactors().sx;
+    at(v, s, 42).v[0] = b->scaleFactors().sy;
+    at(v, s, 43).v[0] = b->scaleFactors().sz;
+    if (kept && kept->reals.size() > kInsertZScale && kept->reals[kInsertZScale] == 0.0 && !b->isModifiedSinceLoad()
+        && b->scaleFactors().sz == 1.0)
+        at(v, s, 43).v[0] = 0.0;
+    at(v, s, 50).v[0] = SaveContext::degreesOut(b, kInsertRotation, b->rotation());
+    set(at(v, s, 210), b->normal());
+    c.end(s, b);
+    writeRawRecords(c, kept);
+}
+
+// The polyline of a POLYLINE head just read, without its vertices.
+AcDbEntity* buildOldPolyline(LoadContext& c, const Schema& s, std::int64_t flags, bool is3d)
+{
+    const std::int64_t curve = c.val(F(s, 75)).i;
+    if (is3d) {
+        auto* p = new AcDb3dPolyline();
+        if (flags & 1)
+            p->makeClosed();
+        p->setPolyType(curve == 5   ? AcDb::k3dQuadSplinePoly
+                       : curve == 6 ? AcDb::k3dCubicSplinePoly
+                                    : AcDb::k3dSimplePoly);
+        return p;
+    }
+    auto* p = new AcDb2dPolyline();
+    if (flags & 1)
+        p->makeClosed();
+    p->setElevation(c.val(F(s, 10)).v[2]);
+    p->setDefaultWidths(c.val(F(s, 40)).v[0], c.val(F(s, 41)).v[0]);
+    if (c.has(F(s, 210)))
+        p->setNormal(vec(c.val(F(s, 210))));
+    p->setPolyType(curve == 5    ? AcDb::k2dQuadSplinePoly
+                   : curve == 6  ? AcDb::k2dCubicSplinePoly
+                   : (flags & 2) ? AcDb::k2dFitCurvePoly
+                                 : AcDb::k2dSimplePoly);
+    return p;
+}
+
+// A VERTEX record appended to its polyline.
+void appendVertex(LoadContext& c, const Record& child, AcDbEntity* e, bool is3d)
+{
+    const Schema& vs = is3d ? kinds().vertex3d : kinds().vertex2d;
+    c.read(vs, child);
+    AcDbPolylineVertexData v;
+    v.position = pt(c.val(F(vs, 10)));
+    if (!is3d) {
+        v.startWidth = c.val(F(vs, 40)).v[0];
+        v.endWidth = c.val(F(vs, 41)).v[0];
+        v.bulge = c.val(F(vs, 42)).v[0];
+    }
+    v.flags = static_cast<Adesk::Int16>(c.val(F(vs, 70)).i);
+    v.handle = AcDbHandle(c.reserve(c.val(kHandle).s, child.where, "VERTEX"));
+    v.keptTags = c.keptFromRecord();
+    Acad::ErrorStatus es =
+        is3d ? static_cast<AcDb3dPolyline*>(e)->appendVertex(v) : static_cast<AcDb2dPolyline*>(e)->appendVertex(v);
+    if (es != Acad::eOk)
+        c.warn(DxfWarningCode::VertexRefused, child.where, {}, v.handle.value());
+}
+
+// The SEQEND record kept with its polyline, which learns its handle.
+void keepSeqend(LoadContext& c, const Record& seqend, AcDbEntity* e, bool is3d, KeptTags& kept)
+{
+    c.read(kinds().seqend, seqend);
+    KeptRecord sr;
+    sr.type = "SEQEND";
+    sr.handle = c.reserve(c.val(kHandle).s, seqend.where, "SEQEND");
+    sr.present = c.rr.present;
+    sr.flat = c.rr.flat;
+    sr.tags = std::move(c.rr.kept);
+    const AcDbHandle handle(sr.handle);
+    kept.records.push_back(std::move(sr));
+    if (is3d)
+        static_cast<AcDb3dPolyline*>(e)->setSeqendHandle(handle);
+    else
+        static_cast<AcDb2dPolyline*>(e)->setSeqendHandle(handle);
+}
+
 // POLYLINE with its VERTEX records; meshes and polyface meshes are kept.
 AcDbObjectId loadPolyline(LoadContext& c, const Record& r, AcDbObjectId owner)
 {
-    const Kinds& k = kinds();
     std::int64_t flags = 0;
     for (const Tag& t : r.tags)
         if (t.code == 70) {
@@ -357,163 +615,32 @@ AcDbObjectId loadPolyline(LoadContext& c, const Record& r, AcDbObjectId owner)
     if (flags & (16 | 64))
         return addGeneric(c, r, owner);
     const bool is3d = flags & 8;
-    const Schema& s = is3d ? k.polyline3d : k.polyline2d;
+    const Schema& s = is3d ? kinds().polyline3d : kinds().polyline2d;
     c.read(s, r);
-    AcDbEntity* e = nullptr;
+    // The head's values are taken before the vertices overwrite c.rr.
     auto kept = c.keptFromRecord();
     if (!kept)
         kept = std::make_shared<KeptTags>();
     kept->bits = flags & ~static_cast<std::int64_t>(1 | 8);
-    const std::int64_t curve = c.val(F(s, 75)).i;
-    if (is3d) {
-        auto* p = new AcDb3dPolyline();
-        if (flags & 1)
-            p->makeClosed();
-        p->setPolyType(curve == 5   ? AcDb::k3dQuadSplinePoly
-                       : curve == 6 ? AcDb::k3dCubicSplinePoly
-                                    : AcDb::k3dSimplePoly);
-        e = p;
-    } else {
-        auto* p = new AcDb2dPolyline();
-        if (flags & 1)
-            p->makeClosed();
-        p->setElevation(c.val(F(s, 10)).v[2]);
-        p->setDefaultWidths(c.val(F(s, 40)).v[0], c.val(F(s, 41)).v[0]);
-        if (c.has(F(s, 210)))
-            p->setNormal(vec(c.val(F(s, 210))));
-        p->setPolyType(curve == 5    ? AcDb::k2dQuadSplinePoly
-                       : curve == 6  ? AcDb::k2dCubicSplinePoly
-                       : (flags & 2) ? AcDb::k2dFitCurvePoly
-                                     : AcDb::k2dSimplePoly);
-        e = p;
-    }
+    AcDbEntity* e = buildOldPolyline(c, s, flags, is3d);
     if (!setHead(c, e)) {
         delete e;
         return addGeneric(c, r, owner);
     }
-    // Read the head's values before the vertices overwrite c.rr.
     const Record* seqend = nullptr;
     for (const Record& child : r.children) {
-        if (child.type == "SEQEND") {
+        if (child.type == "SEQEND")
             seqend = &child;
-            continue;
-        }
-        if (child.type != "VERTEX")
-            continue;
-        const Schema& vs = is3d ? k.vertex3d : k.vertex2d;
-        c.read(vs, child);
-        AcDbPolylineVertexData v;
-        v.position = pt(c.val(F(vs, 10)));
-        if (!is3d) {
-            v.startWidth = c.val(F(vs, 40)).v[0];
-            v.endWidth = c.val(F(vs, 41)).v[0];
-            v.bulge = c.val(F(vs, 42)).v[0];
-        }
-        v.flags = static_cast<Adesk::Int16>(c.val(F(vs, 70)).i);
-        v.handle = AcDbHandle(c.reserve(c.val(kHandle).s, child.where, "VERTEX"));
-        v.keptTags = c.keptFromRecord();
-        Acad::ErrorStatus es =
-            is3d ? static_cast<AcDb3dPolyline*>(e)->appendVertex(v) : static_cast<AcDb2dPolyline*>(e)->appendVertex(v);
-        if (es != Acad::eOk)
-            c.warn(child.where, "VERTEX refused by its POLYLINE; left out");
+        else if (child.type == "VERTEX")
+            appendVertex(c, child, e, is3d);
     }
-    if (seqend) {
-        c.read(k.seqend, *seqend);
-        KeptRecord sr;
-        sr.type = "SEQEND";
-        sr.handle = c.reserve(c.val(kHandle).s, seqend->where, "SEQEND");
-        sr.present = c.rr.present;
-        sr.flat = c.rr.flat;
-        sr.tags = std::move(c.rr.kept);
-        kept->records.push_back(std::move(sr));
-        if (is3d)
-            static_cast<AcDb3dPolyline*>(e)->setSeqendHandle(AcDbHandle(kept->records.back().handle));
-        else
-            static_cast<AcDb2dPolyline*>(e)->setSeqendHandle(AcDbHandle(kept->records.back().handle));
-    } else {
-        c.warn(r.where, "POLYLINE without SEQEND; one is added when saving");
-    }
+    if (seqend)
+        keepSeqend(c, *seqend, e, is3d, *kept);
+    else
+        c.warn(DxfWarningCode::PolylineWithoutSeqend, r.where);
     // The head's record again, for the handle and the kept tags' owner.
     c.read(s, r);
     return c.add(e, kHandle, owner, r, kept);
-}
-
-} // namespace
-
-AcDbObjectId loadEntity(LoadContext& c, const Record& record, AcDbObjectId owner)
-{
-    const std::string_view type = record.type;
-    if (type == "POLYLINE")
-        return loadPolyline(c, record, owner);
-    AcDbEntity* e = nullptr;
-    std::uint64_t extra = 0;
-    std::wstring blockName;
-    bool isInsert = false;
-    if (type == "LINE")
-        e = buildLine(c, record);
-    else if (type == "LWPOLYLINE")
-        e = buildLwPolyline(c, record, extra);
-    else if (type == "TEXT")
-        e = buildText(c, record);
-    else if (type == "CIRCLE")
-        e = buildCircle(c, record);
-    else if (type == "ARC")
-        e = buildArc(c, record);
-    else if (type == "MTEXT")
-        e = buildMText(c, record);
-    else if (type == "INSERT") {
-        bool minsert = false;
-        for (const Tag& t : record.tags)
-            if (t.code == 100 && t.text == "AcDbMInsertBlock")
-                minsert = true;
-        if (!minsert) {
-            e = buildInsert(c, record, blockName);
-            isInsert = true;
-        }
-    }
-    const bool known = type == "LINE" || type == "LWPOLYLINE" || type == "TEXT" || type == "CIRCLE" || type == "ARC"
-                       || type == "MTEXT" || isInsert;
-    if (!e || !setHead(c, e)) {
-        delete e;
-        if (known)
-            c.warn(record.where, std::string(type) + " holds a value the drawing cannot model (a radius or scale of 0, "
-                                     + "an alignment out of range, a layer or colour refused); kept as read");
-        return addGeneric(c, record, owner);
-    }
-    std::shared_ptr<KeptTags> kept = c.keptFromRecord();
-    if (extra || isInsert) {
-        if (!kept)
-            kept = std::make_shared<KeptTags>();
-        kept->present |= extra;
-    }
-    if (isInsert) {
-        kept->name = narrow(blockName);
-        addRawChildren(c, record, *kept);
-    }
-    AcDbObjectId id = c.add(e, kHandle, owner, record, kept);
-    if (isInsert && !id.isNull())
-        c.inserts.push_back({id, blockName, record.where});
-    return id;
-}
-
-// ---- writing --------------------------------------------------------------
-
-namespace {
-
-std::string layerOf(const AcDbEntity* e) { return narrow(e->layer()); }
-
-void writeRawRecords(SaveContext& c, const KeptTags* kept, const AcDbObject* owner)
-{
-    if (!kept)
-        return;
-    for (const KeptRecord& r : kept->records) {
-        if (r.type == "SEQEND" && r.tags.empty())
-            continue;
-        c.w.string(0, r.type);
-        for (const KeptTag& t : r.tags)
-            c.w.tag(t.code, t.text);
-    }
-    (void)owner;
 }
 
 void saveSeqend(SaveContext& c, const AcDbEntity* owner, AcDbHandle handle, const KeptTags* kept)
@@ -590,163 +717,85 @@ void saveOldPolyline(SaveContext& c, const Poly* p, bool is3d)
     saveSeqend(c, p, p->seqendHandle(), kept);
 }
 
-// MTEXT contents in chunks of at most 250 characters as written: 3 for
-// each full chunk, 1 for the rest, cut between characters and escapes.
-void writeMTextContents(SaveContext& c, const std::string& text)
-{
-    static const TextCodec utf8;
-    const auto pieces = splitForChunks(c.w.codec() ? *c.w.codec() : utf8, text, 250);
-    for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
-        c.w.string(3, pieces[i]);
-    c.w.string(1, pieces.back());
-}
-
 } // namespace
+
+AcDbObjectId loadEntity(LoadContext& c, const Record& record, AcDbObjectId owner)
+{
+    const std::string_view type = record.type;
+    if (type == "POLYLINE")
+        return loadPolyline(c, record, owner);
+    AcDbEntity* e = nullptr;
+    std::uint64_t extra = 0;
+    std::wstring blockName;
+    bool isInsert = false;
+    if (type == "LINE")
+        e = buildLine(c, record);
+    else if (type == "LWPOLYLINE")
+        e = buildLwPolyline(c, record, extra);
+    else if (type == "TEXT")
+        e = buildText(c, record);
+    else if (type == "CIRCLE")
+        e = buildCircle(c, record);
+    else if (type == "ARC")
+        e = buildArc(c, record);
+    else if (type == "MTEXT")
+        e = buildMText(c, record);
+    else if (type == "INSERT") {
+        bool minsert = false;
+        for (const Tag& t : record.tags)
+            if (t.code == 100 && t.text == "AcDbMInsertBlock")
+                minsert = true;
+        if (!minsert) {
+            e = buildInsert(c, record, blockName);
+            isInsert = true;
+        }
+    }
+    const bool known = type == "LINE" || type == "LWPOLYLINE" || type == "TEXT" || type == "CIRCLE" || type == "ARC"
+                       || type == "MTEXT" || isInsert;
+    if (!e || !setHead(c, e)) {
+        delete e;
+        if (known)
+            c.warn(DxfWarningCode::ValueNotModelled, record.where, {type}, c.recordHandle());
+        return addGeneric(c, record, owner);
+    }
+    std::shared_ptr<KeptTags> kept = c.keptFromRecord();
+    if (extra || isInsert) {
+        if (!kept)
+            kept = std::make_shared<KeptTags>();
+        kept->present |= extra;
+    }
+    if (isInsert) {
+        kept->name = narrow(blockName);
+        addRawChildren(c, record, *kept);
+    }
+    AcDbObjectId id = c.add(e, kHandle, owner, record, kept);
+    if (isInsert && !id.isNull())
+        c.inserts.push_back({id, blockName, record.where});
+    return id;
+}
 
 void saveEntity(SaveContext& c, const AcDbEntity* e)
 {
-    const Kinds& k = kinds();
-    if (const auto* g = AcDbGenericEntity::cast(e)) {
-        c.begin(narrow(g->genericDxfName()), k.generic, e);
-        c.end(k.generic, e);
-        writeRawRecords(c, e->keptTags().get(), e);
-        return;
-    }
-    auto at = [&](const Schema& s, int code) -> Value& { return c.values[static_cast<std::size_t>(F(s, code))]; };
-    if (const auto* l = AcDbLine::cast(e)) {
-        const Schema& s = k.line;
-        c.begin("LINE", s, e);
-        at(s, 39).v[0] = l->thickness();
-        set(at(s, 10), l->startPoint());
-        set(at(s, 11), l->endPoint());
-        set(at(s, 210), l->normal());
-        c.end(s, e);
-    } else if (const auto* a = AcDbArc::cast(e)) {
-        const Schema& s = k.arc;
-        c.begin("ARC", s, e);
-        at(s, 39).v[0] = a->thickness();
-        set(at(s, 10), a->center());
-        at(s, 40).v[0] = a->radius();
-        set(at(s, 210), a->normal());
-        at(s, 50).v[0] = SaveContext::degreesOut(e, 0, a->startAngle());
-        at(s, 51).v[0] = SaveContext::degreesOut(e, 1, a->endAngle());
-        c.end(s, e);
-    } else if (const auto* ci = AcDbCircle::cast(e)) {
-        const Schema& s = k.circle;
-        c.begin("CIRCLE", s, e);
-        at(s, 39).v[0] = ci->thickness();
-        set(at(s, 10), ci->center());
-        at(s, 40).v[0] = ci->radius();
-        set(at(s, 210), ci->normal());
-        c.end(s, e);
-    } else if (const auto* p = AcDbPolyline::cast(e)) {
-        const Schema& s = k.lwpolyline;
-        const KeptTags* kept = e->keptTags().get();
-        const std::uint64_t read = kept ? kept->present : 0;
-        c.begin("LWPOLYLINE", s, e);
-        at(s, 90).i = p->numVerts();
-        at(s, 70).i = (p->isClosed() ? 1 : 0) | (p->hasPlinegen() ? 128 : 0);
-        double cw = -1.0;
-        p->getConstantWidth(cw);
-        at(s, 43).v[0] = cw < 0 ? 0.0 : cw;
-        at(s, 38).v[0] = p->elevation();
-        at(s, 39).v[0] = p->thickness();
-        set(at(s, 210), p->normal());
-        settlePresence(s, c.values, kept);
-        if (cw < 0)
-            at(s, 43).present = false;
-        const bool widthsWanted = (read & kWidthsRead) || cw < 0;
-        writeAgainst(c.w, s, c.values, kept ? &kept->tags : nullptr, WriteFlavour{c.r12, kept ? kept->flat : 0},
-                     [&](int) {
-                         for (unsigned i = 0; i < p->numVerts(); ++i) {
-                             AcGePoint2d q;
-                             double b = 0, sw = 0, ew = 0;
-                             Adesk::Int32 id = 0;
-                             p->getPointAt(i, q);
-                             p->getBulgeAt(i, b);
-                             p->getWidthsAt(i, sw, ew);
-                             p->getVertexIdentifierAt(i, id);
-                             c.w.point(10, q.x, q.y);
-                             if (widthsWanted && ((read & kWidthsRead) || sw != 0 || ew != 0)) {
-                                 c.w.real(40, sw);
-                                 c.w.real(41, ew);
-                             }
-                             if ((read & kBulgesRead) || b != 0)
-                                 c.w.real(42, b);
-                             if ((read & kIdsRead) || id != 0)
-                                 c.w.integer(91, id);
-                         }
-                     });
-    } else if (const auto* t = AcDbText::cast(e)) {
-        const Schema& s = k.text;
-        c.begin("TEXT", s, e);
-        at(s, 39).v[0] = t->thickness();
-        set(at(s, 10), t->position());
-        at(s, 40).v[0] = t->height();
-        at(s, 1).s = narrow(t->textStringConst());
-        at(s, 50).v[0] = SaveContext::degreesOut(e, 0, t->rotation());
-        at(s, 41).v[0] = t->widthFactor();
-        at(s, 51).v[0] = SaveContext::degreesOut(e, 1, t->oblique());
-        at(s, 7).s = narrow(t->textStyleName());
-        at(s, 72).i = t->horizontalMode();
-        set(at(s, 11), t->alignmentPoint());
-        set(at(s, 210), t->normal());
-        at(s, 73).i = t->verticalMode();
-        c.end(s, e);
-    } else if (const auto* m = AcDbMText::cast(e)) {
-        const Schema& s = k.mtext;
-        const KeptTags* kept = e->keptTags().get();
-        c.begin("MTEXT", s, e);
-        set(at(s, 10), m->location());
-        at(s, 40).v[0] = m->textHeight();
-        at(s, 41).v[0] = m->width();
-        at(s, 71).i = m->attachment();
-        at(s, 7).s = narrow(m->textStyleName());
-        set(at(s, 210), m->normal());
-        at(s, 50).v[0] = m->rotation();
-        const std::string contents = narrow(m->contents());
-        // A text turned since loading loses the direction it was read with.
-        std::vector<KeptTag> tags;
-        if (kept)
-            tags = kept->tags;
-        if (kept && e->isModifiedSinceLoad()) {
-            std::erase_if(tags, [](const KeptTag& t) { return t.code == 11 || t.code == 21 || t.code == 31; });
-        }
-        settlePresence(s, c.values, kept);
-        if (e->isModifiedSinceLoad() && m->rotation() != 0)
-            at(s, 50).present = true;
-        writeAgainst(c.w, s, c.values, &tags, WriteFlavour{c.r12, kept ? kept->flat : 0},
-                     [&](int) { writeMTextContents(c, contents); });
-    } else if (const auto* b = AcDbBlockReference::cast(e)) {
-        const Schema& s = k.insert;
-        const KeptTags* kept = e->keptTags().get();
-        c.begin("INSERT", s, e);
-        std::string name = kept ? kept->name : std::string();
-        AcDbBlockTableRecord* btr = nullptr;
-        if (!b->blockTableRecord().isNull()
-            && acdbOpenObject(btr, b->blockTableRecord(), AcDb::kForRead) == Acad::eOk) {
-            name = narrow(btr->getName());
-            btr->close();
-        }
-        if (c.r12 && name == "*Model_Space")
-            name = "$MODEL_SPACE";
-        at(s, 2).s = name;
-        set(at(s, 10), b->position());
-        at(s, 41).v[0] = b->scaleFactors().sx;
-        at(s, 42).v[0] = b->scaleFactors().sy;
-        at(s, 43).v[0] = b->scaleFactors().sz;
-        if (kept && kept->reals.size() > 1 && kept->reals[1] == 0.0 && !e->isModifiedSinceLoad()
-            && b->scaleFactors().sz == 1.0)
-            at(s, 43).v[0] = 0.0;
-        at(s, 50).v[0] = SaveContext::degreesOut(e, 0, b->rotation());
-        set(at(s, 210), b->normal());
-        c.end(s, e);
-        writeRawRecords(c, kept, e);
-    } else if (const auto* p2 = AcDb2dPolyline::cast(e)) {
+    if (const auto* g = AcDbGenericEntity::cast(e))
+        saveGeneric(c, g);
+    else if (const auto* l = AcDbLine::cast(e))
+        saveLine(c, l);
+    else if (const auto* a = AcDbArc::cast(e))
+        saveArc(c, a);
+    else if (const auto* ci = AcDbCircle::cast(e))
+        saveCircle(c, ci);
+    else if (const auto* p = AcDbPolyline::cast(e))
+        saveLwPolyline(c, p);
+    else if (const auto* t = AcDbText::cast(e))
+        saveText(c, t);
+    else if (const auto* m = AcDbMText::cast(e))
+        saveMText(c, m);
+    else if (const auto* b = AcDbBlockReference::cast(e))
+        saveInsert(c, b);
+    else if (const auto* p2 = AcDb2dPolyline::cast(e))
         saveOldPolyline(c, p2, false);
-    } else if (const auto* p3 = AcDb3dPolyline::cast(e)) {
+    else if (const auto* p3 = AcDb3dPolyline::cast(e))
         saveOldPolyline(c, p3, true);
-    }
 }
 
 } // namespace arx::dxf

@@ -1,5 +1,5 @@
 // Header variables: the few the database holds, the rest kept in file order.
-#include "context.h"
+#include "loadsave.h"
 
 namespace arx::dxf {
 namespace {
@@ -39,7 +39,7 @@ void loadHeaderVariable(LoadContext& c, const Record& r)
         else if (version > "AC1032")
             version = "AC1032";
         if (version != first)
-            c.warn(r.where, "$ACADVER '" + first + "' is no version this program knows; read and saved as " + version);
+            c.warn(DxfWarningCode::UnknownVersion, r.where, {first, version});
         c.db->setDxfVersion(wide(version));
         c.r12 = version <= "AC1009";
     } else if (name == "$DWGCODEPAGE") {
@@ -51,7 +51,7 @@ void loadHeaderVariable(LoadContext& c, const Record& r)
             c.db->setHandseed(AcDbHandle(h));
             c.doc->readSeed = h;
         } else
-            c.warn(r.where, "$HANDSEED '" + first + "' is no handle; handles are counted from the objects");
+            c.warn(DxfWarningCode::HandseedNoHandle, r.where, {first});
     } else if (name == "$EXTMIN") {
         c.db->setExtmin(pointOf(r));
     } else if (name == "$EXTMAX") {
@@ -68,7 +68,7 @@ void loadHeaderVariable(LoadContext& c, const Record& r)
     }
     for (auto& v : c.doc->header)
         if (v.name == name) {
-            c.warn(r.where, "header variable " + name + " appears twice; the last one holds");
+            c.warn(DxfWarningCode::HeaderVariableTwice, r.where, {name});
             v = std::move(var);
             return;
         }

@@ -5,13 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwctype>
 #include <fstream>
 #include <unordered_set>
 
 #include "arx/dxf.h"
-#include "context.h"
+#include "loadsave.h"
 
 namespace arx {
 namespace {
@@ -38,19 +39,6 @@ RawRecord rawOf(const Record& r)
     for (const Tag& t : r.tags)
         raw.tags.push_back({t.code, std::string(t.text)});
     return raw;
-}
-
-Acad::ErrorStatus statusFor(const std::string& message)
-{
-    if (message.find("end of file") != std::string::npos)
-        return Acad::eEndOfFile;
-    if (message.find("group code expected") != std::string::npos
-        || message.find("invalid group code") != std::string::npos)
-        return Acad::eInvalidDxfCode;
-    if (message.find("not a number") != std::string::npos || message.find("not an integer") != std::string::npos
-        || message.find("finite") != std::string::npos)
-        return Acad::eInvalidFieldValue;
-    return Acad::eBadDxfSequence;
 }
 
 // The model and paper space before entities arrive, for files that have
@@ -107,8 +95,8 @@ void resolveInserts(LoadContext& c)
             name = ACDB_PAPER_SPACE;
         auto found = c.blocksByName.find(upperName(name));
         if (found == c.blocksByName.end()) {
-            c.warn(p.where, "INSERT " + formatHandle(p.insert.handle().value()) + " refers to block '" + narrow(p.block)
-                                + "', which the drawing does not define; it shows nothing");
+            c.warn(DxfWarningCode::BlockMissing, p.where, {formatHandle(p.insert.handle().value()), narrow(p.block)},
+                   p.insert.handle().value());
             continue;
         }
         targets[k] = found->second;
@@ -144,8 +132,8 @@ void resolveInserts(LoadContext& c)
             const void* t = target.stub();
             if (state[t] == 1) {
                 auto& p = c.inserts[k];
-                c.warn(p.where, "INSERT " + formatHandle(p.insert.handle().value()) + " places block '"
-                                    + narrow(p.block) + "' inside itself; the reference is kept but not followed");
+                c.warn(DxfWarningCode::BlockInsideItself, p.where,
+                       {formatHandle(p.insert.handle().value()), narrow(p.block)}, p.insert.handle().value());
                 AcDbBlockReference* ref = nullptr;
                 if (acdbOpenObject(ref, p.insert, AcDb::kForWrite) == Acad::eOk) {
                     ref->setBlockTableRecord(AcDbObjectId::kNull);
@@ -170,18 +158,18 @@ void finish(LoadContext& c)
             if (lt->getAt(wide(c.doc->name).c_str(), id) == Acad::eOk)
                 c.db->setClayer(id);
             else
-                c.warn(1, "$CLAYER names layer '" + c.doc->name + "', which is missing; layer 0 is current");
+                c.warn(DxfWarningCode::CurrentLayerMissing, 1, {c.doc->name});
             lt->close();
         }
         c.doc->name.clear();
     }
     for (const auto& e : c.entriesToCheck)
         if (!e.id.isValid())
-            c.warn(e.where, "dictionary entry '" + e.key + "' points to handle " + formatHandle(e.id.handle().value())
-                                + ", which is not in the drawing; it is left out when saving");
+            c.warn(DxfWarningCode::EntryDangling, e.where, {e.key, formatHandle(e.id.handle().value())},
+                   e.id.handle().value());
     for (const auto& [id, where] : c.ownersToCheck)
         if (!id.isValid())
-            c.warn(where, "pointer to handle " + formatHandle(id.handle().value()) + ", which is not in the drawing");
+            c.warn(DxfWarningCode::PointerDangling, where, {formatHandle(id.handle().value())}, id.handle().value());
     // An object still open was never closed by add(): then all are looked at.
     std::vector<AcDbObjectId> all;
     if (c.db->openObjectCount() > 0)
@@ -249,14 +237,141 @@ private:
     std::uint64_t m_released = 0;
 };
 
-DxfReadResult readDrawing(std::string_view bytes, const DxfReadOptions& options, MappedFile* file)
+DxfReadResult failure(DxfErrorCode code, MessageArgs args = {})
 {
     DxfReadResult res;
+    res.errorCode = code;
+    res.status = dxfErrorStatus(code);
+    res.errorText = dxf::wide(dxfMessage(code, args));
+    return res;
+}
+
+// The warnings of both layers in file order (those of the file as a whole
+// last), for the caller.
+std::vector<DxfReadWarning> inFileOrder(const std::vector<DxfWarning>& structure, std::vector<DxfWarning>& entities)
+{
+    std::vector<DxfWarning> all = structure;
+    all.insert(all.end(), std::make_move_iterator(entities.begin()), std::make_move_iterator(entities.end()));
+    auto place = [](const DxfWarning& w) { return w.where == 0 ? ~std::uint64_t{0} : w.where; };
+    std::stable_sort(all.begin(), all.end(),
+                     [&](const DxfWarning& a, const DxfWarning& b) { return place(a) < place(b); });
+    std::vector<DxfReadWarning> out;
+    out.reserve(all.size());
+    for (const DxfWarning& w : all)
+        out.push_back({w.code, w.where, w.handle, dxf::wide(w.text())});
+    return out;
+}
+
+// One drawing being read: the structure's events handed to the kinds.
+class DrawingReader {
+public:
+    DrawingReader(LoadContext& c, StructureReader& sr, MappedFile* file) : m_c(c), m_sr(sr), m_file(file) {}
+
+    // False on an error (see the structure reader's error()).
+    bool readAll()
+    {
+        for (;;) {
+            switch (m_sr.next()) {
+            case StructureReader::Event::HeaderVariable: headerVariable(); break;
+            case StructureReader::Event::SectionBegin: sectionBegin(); break;
+            case StructureReader::Event::SectionEnd: sectionEnd(); break;
+            case StructureReader::Event::TableBegin:
+                m_c.currentTable = loadTableHead(m_c, m_sr.table(), m_sr.record());
+                break;
+            case StructureReader::Event::TableEnd: m_c.currentTable = AcDbObjectId::kNull; break;
+            case StructureReader::Event::Record: record(); break;
+            case StructureReader::Event::End: return true;
+            case StructureReader::Event::Error: return false;
+            }
+        }
+    }
+
+private:
+    void headerVariable()
+    {
+        if (m_sr.record().type == "$ACADVER")
+            m_sawVersion = true;
+        loadHeaderVariable(m_c, m_sr.record());
+    }
+
+    void sectionBegin()
+    {
+        m_section = m_sr.section();
+        if (!m_sawVersion && m_section != "HEADER") {
+            // A file without $ACADVER is read as R12, as other readers do.
+            m_sawVersion = true;
+            m_c.r12 = true;
+            m_c.db->setDxfVersion(L"AC1009");
+        }
+        if (!isKnownSection(m_section))
+            m_c.doc->unknownSections.push_back({m_section, {}});
+        if (m_section == "BLOCKS" || m_section == "ENTITIES") {
+            ensureSpaces(m_c);
+            m_c.noteSpaces();
+        }
+        m_c.inBlocks = m_section == "BLOCKS";
+    }
+
+    void sectionEnd()
+    {
+        if (!m_c.currentBlock.isNull())
+            m_c.warn(DxfWarningCode::BlockWithoutEndblk, m_c.tags.line());
+        m_c.currentBlock = AcDbObjectId::kNull;
+        m_section.clear();
+    }
+
+    void record()
+    {
+        if (m_file)
+            m_file->readUpTo(m_c.tags.offset());
+        const Record& r = m_sr.record();
+        if (m_section == "TABLES") {
+            loadTableRecord(m_c, m_sr.table(), r);
+        } else if (m_section == "BLOCKS") {
+            blocksRecord(r);
+        } else if (m_section == "ENTITIES") {
+            loadEntity(m_c, r, entityOwner(m_c, r));
+        } else if (m_section == "OBJECTS") {
+            AcDbObjectId id = loadObject(m_c, r);
+            if (!id.isNull())
+                m_c.doc->objectOrder.push_back(id.handle().value());
+        } else if (m_section == "CLASSES") {
+            m_c.doc->classes.push_back(rawOf(r));
+        } else if (!m_c.doc->unknownSections.empty()) {
+            m_c.doc->unknownSections.back().records.push_back(rawOf(r));
+        }
+    }
+
+    void blocksRecord(const Record& r)
+    {
+        if (r.type == "BLOCK") {
+            if (!m_c.currentBlock.isNull())
+                m_c.warn(DxfWarningCode::BlockInsideBlock, r.where);
+            m_c.currentBlock = loadBlockBegin(m_c, r);
+        } else if (r.type == "ENDBLK") {
+            loadBlockEnd(m_c, r);
+            m_c.currentBlock = AcDbObjectId::kNull;
+        } else if (m_c.currentBlock.isNull()) {
+            m_c.warn(DxfWarningCode::EntityOutsideBlock, r.where, {r.type});
+            loadEntity(m_c, r, m_c.db->modelSpaceId());
+        } else {
+            loadEntity(m_c, r, m_c.currentBlock);
+        }
+    }
+
+    LoadContext& m_c;
+    StructureReader& m_sr;
+    MappedFile* m_file;
+    std::string m_section;
+    bool m_sawVersion = false;
+};
+
+DxfReadResult readDrawing(std::string_view bytes, const DxfReadOptions& options, MappedFile* file)
+{
     TagReader tags(bytes);
-    res.binary = tags.binary();
     if (!options.codePage.empty() && !tags.setCodePage(options.codePage, true)) {
-        res.status = Acad::eInvalidInput;
-        res.errorText = L"unknown code page '" + dxf::wide(options.codePage) + L"'";
+        DxfReadResult res = failure(DxfErrorCode::UnknownCodePageOption, {options.codePage});
+        res.binary = tags.binary();
         return res;
     }
     auto db = std::make_unique<AcDbDatabase>(false, true);
@@ -264,99 +379,31 @@ DxfReadResult readDrawing(std::string_view bytes, const DxfReadOptions& options,
     doc->binary = tags.binary();
     LoadContext c(db.get(), doc.get(), tags);
     StructureReader sr(tags);
-    std::string section;
-    bool sawVersion = false;
-    for (bool done = false; !done;) {
-        switch (sr.next()) {
-        case StructureReader::Event::HeaderVariable:
-            if (sr.record().type == "$ACADVER")
-                sawVersion = true;
-            loadHeaderVariable(c, sr.record());
-            break;
-        case StructureReader::Event::SectionBegin:
-            section = sr.section();
-            if (!sawVersion && section != "HEADER") {
-                // A file without $ACADVER is read as R12, as other readers do.
-                sawVersion = true;
-                c.r12 = true;
-                db->setDxfVersion(L"AC1009");
-            }
-            if (!isKnownSection(section))
-                doc->unknownSections.push_back({section, {}});
-            if (section == "BLOCKS" || section == "ENTITIES") {
-                ensureSpaces(c);
-                c.noteSpaces();
-            }
-            c.inBlocks = section == "BLOCKS";
-            break;
-        case StructureReader::Event::SectionEnd:
-            if (!c.currentBlock.isNull())
-                c.warn(tags.line(), "the last BLOCK has no ENDBLK");
-            c.currentBlock = AcDbObjectId::kNull;
-            section.clear();
-            break;
-        case StructureReader::Event::TableBegin: c.currentTable = loadTableHead(c, sr.table(), sr.record()); break;
-        case StructureReader::Event::TableEnd: c.currentTable = AcDbObjectId::kNull; break;
-        case StructureReader::Event::Record: {
-            if (file)
-                file->readUpTo(tags.offset());
-            const Record& r = sr.record();
-            if (section == "TABLES") {
-                loadTableRecord(c, sr.table(), r);
-            } else if (section == "BLOCKS") {
-                if (r.type == "BLOCK") {
-                    if (!c.currentBlock.isNull())
-                        c.warn(r.where, "BLOCK inside a BLOCK: the first one ends here");
-                    c.currentBlock = loadBlockBegin(c, r);
-                } else if (r.type == "ENDBLK") {
-                    loadBlockEnd(c, r);
-                    c.currentBlock = AcDbObjectId::kNull;
-                } else if (c.currentBlock.isNull()) {
-                    c.warn(r.where, std::string(r.type) + " outside a BLOCK; put into model space");
-                    loadEntity(c, r, db->modelSpaceId());
-                } else {
-                    loadEntity(c, r, c.currentBlock);
-                }
-            } else if (section == "ENTITIES") {
-                loadEntity(c, r, entityOwner(c, r));
-            } else if (section == "OBJECTS") {
-                AcDbObjectId id = loadObject(c, r);
-                if (!id.isNull())
-                    doc->objectOrder.push_back(id.handle().value());
-            } else if (section == "CLASSES") {
-                doc->classes.push_back(rawOf(r));
-            } else if (!doc->unknownSections.empty()) {
-                doc->unknownSections.back().records.push_back(rawOf(r));
-            }
-            break;
-        }
-        case StructureReader::Event::End: done = true; break;
-        case StructureReader::Event::Error: {
-            const DxfError& e = *sr.error();
-            res.status = statusFor(e.message);
-            res.errorText = dxf::wide(e.text());
-            res.errorWhere = e.where;
-            res.binary = e.binary;
-            res.warnings = std::move(c.warnings);
-            return res;
-        }
-        }
+    DxfReadResult res;
+    if (!DrawingReader(c, sr, file).readAll()) {
+        const DxfError& e = *sr.error();
+        res.errorCode = e.code;
+        res.status = dxfErrorStatus(e.code);
+        res.errorText = dxf::wide(e.text());
+        res.errorWhere = e.where;
+        res.binary = e.binary;
+        res.warnings = inFileOrder(sr.warnings(), c.warnings);
+        return res;
     }
+    res.binary = tags.binary();
     if (file)
         file->readUpTo(bytes.size());
-    for (const auto& w : sr.warnings())
-        c.warnings.insert(c.warnings.begin(), dxf::wide(w.text()));
     if (tags.badCharacters() > 0)
-        c.warnings.push_back(
-            L"texts hold " + std::to_wstring(tags.badCharacters())
-            + L" bytes that are no characters of the code page; shown as U+FFFD (name the code page to fix)");
+        c.warnings.push_back({DxfWarningCode::BadCharacters,
+                              dxfMessage(DxfWarningCode::BadCharacters, {std::to_string(tags.badCharacters())}), 0,
+                              tags.binary()});
     // The user named the code page because the file's own is wrong: saving
     // writes the named one.
     if (!options.codePage.empty())
         db->setCodePage(dxf::wide(tags.codec().name()));
     db->setKeptHeader(doc);
     finish(c);
-    res.warnings = std::move(c.warnings);
+    res.warnings = inFileOrder(sr.warnings(), c.warnings);
     res.database = std::move(db);
     return res;
 }
@@ -370,19 +417,12 @@ DxfReadResult readDxfBytes(std::string_view bytes, const DxfReadOptions& options
 
 DxfReadResult readDxfFile(const std::filesystem::path& path, const DxfReadOptions& options)
 {
-    DxfReadResult res;
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        res.status = Acad::eFileAccessErr;
-        res.errorText = L"'" + path.wstring() + L"' is a folder, not a drawing";
-        return res;
-    }
+    if (std::filesystem::is_directory(path, ec))
+        return failure(DxfErrorCode::IsAFolder, {path.native()});
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        res.status = errno == ENOENT ? Acad::eFileNotFound : Acad::eFileAccessErr;
-        res.errorText = (errno == ENOENT ? L"no such file: '" : L"cannot read '") + path.wstring() + L"'";
-        return res;
-    }
+    if (!f)
+        return failure(errno == ENOENT ? DxfErrorCode::NoSuchFile : DxfErrorCode::CannotRead, {path.native()});
     struct stat st {};
     if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
         MappedFile mapped;
@@ -401,11 +441,8 @@ DxfReadResult readDxfFile(const std::filesystem::path& path, const DxfReadOption
     }
     const bool failed = std::ferror(f);
     std::fclose(f);
-    if (failed) {
-        res.status = Acad::eFileAccessErr;
-        res.errorText = L"cannot read '" + path.wstring() + L"'";
-        return res;
-    }
+    if (failed)
+        return failure(DxfErrorCode::CannotRead, {path.native()});
     return readDxfBytes(bytes, options);
 }
 

@@ -1,11 +1,14 @@
 // Objects: dictionaries and data tables from and to their records; every
 // other object kept as read.
-#include "context.h"
+#include "loadsave.h"
 
 namespace arx::dxf {
 namespace {
 
 constexpr std::uint64_t kHardEntriesRead = 1ull << 48;
+// A data table read with a version other than 2 keeps it in KeptTags::bits,
+// marked by this KeptTags::name.
+constexpr std::string_view kTableVersion = "version";
 
 struct Schemas {
     Schema dictionary{objectHead(), {marker("AcDbDictionary"), integer(280, 0, true), custom({3, 350, 360})}};
@@ -206,7 +209,7 @@ AcDbObjectId loadObject(LoadContext& c, const Record& r)
                 return;
             }
             if (!haveKey) {
-                c.warn(t.where, "dictionary entry without a name (group code 3) left out");
+                c.warn(DxfWarningCode::EntryWithoutName, t.where);
                 return;
             }
             haveKey = false;
@@ -214,11 +217,11 @@ AcDbObjectId loadObject(LoadContext& c, const Record& r)
                 hard = true;
             const AcDbObjectId id = c.idFor(t.text);
             if (id.isNull()) {
-                c.warn(t.where, "dictionary entry '" + key + "' names no object; left out");
+                c.warn(DxfWarningCode::EntryNamesNothing, t.where, {key});
                 return;
             }
             if (d->setAtId(wide(key).c_str(), id) != Acad::eOk)
-                c.warn(t.where, "dictionary entry '" + key + "' refused; left out");
+                c.warn(DxfWarningCode::EntryRefused, t.where, {key}, id.handle().value());
             else
                 c.entriesToCheck.push_back({id, t.where, key});
         });
@@ -265,7 +268,8 @@ AcDbObjectId loadObject(LoadContext& c, const Record& r)
         }
         if (!body.problem.empty()) {
             delete t;
-            c.warn(body.where ? body.where : r.where, "DATATABLE: " + body.problem + "; kept as read");
+            c.warn(DxfWarningCode::DataTableKeptAsRead, body.where ? body.where : r.where, {body.problem},
+                   c.recordHandle());
             return loadGeneric(c, r);
         }
         const std::uint64_t physical = static_cast<std::uint64_t>(body.rows > 0 ? body.rows : 1);
@@ -275,7 +279,7 @@ AcDbObjectId loadObject(LoadContext& c, const Record& r)
             if (!kept)
                 kept = std::make_shared<KeptTags>();
             kept->bits = body.version;
-            kept->name = "version";
+            kept->name = kTableVersion;
         }
         return c.add(t, kHandle, c.idFor(c.val(kOwner).s), r, kept);
     }
@@ -314,7 +318,7 @@ void saveObject(SaveContext& c, const AcDbObject* obj)
         const auto fresh = newObjectTags(obj, s, false);
         c.endWith(s, fresh ? fresh.get() : kept, [&](int) {
             const Adesk::UInt32 cols = t->numColumns(), rows = t->numRows();
-            c.w.integer(70, kept && kept->name == "version" ? kept->bits : 2);
+            c.w.integer(70, kept && kept->name == kTableVersion ? kept->bits : 2);
             c.w.integer(90, cols);
             c.w.integer(91, rows);
             c.w.string(1, narrow(t->description()));

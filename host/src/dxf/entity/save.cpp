@@ -6,7 +6,7 @@
 
 #include "arx/dxf.h"
 #include "base/replacefile.h"
-#include "context.h"
+#include "loadsave.h"
 
 namespace arx {
 namespace {

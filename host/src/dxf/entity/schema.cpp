@@ -195,6 +195,10 @@ void readAgainst(const Schema& schema, const Record& record, ReadRecord& out, co
         Value& v = out.values[static_cast<std::size_t>(f)];
         switch (fd.type) {
         case FieldType::Custom:
+            // Without a reader of its own the field's tags are kept, to be
+            // written back in place.
+            if (!onCustom)
+                keep(t);
             matched(f);
             if (onCustom)
                 onCustom(f, tags, i);

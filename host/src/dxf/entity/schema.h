@@ -126,7 +126,8 @@ struct ReadRecord {
 };
 
 // Called for each tag of a Custom field: the field's index, the tags and the
-// tag's index (which the callee may advance past tags it consumes).
+// tag's index (which the callee may advance past tags it consumes). Read
+// without one, the field's tags are kept as read.
 using CustomTag = CallRef<void, int, const std::vector<Tag>&, std::size_t&>;
 
 // Reads the record's tags against the schema. Tags after an embedded object

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cwctype>
 
-#include "context.h"
+#include "loadsave.h"
 
 namespace arx::dxf {
 namespace {
@@ -29,6 +29,17 @@ constexpr TableInfo kTables[] = {
     {Table::BlockRecord, "BLOCK_RECORD", "AcDbBlockTableRecord"},
 };
 
+// The table of a kind.
+constexpr const TableInfo& infoOf(Table kind) { return kTables[static_cast<std::size_t>(kind)]; }
+constexpr bool inKindOrder()
+{
+    for (std::size_t i = 0; i < std::size(kTables); ++i)
+        if (static_cast<std::size_t>(kTables[i].kind) != i)
+            return false;
+    return std::size(kTables) == static_cast<std::size_t>(Table::Unknown);
+}
+static_assert(inKindOrder());
+
 const TableInfo* tableInfo(std::string_view name)
 {
     for (const auto& t : kTables)
@@ -37,30 +48,65 @@ const TableInfo* tableInfo(std::string_view name)
     return nullptr;
 }
 
+// The fields every table record's schema begins with, by position.
+enum RecordHeadField : int {
+    kRecordHandle = kHandle,
+    kRecordOwner = kOwner,
+    kSymbolTableRecordMarker,
+    kRecordMarker,
+    kRecordName,
+    kRecordHeadFields
+};
+
 std::vector<Field> recordHead(const TableInfo& t)
 {
-    auto h = objectHead(t.kind == Table::Dimstyle ? 105 : 5);
-    h.push_back(marker("AcDbSymbolTableRecord"));
-    h.push_back(marker(t.recordMarker));
-    h.push_back(str(2));
+    std::vector<Field> h = objectHead(t.kind == Table::Dimstyle ? 105 : 5);
+    h.resize(kRecordHeadFields);
+    h[kSymbolTableRecordMarker] = marker("AcDbSymbolTableRecord");
+    h[kRecordMarker] = marker(t.recordMarker);
+    h[kRecordName] = str(2);
     return h;
 }
-constexpr int kName = 4;
+
+// The fields of a TABLE head, by position: its name comes before its handle.
+enum TableHeadField : int { kTableName, kTableHandle, kTableOwner, kTableMarker, kTableMaxEntries, kTableHeadFields };
+
+std::vector<Field> tableHead()
+{
+    std::vector<Field> h(kTableHeadFields);
+    h[kTableName] = str(2);
+    h[kTableHandle] = handleField();
+    h[kTableOwner] = ownerField();
+    h[kTableMarker] = marker("AcDbSymbolTable");
+    h[kTableMaxEntries] = integer(70);
+    return h;
+}
+
+// BLOCK and ENDBLK begin with the entity head without its colour.
+std::vector<Field> blockHead()
+{
+    std::vector<Field> h = entityHead();
+    h.resize(kColor);
+    return h;
+}
+
+// Slots of a viewport record's KeptTags::reals: the aspect ratio and the
+// view direction as read.
+constexpr std::size_t kVportAspect = 0, kVportDirection = 1, kVportReals = 4;
 
 struct Schemas {
-    Schema head{{str(2), handleField(), ownerField(), marker("AcDbSymbolTable"), integer(70)}};
-    Schema layer{recordHead(kTables[2]), {integer(70), integer(62, 7), str(6, "Continuous")}};
-    Schema vport{recordHead(kTables[0]),
+    Schema head{tableHead()};
+    Schema layer{recordHead(infoOf(Table::Layer)), {integer(70), integer(62, 7), str(6, "Continuous")}};
+    Schema vport{recordHead(infoOf(Table::Vport)),
                  {point2(10), point2(11), point2(12), point3(16), point3(17), real(40), real(41), real(42, 50, true),
                   real(51, 0, true)}};
-    Schema view{recordHead(kTables[4]),
+    Schema view{recordHead(infoOf(Table::View)),
                 {integer(70, 0, true), real(40), point2(10), real(41), point3(11), point3(12), real(42, 50, true),
                  real(50, 0, true)}};
     std::vector<Schema> named;
     // The BLOCK's flags (70) are kept as read; a new block has none.
-    Schema blockBegin{{handleField(), ownerField(), marker("AcDbEntity"), str(8, "0"), marker("AcDbBlockBegin"), str(2),
-                       point3(10), str(3)}};
-    Schema blockEnd{{handleField(), ownerField(), marker("AcDbEntity"), str(8, "0"), marker("AcDbBlockEnd")}};
+    Schema blockBegin{blockHead(), {marker("AcDbBlockBegin"), str(2), point3(10), str(3)}};
+    Schema blockEnd{blockHead(), {marker("AcDbBlockEnd")}};
     Schemas()
     {
         for (const auto& t : kTables)
@@ -86,6 +132,12 @@ const Schema& recordSchema(const TableInfo& t)
 }
 
 int F(const Schema& s, int code) { return s.first(code); }
+
+// The value of a schema's field of a code, while writing.
+Value& at(std::vector<Value>& values, const Schema& s, int code)
+{
+    return values[static_cast<std::size_t>(F(s, code))];
+}
 
 std::wstring upper(std::wstring s)
 {
@@ -170,13 +222,170 @@ std::wstring blockNameFromFile(const std::wstring& name)
     return name;
 }
 
+// A record of a table the host does not model, kept with its table.
+void keepUnknownRecord(LoadContext& c, const std::string& table, const Record& record)
+{
+    if (auto* u = currentUnknown(c, table))
+        u->records.push_back(rawOf(record));
+    for (const Tag& t : record.tags)
+        if (t.code == 5)
+            c.reserve(t.text, record.where, record.type);
+}
+
+// The record of the kind, named as read; null (and a warning) for a record
+// without a name or one its table already has.
+AcDbSymbolTableRecord* namedRecord(LoadContext& c, const TableInfo& info, const std::wstring& name,
+                                   const Record& record)
+{
+    AcDbSymbolTableRecord* rec = newRecord(info.kind);
+    if (name.empty()
+        || rec->setName(info.kind == Table::BlockRecord ? blockNameFromFile(name).c_str() : name.c_str())
+               != Acad::eOk) {
+        c.warn(DxfWarningCode::RecordWithoutName, record.where, {record.type}, c.recordHandle());
+        delete rec;
+        return nullptr;
+    }
+    AcDbSymbolTable* t = nullptr;
+    bool twice = false;
+    if (acdbOpenObject(t, c.currentTable, AcDb::kForRead) == Acad::eOk) {
+        twice = t->has(rec->getName());
+        t->close();
+    }
+    if (!twice)
+        return rec;
+    c.warn(DxfWarningCode::RecordTwice, record.where, {record.type, narrow(rec->getName())}, c.recordHandle());
+    delete rec;
+    if (c.has(kRecordHandle))
+        c.reserve(c.val(kRecordHandle).s, record.where, record.type);
+    return nullptr;
+}
+
+// Each modelled kind of record: its values onto the record read, and back
+// into the values to write. What the record does not hold (other flag bits,
+// values as read) is kept.
+std::shared_ptr<KeptTags> readLayer(LoadContext& c, const Schema& s, AcDbLayerTableRecord* l)
+{
+    const std::int64_t color = c.val(F(s, 62)).i;
+    const std::int64_t flags = c.val(F(s, 70)).i;
+    if (color != 0 && std::llabs(color) <= 255)
+        l->setColorIndex(static_cast<Adesk::UInt16>(std::llabs(color)));
+    l->setIsOff(color < 0);
+    l->setIsFrozen(flags & 1);
+    l->setIsLocked(flags & 4);
+    if (!c.val(F(s, 6)).s.empty())
+        l->setLinetypeName(wide(c.val(F(s, 6)).s).c_str());
+    auto kept = c.keptFromRecord();
+    if (!kept)
+        kept = std::make_shared<KeptTags>();
+    kept->bits = flags & ~static_cast<std::int64_t>(5);
+    return kept;
+}
+
+void writeLayer(std::vector<Value>& v, const Schema& s, const AcDbLayerTableRecord* l)
+{
+    const KeptTags* kept = l->keptTags().get();
+    at(v, s, 70).i = (kept ? kept->bits : 0) | (l->isFrozen() ? 1 : 0) | (l->isLocked() ? 4 : 0);
+    at(v, s, 62).i = l->isOff() ? -static_cast<int>(l->colorIndex()) : l->colorIndex();
+    at(v, s, 6).s = narrow(l->linetypeName());
+}
+
+std::shared_ptr<KeptTags> readVport(LoadContext& c, const Schema& s, AcDbViewportTableRecord* v)
+{
+    auto p2 = [&](int code) { return AcGePoint2d(c.val(F(s, code)).v[0], c.val(F(s, code)).v[1]); };
+    auto p3 = [&](int code) {
+        return AcGePoint3d(c.val(F(s, code)).v[0], c.val(F(s, code)).v[1], c.val(F(s, code)).v[2]);
+    };
+    v->setLowerLeftCorner(p2(10));
+    v->setUpperRightCorner(p2(11));
+    v->setCenterPoint(p2(12));
+    const AcGePoint3d dir = p3(16);
+    if (dir.x != 0 || dir.y != 0 || dir.z != 0)
+        v->setViewDirection(dir.asVector());
+    v->setTarget(p3(17));
+    const double h = c.val(F(s, 40)).v[0];
+    if (h > 0) {
+        v->setHeight(h);
+        const double aspect = c.val(F(s, 41)).v[0];
+        if (aspect > 0)
+            v->setWidth(h * aspect);
+    }
+    if (c.has(F(s, 42)))
+        v->setLensLength(c.val(F(s, 42)).v[0]);
+    v->setViewTwist(radiansOf(c.val(F(s, 51)).v[0]));
+    auto kept = c.keptFromRecord();
+    if (!kept)
+        kept = std::make_shared<KeptTags>();
+    kept->reals.resize(kVportReals);
+    kept->reals[kVportAspect] = c.val(F(s, 41)).v[0];
+    kept->reals[kVportDirection] = dir.x;
+    kept->reals[kVportDirection + 1] = dir.y;
+    kept->reals[kVportDirection + 2] = dir.z;
+    return kept;
+}
+
+void writeVport(std::vector<Value>& v, const Schema& s, const AcDbViewportTableRecord* p)
+{
+    const KeptTags* kept = p->keptTags().get();
+    at(v, s, 10).v = {p->lowerLeftCorner().x, p->lowerLeftCorner().y, 0};
+    at(v, s, 11).v = {p->upperRightCorner().x, p->upperRightCorner().y, 0};
+    at(v, s, 12).v = {p->centerPoint().x, p->centerPoint().y, 0};
+    at(v, s, 16).v = {p->viewDirection().x, p->viewDirection().y, p->viewDirection().z};
+    at(v, s, 17).v = {p->target().x, p->target().y, p->target().z};
+    at(v, s, 40).v[0] = p->height();
+    at(v, s, 41).v[0] = p->height() > 0 ? p->width() / p->height() : 1.0;
+    at(v, s, 42).v[0] = p->lensLength();
+    at(v, s, 51).v[0] = degreesFor(p->viewTwist());
+    if (kept && kept->reals.size() == kVportReals && !p->isModifiedSinceLoad()) {
+        const auto& r = kept->reals;
+        at(v, s, 41).v[0] = r[kVportAspect];
+        at(v, s, 16).v = {r[kVportDirection], r[kVportDirection + 1], r[kVportDirection + 2]};
+    }
+}
+
+std::shared_ptr<KeptTags> readView(LoadContext& c, const Schema& s, AcDbViewTableRecord* v)
+{
+    const std::int64_t flags = c.val(F(s, 70)).i;
+    v->setIsPaperspaceView(flags & 1);
+    if (c.val(F(s, 40)).v[0] > 0)
+        v->setHeight(c.val(F(s, 40)).v[0]);
+    if (c.val(F(s, 41)).v[0] > 0)
+        v->setWidth(c.val(F(s, 41)).v[0]);
+    v->setCenterPoint(AcGePoint2d(c.val(F(s, 10)).v[0], c.val(F(s, 10)).v[1]));
+    const auto& d = c.val(F(s, 11)).v;
+    if (d[0] != 0 || d[1] != 0 || d[2] != 0)
+        v->setViewDirection(AcGeVector3d(d[0], d[1], d[2]));
+    const auto& t = c.val(F(s, 12)).v;
+    v->setTarget(AcGePoint3d(t[0], t[1], t[2]));
+    if (c.has(F(s, 42)))
+        v->setLensLength(c.val(F(s, 42)).v[0]);
+    v->setViewTwist(radiansOf(c.val(F(s, 50)).v[0]));
+    auto kept = c.keptFromRecord();
+    if (!kept)
+        kept = std::make_shared<KeptTags>();
+    kept->bits = flags & ~static_cast<std::int64_t>(1);
+    return kept;
+}
+
+void writeView(std::vector<Value>& v, const Schema& s, const AcDbViewTableRecord* p)
+{
+    const KeptTags* kept = p->keptTags().get();
+    at(v, s, 70).i = (kept ? kept->bits : 0) | (p->isPaperspaceView() ? 1 : 0);
+    at(v, s, 40).v[0] = p->height();
+    at(v, s, 10).v = {p->centerPoint().x, p->centerPoint().y, 0};
+    at(v, s, 41).v[0] = p->width();
+    at(v, s, 11).v = {p->viewDirection().x, p->viewDirection().y, p->viewDirection().z};
+    at(v, s, 12).v = {p->target().x, p->target().y, p->target().z};
+    at(v, s, 42).v[0] = p->lensLength();
+    at(v, s, 50).v[0] = degreesFor(p->viewTwist());
+}
+
 } // namespace
 
 AcDbObjectId loadTableHead(LoadContext& c, const std::string& table, const Record& record)
 {
     const TableInfo* info = tableInfo(table);
     if (!info) {
-        c.warn(record.where, "unknown table " + table + " kept as read");
+        c.warn(DxfWarningCode::UnknownTable, record.where, {table});
         c.doc->unknownTables.push_back({table, {rawOf(record)}});
         for (const Tag& t : record.tags)
             if (t.code == 5)
@@ -184,7 +393,7 @@ AcDbObjectId loadTableHead(LoadContext& c, const std::string& table, const Recor
         return AcDbObjectId::kNull;
     }
     if (!tableId(c.db, info->kind).isNull()) {
-        c.warn(record.where, "table " + table + " appears twice; its second copy is merged into the first");
+        c.warn(DxfWarningCode::TableTwice, record.where, {table});
         return tableId(c.db, info->kind);
     }
     const Schema& s = schemas().head;
@@ -194,126 +403,35 @@ AcDbObjectId loadTableHead(LoadContext& c, const std::string& table, const Recor
     auto kept = c.keptFromRecord();
     if (!kept)
         kept = std::make_shared<KeptTags>();
-    kept->bits = c.val(F(s, 70)).i;
-    return c.add(newTable(info->kind), 1, AcDbObjectId::kNull, record, kept);
+    kept->bits = c.val(kTableMaxEntries).i;
+    return c.add(newTable(info->kind), kTableHandle, AcDbObjectId::kNull, record, kept);
 }
 
 AcDbObjectId loadTableRecord(LoadContext& c, const std::string& table, const Record& record)
 {
     const TableInfo* info = tableInfo(table);
     if (!info) {
-        if (auto* u = currentUnknown(c, table))
-            u->records.push_back(rawOf(record));
-        for (const Tag& t : record.tags)
-            if (t.code == 5)
-                c.reserve(t.text, record.where, record.type);
+        keepUnknownRecord(c, table, record);
         return AcDbObjectId::kNull;
     }
     if (record.type != table) {
-        c.warn(record.where, std::string(record.type) + " in table " + table + " left out");
+        c.warn(DxfWarningCode::RecordInOtherTable, record.where, {record.type, table});
         return AcDbObjectId::kNull;
     }
     const Schema& s = recordSchema(*info);
     c.read(s, record);
-    const std::wstring name = wide(c.val(kName).s);
-    AcDbSymbolTableRecord* rec = newRecord(info->kind);
-    if (name.empty()
-        || rec->setName(info->kind == Table::BlockRecord ? blockNameFromFile(name).c_str() : name.c_str())
-               != Acad::eOk) {
-        c.warn(record.where, std::string(record.type) + " without a name left out");
-        delete rec;
+    const std::wstring name = wide(c.val(kRecordName).s);
+    AcDbSymbolTableRecord* rec = namedRecord(c, *info, name, record);
+    if (!rec)
         return AcDbObjectId::kNull;
-    }
-    {
-        AcDbSymbolTable* t = nullptr;
-        bool twice = false;
-        if (acdbOpenObject(t, c.currentTable, AcDb::kForRead) == Acad::eOk) {
-            twice = t->has(rec->getName());
-            t->close();
-        }
-        if (twice) {
-            c.warn(record.where, std::string(record.type) + " '" + narrow(rec->getName())
-                                     + "' appears twice in its table; the second one is left out");
-            delete rec;
-            if (c.has(kHandle))
-                c.reserve(c.val(kHandle).s, record.where, record.type);
-            return AcDbObjectId::kNull;
-        }
-    }
     std::shared_ptr<KeptTags> kept;
     switch (info->kind) {
-    case Table::Layer: {
-        auto* l = static_cast<AcDbLayerTableRecord*>(rec);
-        const std::int64_t color = c.val(F(s, 62)).i;
-        const std::int64_t flags = c.val(F(s, 70)).i;
-        if (color != 0 && std::llabs(color) <= 255)
-            l->setColorIndex(static_cast<Adesk::UInt16>(std::llabs(color)));
-        l->setIsOff(color < 0);
-        l->setIsFrozen(flags & 1);
-        l->setIsLocked(flags & 4);
-        if (!c.val(F(s, 6)).s.empty())
-            l->setLinetypeName(wide(c.val(F(s, 6)).s).c_str());
-        kept = c.keptFromRecord();
-        if (!kept)
-            kept = std::make_shared<KeptTags>();
-        kept->bits = flags & ~static_cast<std::int64_t>(5);
-        break;
-    }
-    case Table::Vport: {
-        auto* v = static_cast<AcDbViewportTableRecord*>(rec);
-        auto p2 = [&](int code) { return AcGePoint2d(c.val(F(s, code)).v[0], c.val(F(s, code)).v[1]); };
-        auto p3 = [&](int code) {
-            return AcGePoint3d(c.val(F(s, code)).v[0], c.val(F(s, code)).v[1], c.val(F(s, code)).v[2]);
-        };
-        v->setLowerLeftCorner(p2(10));
-        v->setUpperRightCorner(p2(11));
-        v->setCenterPoint(p2(12));
-        const AcGePoint3d dir = p3(16);
-        if (dir.x != 0 || dir.y != 0 || dir.z != 0)
-            v->setViewDirection(dir.asVector());
-        v->setTarget(p3(17));
-        const double h = c.val(F(s, 40)).v[0];
-        if (h > 0) {
-            v->setHeight(h);
-            const double aspect = c.val(F(s, 41)).v[0];
-            if (aspect > 0)
-                v->setWidth(h * aspect);
-        }
-        if (c.has(F(s, 42)))
-            v->setLensLength(c.val(F(s, 42)).v[0]);
-        v->setViewTwist(radiansOf(c.val(F(s, 51)).v[0]));
-        kept = c.keptFromRecord();
-        if (!kept)
-            kept = std::make_shared<KeptTags>();
-        kept->reals = {c.val(F(s, 41)).v[0], dir.x, dir.y, dir.z};
-        break;
-    }
-    case Table::View: {
-        auto* v = static_cast<AcDbViewTableRecord*>(rec);
-        const std::int64_t flags = c.val(F(s, 70)).i;
-        v->setIsPaperspaceView(flags & 1);
-        if (c.val(F(s, 40)).v[0] > 0)
-            v->setHeight(c.val(F(s, 40)).v[0]);
-        if (c.val(F(s, 41)).v[0] > 0)
-            v->setWidth(c.val(F(s, 41)).v[0]);
-        v->setCenterPoint(AcGePoint2d(c.val(F(s, 10)).v[0], c.val(F(s, 10)).v[1]));
-        const auto& d = c.val(F(s, 11)).v;
-        if (d[0] != 0 || d[1] != 0 || d[2] != 0)
-            v->setViewDirection(AcGeVector3d(d[0], d[1], d[2]));
-        const auto& t = c.val(F(s, 12)).v;
-        v->setTarget(AcGePoint3d(t[0], t[1], t[2]));
-        if (c.has(F(s, 42)))
-            v->setLensLength(c.val(F(s, 42)).v[0]);
-        v->setViewTwist(radiansOf(c.val(F(s, 50)).v[0]));
-        kept = c.keptFromRecord();
-        if (!kept)
-            kept = std::make_shared<KeptTags>();
-        kept->bits = flags & ~static_cast<std::int64_t>(1);
-        break;
-    }
+    case Table::Layer: kept = readLayer(c, s, static_cast<AcDbLayerTableRecord*>(rec)); break;
+    case Table::Vport: kept = readVport(c, s, static_cast<AcDbViewportTableRecord*>(rec)); break;
+    case Table::View: kept = readView(c, s, static_cast<AcDbViewTableRecord*>(rec)); break;
     default: break;
     }
-    AcDbObjectId id = c.add(rec, kHandle, c.currentTable, record, kept);
+    AcDbObjectId id = c.add(rec, kRecordHandle, c.currentTable, record, kept);
     if (info->kind == Table::BlockRecord && !id.isNull())
         c.blocksByName[upper(blockNameFromFile(name))] = id;
     return id;
@@ -335,7 +453,7 @@ AcDbObjectId loadBlockBegin(LoadContext& c, const Record& record)
     begin.tags = std::move(c.rr.kept);
     const AcGePoint3d origin(c.val(F(s, 10)).v[0], c.val(F(s, 10)).v[1], c.val(F(s, 10)).v[2]);
     if (name.empty()) {
-        c.warn(record.where, "BLOCK without a name; its entities are kept in a block named *U");
+        c.warn(DxfWarningCode::BlockWithoutName, record.where, {}, begin.handle);
         name = L"*U";
     }
     AcDbObjectId id;
@@ -388,7 +506,7 @@ void loadBlockEnd(LoadContext& c, const Record& record)
     end.tags = std::move(c.rr.kept);
     AcDbBlockTableRecord* btr = nullptr;
     if (c.currentBlock.isNull() || acdbOpenObject(btr, c.currentBlock, AcDb::kForWrite) != Acad::eOk) {
-        c.warn(record.where, "ENDBLK without BLOCK");
+        c.warn(DxfWarningCode::EndblkWithoutBlock, record.where, {}, end.handle);
         return;
     }
     if (btr->keptTags())
@@ -405,46 +523,11 @@ void saveRecord(SaveContext& c, const TableInfo& info, const AcDbSymbolTableReco
 {
     const Schema& s = recordSchema(info);
     auto& v = c.begin(info.name, s, rec);
-    v[kName].s = narrow(rec->getName());
-    const KeptTags* kept = rec->keptTags().get();
-    auto at = [&](int code) -> Value& { return v[static_cast<std::size_t>(F(s, code))]; };
+    v[kRecordName].s = narrow(rec->getName());
     switch (info.kind) {
-    case Table::Layer: {
-        const auto* l = static_cast<const AcDbLayerTableRecord*>(rec);
-        at(70).i = (kept ? kept->bits : 0) | (l->isFrozen() ? 1 : 0) | (l->isLocked() ? 4 : 0);
-        at(62).i = l->isOff() ? -static_cast<int>(l->colorIndex()) : l->colorIndex();
-        at(6).s = narrow(l->linetypeName());
-        break;
-    }
-    case Table::Vport: {
-        const auto* p = static_cast<const AcDbViewportTableRecord*>(rec);
-        at(10).v = {p->lowerLeftCorner().x, p->lowerLeftCorner().y, 0};
-        at(11).v = {p->upperRightCorner().x, p->upperRightCorner().y, 0};
-        at(12).v = {p->centerPoint().x, p->centerPoint().y, 0};
-        at(16).v = {p->viewDirection().x, p->viewDirection().y, p->viewDirection().z};
-        at(17).v = {p->target().x, p->target().y, p->target().z};
-        at(40).v[0] = p->height();
-        at(41).v[0] = p->height() > 0 ? p->width() / p->height() : 1.0;
-        at(42).v[0] = p->lensLength();
-        at(51).v[0] = degreesFor(p->viewTwist());
-        if (kept && kept->reals.size() == 4 && !rec->isModifiedSinceLoad()) {
-            at(41).v[0] = kept->reals[0];
-            at(16).v = {kept->reals[1], kept->reals[2], kept->reals[3]};
-        }
-        break;
-    }
-    case Table::View: {
-        const auto* p = static_cast<const AcDbViewTableRecord*>(rec);
-        at(70).i = (kept ? kept->bits : 0) | (p->isPaperspaceView() ? 1 : 0);
-        at(40).v[0] = p->height();
-        at(10).v = {p->centerPoint().x, p->centerPoint().y, 0};
-        at(41).v[0] = p->width();
-        at(11).v = {p->viewDirection().x, p->viewDirection().y, p->viewDirection().z};
-        at(12).v = {p->target().x, p->target().y, p->target().z};
-        at(42).v[0] = p->lensLength();
-        at(50).v[0] = degreesFor(p->viewTwist());
-        break;
-    }
+    case Table::Layer: writeLayer(v, s, static_cast<const AcDbLayerTableRecord*>(rec)); break;
+    case Table::Vport: writeVport(v, s, static_cast<const AcDbViewportTableRecord*>(rec)); break;
+    case Table::View: writeView(v, s, static_cast<const AcDbViewTableRecord*>(rec)); break;
     default: break;
     }
     c.end(s, rec);
@@ -463,13 +546,11 @@ void saveTable(SaveContext& c, const TableInfo& info)
             ids.push_back(id);
     const Schema& s = schemas().head;
     auto& v = c.begin("TABLE", s, table);
-    // The head's name comes before its handle.
-    v[0].s = info.name;
-    v[1].s = formatHandle(table->handle().value());
-    v[2].s = "0";
+    v[kTableName].s = info.name;
+    v[kTableOwner].s = "0";
     const KeptTags* kept = table->keptTags().get();
     const std::int64_t count = static_cast<std::int64_t>(ids.size());
-    v[static_cast<std::size_t>(F(s, 70))].i =
+    v[kTableMaxEntries].i =
         kept && !table->isModifiedSinceLoad() ? kept->bits : std::max<std::int64_t>(kept ? kept->bits : 0, count);
     c.end(s, table);
     for (AcDbObjectId id : ids) {
@@ -489,16 +570,16 @@ void saveTables(SaveContext& c)
 {
     c.w.string(0, "SECTION");
     c.w.string(2, "TABLES");
-    saveTable<AcDbViewportTable>(c, kTables[0]);
-    saveTable<AcDbLinetypeTable>(c, kTables[1]);
-    saveTable<AcDbLayerTable>(c, kTables[2]);
-    saveTable<AcDbTextStyleTable>(c, kTables[3]);
-    saveTable<AcDbViewTable>(c, kTables[4]);
-    saveTable<AcDbUCSTable>(c, kTables[5]);
-    saveTable<AcDbRegAppTable>(c, kTables[6]);
-    saveTable<AcDbDimStyleTable>(c, kTables[7]);
+    saveTable<AcDbViewportTable>(c, infoOf(Table::Vport));
+    saveTable<AcDbLinetypeTable>(c, infoOf(Table::Ltype));
+    saveTable<AcDbLayerTable>(c, infoOf(Table::Layer));
+    saveTable<AcDbTextStyleTable>(c, infoOf(Table::Style));
+    saveTable<AcDbViewTable>(c, infoOf(Table::View));
+    saveTable<AcDbUCSTable>(c, infoOf(Table::Ucs));
+    saveTable<AcDbRegAppTable>(c, infoOf(Table::Appid));
+    saveTable<AcDbDimStyleTable>(c, infoOf(Table::Dimstyle));
     if (!c.r12)
-        saveTable<AcDbBlockTable>(c, kTables[8]);
+        saveTable<AcDbBlockTable>(c, infoOf(Table::BlockRecord));
     if (auto* doc = dynamic_cast<KeptDocument*>(c.db->keptHeader().get()))
         for (const auto& t : doc->unknownTables) {
             for (const auto& r : t.records)
@@ -508,9 +589,92 @@ void saveTables(SaveContext& c)
     c.w.string(0, "ENDSEC");
 }
 
+namespace {
+
+// The record of a block written beside it (BLOCK, ENDBLK), as read; null
+// for a block made since.
+const KeptRecord* keptPart(const AcDbBlockTableRecord* btr, std::string_view type)
+{
+    const KeptTags* kept = btr->keptTags().get();
+    const KeptRecord* found = nullptr;
+    if (kept)
+        for (const auto& r : kept->records)
+            if (r.type == type)
+                found = &r;
+    return found;
+}
+
+// BLOCK or ENDBLK of a block: the values set, then as read where it was.
+void writeBlockPart(SaveContext& c, const Schema& s, const KeptRecord* part)
+{
+    KeptTags k;
+    if (part)
+        k.present = part->present;
+    settlePresence(s, c.values, &k);
+    writeAgainst(c.w, s, c.values, part ? &part->tags : nullptr, WriteFlavour{c.r12, part ? part->flat : 0});
+}
+
+void saveBlockBegin(SaveContext& c, const AcDbBlockTableRecord* btr, const std::string& name)
+{
+    const Schema& s = schemas().blockBegin;
+    const KeptRecord* begin = keptPart(btr, "BLOCK");
+    c.w.string(0, "BLOCK");
+    c.values.assign(s.size(), Value{});
+    c.values[kHandle].s =
+        formatHandle(begin && begin->handle ? begin->handle : c.partHandle(btr, SaveContext::kBlockBegin));
+    c.values[kOwner].s = formatHandle(btr->handle().value());
+    c.values[kLayer].s = begin && !begin->layer.empty() ? begin->layer : "0";
+    c.values[static_cast<std::size_t>(F(s, 2))].s = name;
+    c.values[static_cast<std::size_t>(F(s, 3))].s = name;
+    const AcGePoint3d o = btr->origin();
+    c.values[static_cast<std::size_t>(F(s, 10))].v = {o.x, o.y, o.z};
+    writeBlockPart(c, s, begin);
+}
+
+void saveBlockEnd(SaveContext& c, const AcDbBlockTableRecord* btr)
+{
+    const Schema& s = schemas().blockEnd;
+    const KeptRecord* end = keptPart(btr, "ENDBLK");
+    c.w.string(0, "ENDBLK");
+    c.values.assign(s.size(), Value{});
+    c.values[kHandle].s = formatHandle(end && end->handle ? end->handle : c.partHandle(btr, SaveContext::kBlockEnd));
+    c.values[kOwner].s = formatHandle(btr->handle().value());
+    c.values[kLayer].s = end && !end->layer.empty() ? end->layer : "0";
+    writeBlockPart(c, s, end);
+}
+
+// One block: BLOCK, its entities (the two spaces' go into ENTITIES), ENDBLK.
+void saveBlock(SaveContext& c, const AcDbBlockTableRecord* btr)
+{
+    const AcDbObjectId id = btr->objectId();
+    std::string name = narrow(btr->getName());
+    const bool model = id == c.db->modelSpaceId();
+    const bool paper = id == c.db->paperSpaceId();
+    if (c.r12) {
+        if (model)
+            name = "$MODEL_SPACE";
+        else if (paper)
+            name = "$PAPER_SPACE";
+    }
+    saveBlockBegin(c, btr, name);
+    if (!model && !paper) {
+        for (AcDbObjectId eid : btr->entityIds()) {
+            if (eid.isErased())
+                continue;
+            AcDbEntity* e = nullptr;
+            if (acdbOpenObject(e, eid, AcDb::kForRead) != Acad::eOk)
+                continue;
+            saveEntity(c, e);
+            e->close();
+        }
+    }
+    saveBlockEnd(c, btr);
+}
+
+} // namespace
+
 void saveBlocks(SaveContext& c)
 {
-    const Schemas& sc = schemas();
     c.w.string(0, "SECTION");
     c.w.string(2, "BLOCKS");
     AcDbBlockTable* table = nullptr;
@@ -531,70 +695,7 @@ void saveBlocks(SaveContext& c)
             AcDbBlockTableRecord* btr = nullptr;
             if (acdbOpenObject(btr, id, AcDb::kForRead) != Acad::eOk)
                 continue;
-            std::string name = narrow(btr->getName());
-            const bool model = id == c.db->modelSpaceId();
-            const bool paper = id == c.db->paperSpaceId();
-            if (c.r12) {
-                if (model)
-                    name = "$MODEL_SPACE";
-                else if (paper)
-                    name = "$PAPER_SPACE";
-            }
-            const KeptTags* kept = btr->keptTags().get();
-            const KeptRecord* begin = nullptr;
-            const KeptRecord* end = nullptr;
-            if (kept)
-                for (const auto& r : kept->records) {
-                    if (r.type == "BLOCK")
-                        begin = &r;
-                    if (r.type == "ENDBLK")
-                        end = &r;
-                }
-            // BLOCK
-            {
-                const Schema& s = sc.blockBegin;
-                c.w.string(0, "BLOCK");
-                c.values.assign(s.size(), Value{});
-                c.values[kHandle].s =
-                    formatHandle(begin && begin->handle ? begin->handle : c.partHandle(btr, SaveContext::kBlockBegin));
-                c.values[kOwner].s = formatHandle(btr->handle().value());
-                c.values[kLayer].s = begin && !begin->layer.empty() ? begin->layer : "0";
-                c.values[static_cast<std::size_t>(F(s, 2))].s = name;
-                c.values[static_cast<std::size_t>(F(s, 3))].s = name;
-                const AcGePoint3d o = btr->origin();
-                c.values[static_cast<std::size_t>(F(s, 10))].v = {o.x, o.y, o.z};
-                KeptTags k;
-                if (begin)
-                    k.present = begin->present;
-                settlePresence(s, c.values, &k);
-                writeAgainst(c.w, s, c.values, begin ? &begin->tags : nullptr,
-                             WriteFlavour{c.r12, begin ? begin->flat : 0});
-            }
-            if (!model && !paper) {
-                for (AcDbObjectId eid : btr->entityIds()) {
-                    if (eid.isErased())
-                        continue;
-                    AcDbEntity* e = nullptr;
-                    if (acdbOpenObject(e, eid, AcDb::kForRead) != Acad::eOk)
-                        continue;
-                    saveEntity(c, e);
-                    e->close();
-                }
-            }
-            {
-                const Schema& s = sc.blockEnd;
-                c.w.string(0, "ENDBLK");
-                c.values.assign(s.size(), Value{});
-                c.values[kHandle].s =
-                    formatHandle(end && end->handle ? end->handle : c.partHandle(btr, SaveContext::kBlockEnd));
-                c.values[kOwner].s = formatHandle(btr->handle().value());
-                c.values[kLayer].s = end && !end->layer.empty() ? end->layer : "0";
-                KeptTags k;
-                if (end)
-                    k.present = end->present;
-                settlePresence(s, c.values, &k);
-                writeAgainst(c.w, s, c.values, end ? &end->tags : nullptr, WriteFlavour{c.r12, end ? end->flat : 0});
-            }
+            saveBlock(c, btr);
             btr->close();
         }
     }

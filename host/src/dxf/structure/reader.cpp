@@ -27,21 +27,28 @@ std::string_view trimmed(std::string_view s) noexcept
 
 std::string DxfWarning::text() const
 {
-    return (binary ? "byte offset " : "line ") + std::to_string(where) + ": " + message;
+    if (where == 0)
+        return message;
+    return placeText(where, binary) + ": " + message;
 }
 
 StructureReader::StructureReader(TagReader& tags) : m_tags(tags) {}
 
-void StructureReader::warn(std::string message, std::uint64_t where)
+void StructureReader::warn(DxfWarningCode code, std::uint64_t where, MessageArgs args)
 {
     // A damaged file can repeat one problem many times; the first ones tell it.
     if (m_warnings.size() < 200)
-        m_warnings.push_back({std::move(message), where, m_tags.binary()});
+        m_warnings.push_back({code, dxfMessage(code, args), where, m_tags.binary()});
 }
 
-StructureReader::Event StructureReader::fail(std::string message, std::uint64_t where)
+StructureReader::Event StructureReader::fail(DxfErrorCode code, std::uint64_t where, MessageArgs args)
 {
-    m_tags.fail(std::move(message), where);
+    m_tags.fail(code, where, args);
+    return failed();
+}
+
+StructureReader::Event StructureReader::failed()
+{
     m_done = true;
     return Event::Error;
 }
@@ -76,198 +83,225 @@ StructureReader::Event StructureReader::next()
     m_tags.resetScratch();
     Tag t;
     for (;;) {
-        if (!m_tags.next(t)) {
-            if (m_tags.error())
-                return fail("", 0);
-            if (m_inSection)
-                return fail("unexpected end of file in section " + m_section + " (begun at line "
-                                + std::to_string(m_sectionWhere) + ")",
-                            m_tags.binary() ? m_tags.offset() : m_tags.line());
-            if (!m_sawSection)
-                return fail("no SECTION found: this is not a DXF file", 1);
-            warn("the file ends without 0/EOF", m_tags.binary() ? m_tags.offset() : m_tags.line());
-            m_done = true;
-            return Event::End;
-        }
-        if (!m_inSection) {
-            if (t.code == 0 && t.text == "EOF") {
-                m_done = true;
-                return Event::End;
-            }
-            if (t.code == 0 && t.text == "SECTION") {
-                Tag name;
-                if (!m_tags.next(name) || name.code != 2) {
-                    if (m_tags.error())
-                        return fail("", 0);
-                    return fail("SECTION without its name (group code 2)", t.where);
-                }
-                m_section.assign(trimmed(name.text));
-                m_inSection = true;
-                m_sawSection = true;
-                m_sectionWhere = t.where;
-                m_table.clear();
-                return Event::SectionBegin;
-            }
-            return fail("0/SECTION expected, found group code " + std::to_string(t.code) + " '" + shortText(t.text)
-                            + "'",
-                        t.where);
-        }
-
-        if (m_section == "HEADER" && t.code == 9) {
-            m_record.type = t.text;
-            m_record.where = t.where;
-            m_record.tags.clear();
-            Tag v;
-            while (m_tags.next(v)) {
-                if (v.code == 9 || v.code == 0) {
-                    m_tags.unread(v);
-                    break;
-                }
-                m_record.tags.push_back(v);
-            }
-            if (m_tags.error())
-                return fail("", 0);
-            if (!m_record.tags.empty()) {
-                if (m_record.type == "$ACADVER") {
-                    m_tags.setVersion(m_record.tags.front().text);
-                    m_tags.rereadPushed();
-                } else if (m_record.type == "$DWGCODEPAGE") {
-                    if (!m_tags.setCodePage(m_record.tags.front().text))
-                        warn("unknown code page '" + shortText(m_record.tags.front().text) + "'; texts read as "
-                                 + m_tags.codec().name(),
-                             m_record.where);
-                    m_tags.rereadPushed();
-                }
-            }
-            return Event::HeaderVariable;
-        }
-
-        if (t.code != 0) {
-            // Sections such as THUMBNAILIMAGE begin with their data, not a record.
-            Tag head = t;
-            head.code = 0;
-            head.text = {};
-            m_record.type = {};
-            m_record.where = t.where;
-            m_record.tags.clear();
-            m_record.tags.push_back(t);
-            Record rest;
-            if (!readRecord(head, rest))
-                return fail("", 0);
-            m_record.tags.insert(m_record.tags.end(), rest.tags.begin(), rest.tags.end());
-            return Event::Record;
-        }
-
+        if (!m_tags.next(t))
+            return atEndOfInput();
+        if (!m_inSection)
+            return outsideSection(t);
+        if (m_section == "HEADER" && t.code == 9)
+            return headerVariable(t);
+        if (t.code != 0)
+            return dataRecord(t);
         if (t.text == "ENDSEC") {
-            if (m_inTable) {
-                warn("table " + m_table + " has no ENDTAB", t.where);
-                m_tags.unread(t);
-                m_inTable = false;
-                return Event::TableEnd;
-            }
-            if (m_section == "HEADER") {
-                // dxflib (LibreCAD's writer) ends the header after $HANDSEED and
-                // goes on with the other variables before the next SECTION. They
-                // are still the header's.
-                Tag peek;
-                if (m_tags.next(peek)) {
-                    m_tags.unread(peek);
-                    if (peek.code == 9) {
-                        warn("header variables follow the header's ENDSEC; read as part of the header", t.where);
-                        continue;
-                    }
-                } else if (m_tags.error()) {
-                    return fail("", 0);
-                }
-            }
-            m_inSection = false;
-            return Event::SectionEnd;
+            if (auto e = sectionEnd(t))
+                return *e;
+            continue;
         }
-        if (t.text == "EOF" || t.text == "SECTION") {
-            m_tags.unread(t);
-            if (m_inTable) {
-                warn("table " + m_table + " has no ENDTAB", t.where);
-                m_inTable = false;
-                return Event::TableEnd;
-            }
-            warn("section " + m_section + " (begun at " + (m_tags.binary() ? "byte offset " : "line ")
-                     + std::to_string(m_sectionWhere) + ") has no ENDSEC; it ends here",
-                 t.where);
-            m_inSection = false;
-            return Event::SectionEnd;
+        if (t.text == "EOF" || t.text == "SECTION")
+            return sectionCutShort(t);
+        if (m_section == "TABLES" && (t.text == "TABLE" || t.text == "ENDTAB")) {
+            if (auto e = tableBoundary(t))
+                return *e;
+            continue;
         }
+        if (m_section == "TABLES" && !m_inTable)
+            return fail(DxfErrorCode::RecordOutsideTable, t.where, {shortText(t.text)});
+        if (m_section == "HEADER")
+            return fail(DxfErrorCode::HeaderVariableExpected, t.where, {shortText(t.text)});
+        return record(t);
+    }
+}
 
-        if (m_section == "TABLES") {
-            if (t.text == "TABLE") {
-                if (m_inTable) {
-                    warn("table " + m_table + " has no ENDTAB", t.where);
-                    m_tags.unread(t);
-                    m_inTable = false;
-                    return Event::TableEnd;
-                }
-                if (!readRecord(t, m_record))
-                    return fail("", 0);
-                m_table.clear();
-                for (const Tag& h : m_record.tags)
-                    if (h.code == 2) {
-                        m_table.assign(trimmed(h.text));
-                        break;
-                    }
-                if (m_table.empty())
-                    return fail("TABLE without its name (group code 2)", t.where);
-                m_inTable = true;
-                return Event::TableBegin;
-            }
-            if (t.text == "ENDTAB") {
-                if (!readRecord(t, m_record))
-                    return fail("", 0);
-                if (!m_inTable) {
-                    warn("ENDTAB without TABLE", t.where);
-                    continue;
-                }
-                m_inTable = false;
-                return Event::TableEnd;
-            }
-            if (!m_inTable)
-                return fail("record " + shortText(t.text) + " outside a TABLE", t.where);
-        } else if (m_section == "HEADER") {
-            return fail("header variable (group code 9) expected, found 0/" + shortText(t.text), t.where);
-        }
+StructureReader::Event StructureReader::atEndOfInput()
+{
+    if (m_tags.error())
+        return failed();
+    const std::uint64_t here = m_tags.binary() ? m_tags.offset() : m_tags.line();
+    if (m_inSection)
+        return fail(DxfErrorCode::CutInSection, here, {m_section, std::to_string(m_sectionWhere)});
+    if (!m_sawSection)
+        return fail(DxfErrorCode::NoSection, 1);
+    warn(DxfWarningCode::NoEof, here);
+    m_done = true;
+    return Event::End;
+}
 
+StructureReader::Event StructureReader::outsideSection(const Tag& t)
+{
+    if (t.code == 0 && t.text == "EOF") {
+        m_done = true;
+        return Event::End;
+    }
+    if (t.code != 0 || t.text != "SECTION")
+        return fail(DxfErrorCode::SectionExpected, t.where, {std::to_string(t.code), shortText(t.text)});
+    Tag name;
+    if (!m_tags.next(name) || name.code != 2) {
+        if (m_tags.error())
+            return failed();
+        return fail(DxfErrorCode::SectionWithoutName, t.where);
+    }
+    m_section.assign(trimmed(name.text));
+    m_inSection = true;
+    m_sawSection = true;
+    m_sectionWhere = t.where;
+    m_table.clear();
+    return Event::SectionBegin;
+}
+
+StructureReader::Event StructureReader::headerVariable(const Tag& t)
+{
+    m_record.type = t.text;
+    m_record.where = t.where;
+    m_record.tags.clear();
+    Tag v;
+    while (m_tags.next(v)) {
+        if (v.code == 9 || v.code == 0) {
+            m_tags.unread(v);
+            break;
+        }
+        m_record.tags.push_back(v);
+    }
+    if (m_tags.error())
+        return failed();
+    if (m_record.tags.empty())
+        return Event::HeaderVariable;
+    // The variables that say how strings are encoded take effect at once,
+    // for the name already read ahead too.
+    const std::string_view value = m_record.tags.front().text;
+    if (m_record.type == "$ACADVER") {
+        m_tags.setVersion(value);
+        m_tags.rereadPushed();
+    } else if (m_record.type == "$DWGCODEPAGE") {
+        if (!m_tags.setCodePage(value))
+            warn(DxfWarningCode::UnknownCodePage, m_record.where, {shortText(value), m_tags.codec().name()});
+        m_tags.rereadPushed();
+    }
+    return Event::HeaderVariable;
+}
+
+StructureReader::Event StructureReader::dataRecord(const Tag& t)
+{
+    // Sections such as THUMBNAILIMAGE begin with their data, not a record.
+    Tag head = t;
+    head.code = 0;
+    head.text = {};
+    m_record.type = {};
+    m_record.where = t.where;
+    m_record.tags.clear();
+    m_record.tags.push_back(t);
+    Record rest;
+    if (!readRecord(head, rest))
+        return failed();
+    m_record.tags.insert(m_record.tags.end(), rest.tags.begin(), rest.tags.end());
+    return Event::Record;
+}
+
+StructureReader::Event StructureReader::tableEnds(const Tag& t)
+{
+    warn(DxfWarningCode::NoEndtab, t.where, {m_table});
+    m_tags.unread(t);
+    m_inTable = false;
+    return Event::TableEnd;
+}
+
+std::optional<StructureReader::Event> StructureReader::sectionEnd(const Tag& t)
+{
+    if (m_inTable)
+        return tableEnds(t);
+    if (m_section == "HEADER") {
+        // dxflib (LibreCAD's writer) ends the header after $HANDSEED and
+        // goes on with the other variables before the next SECTION. They
+        // are still the header's.
+        Tag peek;
+        if (m_tags.next(peek)) {
+            m_tags.unread(peek);
+            if (peek.code == 9) {
+                warn(DxfWarningCode::HeaderAfterEndsec, t.where);
+                return std::nullopt;
+            }
+        } else if (m_tags.error()) {
+            return failed();
+        }
+    }
+    m_inSection = false;
+    return Event::SectionEnd;
+}
+
+StructureReader::Event StructureReader::sectionCutShort(const Tag& t)
+{
+    if (m_inTable)
+        return tableEnds(t);
+    m_tags.unread(t);
+    warn(DxfWarningCode::NoEndsec, t.where, {m_section, placeText(m_sectionWhere, m_tags.binary())});
+    m_inSection = false;
+    return Event::SectionEnd;
+}
+
+std::optional<StructureReader::Event> StructureReader::tableBoundary(const Tag& t)
+{
+    if (t.text == "TABLE") {
+        if (m_inTable)
+            return tableEnds(t);
         if (!readRecord(t, m_record))
-            return fail("", 0);
-        bool followers = m_record.type == "POLYLINE";
-        if (m_record.type == "INSERT")
-            for (const Tag& a : m_record.tags)
-                if (a.code == 66 && a.integer == 1)
-                    followers = true;
-        if (followers) {
-            Tag c;
-            for (;;) {
-                if (!m_tags.next(c)) {
-                    if (m_tags.error())
-                        return fail("", 0);
-                    break; // end of input: the next call reports it
-                }
-                if (c.text != "VERTEX" && c.text != "ATTRIB" && c.text != "SEQEND") {
-                    m_tags.unread(c);
-                    warn(std::string(m_record.type) + " without SEQEND", m_record.where);
-                    break;
-                }
-                Record child;
-                if (!m_spare.empty()) {
-                    child = std::move(m_spare.back());
-                    m_spare.pop_back();
-                }
-                if (!readRecord(c, child))
-                    return fail("", 0);
-                const bool end = child.type == "SEQEND";
-                m_record.children.push_back(std::move(child));
-                if (end)
-                    break;
+            return failed();
+        m_table.clear();
+        for (const Tag& h : m_record.tags)
+            if (h.code == 2) {
+                m_table.assign(trimmed(h.text));
+                break;
             }
+        if (m_table.empty())
+            return fail(DxfErrorCode::TableWithoutName, t.where);
+        m_inTable = true;
+        return Event::TableBegin;
+    }
+    if (!readRecord(t, m_record))
+        return failed();
+    if (!m_inTable) {
+        warn(DxfWarningCode::EndtabWithoutTable, t.where);
+        return std::nullopt;
+    }
+    m_inTable = false;
+    return Event::TableEnd;
+}
+
+StructureReader::Event StructureReader::record(const Tag& t)
+{
+    if (!readRecord(t, m_record))
+        return failed();
+    bool followers = m_record.type == "POLYLINE";
+    if (m_record.type == "INSERT")
+        for (const Tag& a : m_record.tags)
+            if (a.code == 66 && a.integer == 1)
+                followers = true;
+    if (followers && !readFollowers())
+        return failed();
+    return Event::Record;
+}
+
+// The VERTEX or ATTRIB records and the SEQEND after the current record, as
+// its children. False on an error of the tags.
+bool StructureReader::readFollowers()
+{
+    Tag c;
+    for (;;) {
+        if (!m_tags.next(c))
+            return !m_tags.error(); // end of input: the next call reports it
+        if (c.text != "VERTEX" && c.text != "ATTRIB" && c.text != "SEQEND") {
+            m_tags.unread(c);
+            warn(DxfWarningCode::FollowersWithoutSeqend, m_record.where, {m_record.type});
+            return true;
         }
-        return Event::Record;
+        Record child;
+        if (!m_spare.empty()) {
+            child = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+        if (!readRecord(c, child))
+            return false;
+        const bool end = child.type == "SEQEND";
+        m_record.children.push_back(std::move(child));
+        if (end)
+            return true;
     }
 }
 

@@ -7,9 +7,6 @@ namespace arx::dxf {
 
 ValueType valueTypeOf(int code) noexcept { return typeOfCode(code); }
 
-std::string DxfError::text() const
-{
-    return (binary ? "byte offset " : "line ") + std::to_string(where) + ": " + message;
-}
+std::string DxfError::text() const { return placeText(where, binary) + ": " + message; }
 
 } // namespace arx::dxf

@@ -92,13 +92,13 @@ TagReader::TagReader(std::string_view data, TagReaderOptions options) : m_data(d
 
 TagReader::~TagReader() = default;
 
-void TagReader::setError(std::string message, std::uint64_t where)
+void TagReader::setError(DxfErrorCode code, std::uint64_t where, MessageArgs args)
 {
     if (!m_error)
-        m_error = DxfError{std::move(message), where, m_binary};
+        m_error = DxfError{code, dxfMessage(code, args), where, m_binary};
 }
 
-void TagReader::fail(std::string message, std::uint64_t where) { setError(std::move(message), where); }
+void TagReader::fail(DxfErrorCode code, std::uint64_t where, MessageArgs args) { setError(code, where, args); }
 
 void TagReader::setVersion(std::string_view acadver)
 {
@@ -183,9 +183,7 @@ bool TagReader::next(Tag& tag)
     case ValueType::Double:
         tag.text = trimmed(raw);
         if (!quickDecimal(tag.text, tag.real) && !parseDouble(tag.text, tag.real)) {
-            setError("value '" + shown(raw) + "' of group code " + std::to_string(tag.code)
-                         + " is not a number or out of range",
-                     tag.where);
+            setError(DxfErrorCode::NotANumber, tag.where, {shown(raw), std::to_string(tag.code)});
             return false;
         }
         return true;
@@ -195,9 +193,7 @@ bool TagReader::next(Tag& tag)
     case ValueType::Bool:
         tag.text = trimmed(raw);
         if (!parseInteger(tag.text, tag.integer) || !inRange(tag.type, tag.integer)) {
-            setError("value '" + shown(raw) + "' of group code " + std::to_string(tag.code)
-                         + " is not an integer or out of range",
-                     tag.where);
+            setError(DxfErrorCode::NotAnInteger, tag.where, {shown(raw), std::to_string(tag.code)});
             return false;
         }
         return true;
@@ -355,7 +351,7 @@ void TagReader::scanBlock(std::uint64_t at)
         auto [cp, ec] = std::from_chars(c.data(), c.data() + c.size(), code);
         if (c.empty() || ec != std::errc() || cp != c.data() + c.size() || code < -5 || code > 1071) {
             m_pos = static_cast<std::uint64_t>(p - begin);
-            setError("group code expected, found '" + shown(codeLine) + "'", codeLineNo);
+            setError(DxfErrorCode::GroupCodeExpected, codeLineNo, {shown(codeLine)});
             return false;
         }
     }
@@ -363,7 +359,7 @@ void TagReader::scanBlock(std::uint64_t at)
     tag.where = codeLineNo;
     if (p >= end) {
         m_pos = static_cast<std::uint64_t>(p - begin);
-        setError("unexpected end of file: group code " + std::to_string(code) + " has no value", codeLineNo);
+        setError(DxfErrorCode::ValueMissing, codeLineNo, {std::to_string(code)});
         return false;
     }
     const std::string_view value = takeLine();
@@ -384,7 +380,7 @@ bool TagReader::nextBinary(Tag& tag)
     tag.integer = 0;
     auto need = [&](std::size_t n) {
         if (size - m_pos < n) {
-            setError("unexpected end of file in a binary tag", at);
+            setError(DxfErrorCode::CutInBinaryTag, at);
             return false;
         }
         return true;
@@ -407,7 +403,7 @@ bool TagReader::nextBinary(Tag& tag)
         m_pos += 2;
     }
     if (code > 1071) {
-        setError("invalid group code " + std::to_string(code), at);
+        setError(DxfErrorCode::InvalidGroupCode, at, {std::to_string(code)});
         return false;
     }
     tag.code = code;
@@ -424,7 +420,7 @@ bool TagReader::nextBinary(Tag& tag)
     case ValueType::String: {
         const void* nul = std::memchr(p, '\0', size - m_pos);
         if (!nul) {
-            setError("unexpected end of file in a string value", at);
+            setError(DxfErrorCode::CutInString, at);
             return false;
         }
         std::size_t len = static_cast<std::size_t>(static_cast<const char*>(nul) - p);
@@ -437,7 +433,7 @@ bool TagReader::nextBinary(Tag& tag)
         double v = loadLE<double>(p);
         m_pos += 8;
         if (!std::isfinite(v)) {
-            setError("value of group code " + std::to_string(code) + " is not a finite number", at);
+            setError(DxfErrorCode::NotFinite, at, {std::to_string(code)});
             return false;
         }
         tag.real = v;

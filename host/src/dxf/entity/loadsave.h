@@ -1,4 +1,5 @@
-// State shared by the kinds while one drawing is read or written.
+// The state of one read (LoadContext) or write (SaveContext) of a drawing, shared
+// by the kinds, and each kind's load and save entry points.
 #pragma once
 
 #include <array>
@@ -35,7 +36,7 @@ public:
     TagReader& tags;
     bool r12 = false;
     bool warnedR12 = false;
-    std::vector<std::wstring> warnings;
+    std::vector<DxfWarning> warnings; // in the order they were met
     ReadRecord rr;
 
     AcDbObjectId currentTable; // TABLES: the table being read
@@ -77,18 +78,22 @@ public:
         paperSpace = db->paperSpaceId();
     }
 
-    void warn(std::uint64_t where, const std::string& message);
+    // Notes a repair at `where` (a line or byte offset; 0: the file as a
+    // whole) concerning the object of `handle` (0: none).
+    void warn(DxfWarningCode code, std::uint64_t where, MessageArgs args = {}, std::uint64_t handle = 0);
     void read(const Schema& schema, const Record& record, const CustomTag& onCustom = {})
     {
         readAgainst(schema, record, rr, onCustom, r12);
         if (rr.dropped && !warnedR12) {
             warnedR12 = true;
-            warn(record.where, "subclass markers and owners (group codes 100 and 330) have no place in an R12 file; "
-                               "they are left out");
+            warn(DxfWarningCode::R12MarkersLeftOut, record.where);
         }
         lastPresenceMask = schema.presenceMask();
+        m_lastHandleField = schema.handleField();
         reals.clear();
     }
+    // The handle of the record last read as its text gives it; 0 for none.
+    std::uint64_t recordHandle() const;
     // An angle read in degrees that the radians the database holds would not
     // give back exactly; kept in KeptTags::reals[slot] by add().
     void noteDegrees(std::size_t slot, double degrees);
@@ -131,6 +136,7 @@ public:
 
 private:
     std::uint64_t m_fresh = 0;
+    int m_lastHandleField = -1;
     std::array<std::pair<std::string, std::wstring>, kNameKinds> m_names;
     struct DegreesSeen {
         std::uint64_t bits = 0;
@@ -201,10 +207,9 @@ void saveObject(SaveContext& c, const AcDbObject* obj);
 void loadHeaderVariable(LoadContext& c, const Record& record);
 void saveHeader(SaveContext& c);
 
-inline constexpr int kHandle = 0;
-inline constexpr int kOwner = 1;
-inline constexpr int kLayer = 3;
-inline constexpr int kColor = 4;
+// The fields every entity's schema begins with, by position (entityHead());
+// an object's schema begins with the first two (objectHead()).
+enum HeadField : int { kHandle, kOwner, kEntityMarker, kLayer, kColor, kEntityHeadFields };
 std::vector<Field> entityHead();
 std::vector<Field> objectHead(int handleCode = 5);
 

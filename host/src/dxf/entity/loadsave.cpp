@@ -1,5 +1,5 @@
 // Handles, ids and kept tags while reading; the object head while writing.
-#include "context.h"
+#include "loadsave.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,16 +14,27 @@ std::string narrow(const std::wstring& text) { return arx::toUtf8(text); }
 
 std::vector<Field> entityHead()
 {
-    return {handleField(), ownerField(), marker("AcDbEntity"), str(8, "0"), integer(62, 256, true)};
+    std::vector<Field> head = objectHead();
+    head.resize(kEntityHeadFields);
+    head[kEntityMarker] = marker("AcDbEntity");
+    head[kLayer] = str(8, "0");
+    head[kColor] = integer(62, 256, true);
+    return head;
 }
 
-std::vector<Field> objectHead(int handleCode) { return {handleField(handleCode), ownerField()}; }
+std::vector<Field> objectHead(int handleCode)
+{
+    std::vector<Field> head(kOwner + 1);
+    head[kHandle] = handleField(handleCode);
+    head[kOwner] = ownerField();
+    return head;
+}
 
-void LoadContext::warn(std::uint64_t where, const std::string& message)
+void LoadContext::warn(DxfWarningCode code, std::uint64_t where, MessageArgs args, std::uint64_t handle)
 {
     if (warnings.size() >= 500)
         return; // the first ones tell the story
-    warnings.push_back(wide((tags.binary() ? "byte offset " : "line ") + std::to_string(where) + ": " + message));
+    warnings.push_back({code, dxfMessage(code, args), where, tags.binary(), handle});
 }
 
 bool LoadContext::degreesComeBack(double degrees)
@@ -57,6 +68,14 @@ double SaveContext::degreesOut(const AcDbObject* obj, std::size_t slot, double r
         && std::fabs(std::remainder(radiansOf(k->reals[slot]) - radians, 2.0 * 3.14159265358979323846)) < 1e-12)
         return k->reals[slot];
     return degreesFor(radians);
+}
+
+std::uint64_t LoadContext::recordHandle() const
+{
+    std::uint64_t h = 0;
+    if (m_lastHandleField < 0 || !has(m_lastHandleField) || !parseHandle(val(m_lastHandleField).s, h))
+        return 0;
+    return h;
 }
 
 AcDbObjectId LoadContext::idFor(std::string_view hex)
@@ -114,7 +133,7 @@ AcDbObjectId LoadContext::add(AcDbObject* obj, int handleField, AcDbObjectId own
     if (!ok) {
         h = freshHandle();
         if (!r12 || (handleField >= 0 && has(handleField)))
-            warn(record.where, std::string(type) + " has no valid handle; given handle " + formatHandle(h));
+            warn(DxfWarningCode::NoValidHandle, record.where, {type, formatHandle(h)}, h);
     }
     if (kept) {
         kept->present |= rr.present & lastPresenceMask;
@@ -137,13 +156,11 @@ AcDbObjectId LoadContext::add(AcDbObject* obj, int handleField, AcDbObjectId own
     Acad::ErrorStatus es = db->addObjectWithHandle(obj, AcDbHandle(h), owner, id);
     if (es == Acad::eHandleExists) {
         const std::uint64_t again = freshHandle();
-        warn(record.where, std::string(type) + " has handle " + formatHandle(h)
-                               + ", which another object has already; given handle " + formatHandle(again));
+        warn(DxfWarningCode::HandleTaken, record.where, {type, formatHandle(h), formatHandle(again)}, again);
         es = db->addObjectWithHandle(obj, AcDbHandle(again), owner, id);
     }
     if (es != Acad::eOk) {
-        warn(record.where,
-             std::string(type) + " could not be added (" + narrow(acadErrorStatusText(es)) + "); left out");
+        warn(DxfWarningCode::ObjectRefused, record.where, {type, narrow(acadErrorStatusText(es))});
         delete obj;
         return AcDbObjectId::kNull;
     }
@@ -160,7 +177,7 @@ std::uint64_t LoadContext::reserve(std::string_view hex, std::uint64_t where, st
     if (!parseHandle(hex, h) || h == 0) {
         h = freshHandle();
         if (!r12)
-            warn(where, std::string(type) + " has no valid handle; given handle " + formatHandle(h));
+            warn(DxfWarningCode::NoValidHandle, where, {type, formatHandle(h)}, h);
     }
     db->reserveHandle(AcDbHandle(h));
     return h;
@@ -193,9 +210,10 @@ std::vector<Value>& SaveContext::begin(std::string_view type, const Schema& sche
         v.i = 0;
         v.s.clear();
     }
-    values[kHandle].s = formatHandle(obj->handle().value());
-    if (schema.size() > kOwner && schema[kOwner].type == FieldType::Owner)
-        values[kOwner].s = handleOf(obj->ownerId());
+    if (schema.handleField() >= 0)
+        values[static_cast<std::size_t>(schema.handleField())].s = formatHandle(obj->handle().value());
+    if (schema.ownerField() >= 0)
+        values[static_cast<std::size_t>(schema.ownerField())].s = handleOf(obj->ownerId());
     if (const AcDbEntity* e = AcDbEntity::cast(obj)) {
         values[kLayer].s = narrow(e->layer());
         values[kColor].i = e->colorIndex();
