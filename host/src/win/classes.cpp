@@ -2,24 +2,16 @@
 // letter case, the host's and global classes serving every instance.
 #include "win/winsys.h"
 
-#include <cwctype>
 #include <memory>
 
 #include "win/internal.h"
 
 namespace arx::win {
 
-std::wstring lower(std::wstring s)
-{
-    for (auto& c : s)
-        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-    return s;
-}
-
 WindowClass* findClass(HINSTANCE instance, const std::wstring& name)
 {
     auto& s = state();
-    const std::wstring key = lower(name);
+    const std::wstring key = arx::foldCase(name);
     if (instance == nullptr)
         instance = hostInstance();
     auto it = s.classes.find({instance, key});
@@ -48,7 +40,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc)
     }
     auto& s = state();
     HINSTANCE instance = wc->hInstance ? wc->hInstance : hostInstance();
-    const auto key = std::make_pair(instance, lower(wc->lpszClassName));
+    const auto key = std::make_pair(instance, arx::foldCase(wc->lpszClassName));
     if (s.classes.count(key)) {
         SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
@@ -77,7 +69,7 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance)
     if (className == nullptr)
         return FALSE;
     auto& s = state();
-    auto key = std::make_pair(instance ? instance : hostInstance(), lower(className));
+    auto key = std::make_pair(instance ? instance : hostInstance(), arx::foldCase(className));
     auto it = s.classes.find(key);
     if (it == s.classes.end()) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/textfold.h"
 #include "win/winsys.h"
 
 namespace arx::win {
@@ -64,9 +65,6 @@ struct State {
 };
 
 State& state();
-// The name in lower case: class and registered message names are compared
-// without regard to letter case.
-std::wstring lower(std::wstring s);
 // Records where the class's procedure lives: in a mapped module (with its
 // offset there, kept across loads of the same file) or in the host.
 void placeProc(WindowClass& cls);

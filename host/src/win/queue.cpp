@@ -114,7 +114,7 @@ UINT RegisterWindowMessageW(LPCWSTR name)
     if (name == nullptr || *name == 0)
         return 0;
     static std::map<std::wstring, UINT> numbers;
-    const std::wstring key = lower(name);
+    const std::wstring key = arx::foldCase(name);
     auto it = numbers.find(key);
     if (it != numbers.end())
         return it->second;

@@ -37,9 +37,9 @@ std::vector<HWND> windows()
 
 HWND findWindowOfClass(const std::wstring& name)
 {
-    const std::wstring key = lower(name);
+    const std::wstring key = arx::foldCase(name);
     for (HWND h : windows())
-        if (lower(findWindow(h)->cls->name) == key)
+        if (arx::foldCase(findWindow(h)->cls->name) == key)
             return h;
     return nullptr;
 }
@@ -349,7 +349,7 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
         Window* w = findWindow(h);
         if (w->parent != nullptr)
             continue;
-        if (className && lower(w->cls->name) != lower(className))
+        if (className && arx::foldCase(w->cls->name) != arx::foldCase(className))
             continue;
         if (windowName && w->text != windowName)
             continue;

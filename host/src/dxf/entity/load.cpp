@@ -7,24 +7,17 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cwctype>
 #include <fstream>
 #include <unordered_set>
 
 #include "arx/dxf.h"
+#include "base/textfold.h"
 #include "loadsave.h"
 
 namespace arx {
 namespace {
 
 using namespace arx::dxf;
-
-std::wstring upperName(std::wstring s)
-{
-    for (auto& ch : s)
-        ch = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(ch)));
-    return s;
-}
 
 bool isKnownSection(const std::string& s)
 {
@@ -88,12 +81,12 @@ void resolveInserts(LoadContext& c)
     for (std::size_t k = 0; k < c.inserts.size(); ++k) {
         auto& p = c.inserts[k];
         std::wstring name = p.block;
-        const std::wstring u = upperName(name);
+        const std::wstring u = upperCase(name);
         if (u == L"$MODEL_SPACE")
             name = ACDB_MODEL_SPACE;
         if (u == L"$PAPER_SPACE")
             name = ACDB_PAPER_SPACE;
-        auto found = c.blocksByName.find(upperName(name));
+        auto found = c.blocksByName.find(upperCase(name));
         if (found == c.blocksByName.end()) {
             c.warn(DxfWarningCode::BlockMissing, p.where, {formatHandle(p.insert.handle().value()), narrow(p.block)},
                    p.insert.handle().value());

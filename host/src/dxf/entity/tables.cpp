@@ -2,8 +2,8 @@
 // block's entities.
 #include <algorithm>
 #include <cmath>
-#include <cwctype>
 
+#include "base/textfold.h"
 #include "loadsave.h"
 
 namespace arx::dxf {
@@ -139,13 +139,6 @@ Value& at(std::vector<Value>& values, const Schema& s, int code)
     return values[static_cast<std::size_t>(F(s, code))];
 }
 
-std::wstring upper(std::wstring s)
-{
-    for (auto& ch : s)
-        ch = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(ch)));
-    return s;
-}
-
 AcDbObject* newTable(Table kind)
 {
     switch (kind) {
@@ -214,7 +207,7 @@ RawRecord rawOf(const Record& r)
 // R12 names of the two layout blocks.
 std::wstring blockNameFromFile(const std::wstring& name)
 {
-    const std::wstring u = upper(name);
+    const std::wstring u = upperCase(name);
     if (u == L"$MODEL_SPACE" || u == L"*MODEL_SPACE")
         return ACDB_MODEL_SPACE;
     if (u == L"$PAPER_SPACE" || u == L"*PAPER_SPACE")
@@ -433,7 +426,7 @@ AcDbObjectId loadTableRecord(LoadContext& c, const std::string& table, const Rec
     }
     AcDbObjectId id = c.add(rec, kRecordHandle, c.currentTable, record, kept);
     if (info->kind == Table::BlockRecord && !id.isNull())
-        c.blocksByName[upper(blockNameFromFile(name))] = id;
+        c.blocksByName[upperCase(blockNameFromFile(name))] = id;
     return id;
 }
 
@@ -457,7 +450,7 @@ AcDbObjectId loadBlockBegin(LoadContext& c, const Record& record)
         name = L"*U";
     }
     AcDbObjectId id;
-    auto found = c.blocksByName.find(upper(name));
+    auto found = c.blocksByName.find(upperCase(name));
     if (found != c.blocksByName.end()) {
         id = found->second;
     } else {
@@ -475,7 +468,7 @@ AcDbObjectId loadBlockBegin(LoadContext& c, const Record& record)
         c.r12 = wasR12;
         if (id.isNull())
             return id;
-        c.blocksByName[upper(name)] = id;
+        c.blocksByName[upperCase(name)] = id;
     }
     AcDbBlockTableRecord* btr = nullptr;
     if (acdbOpenObject(btr, id, AcDb::kForWrite) != Acad::eOk)
@@ -735,7 +728,7 @@ void addMissingSpaces(LoadContext& c)
         const bool block = AcDbBlockTableRecord::cast(r) != nullptr;
         r->close();
         if (block)
-            c.blocksByName[upper(name)] = id;
+            c.blocksByName[upperCase(name)] = id;
     };
     record(c.db->blockTableId(), new AcDbBlockTableRecord(), ACDB_MODEL_SPACE);
     record(c.db->blockTableId(), new AcDbBlockTableRecord(), ACDB_PAPER_SPACE);
