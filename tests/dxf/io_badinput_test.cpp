@@ -51,7 +51,7 @@ void check(const Case& k)
     arx::DxfReadResult r = arx::readDxfBytes(k.input);
     std::string all;
     for (const auto& w : r.warnings)
-        all += "\n  " + arx::toUtf8(w);
+        all += "\n  " + arx::toUtf8(w.text);
     if (!k.loads) {
         ASSERT_FALSE(r.database) << "loaded; warnings:" << all;
         EXPECT_EQ(r.status, k.status) << arx::toUtf8(r.errorText);
@@ -62,7 +62,7 @@ void check(const Case& k)
     ASSERT_TRUE(r.database) << arx::toUtf8(r.errorText);
     bool found = *k.says == 0;
     for (const auto& w : r.warnings)
-        if (arx::toUtf8(w).rfind(k.where, 0) == 0 && contains(w, k.says))
+        if (arx::toUtf8(w.text).rfind(k.where, 0) == 0 && contains(w.text, k.says))
             found = true;
     EXPECT_TRUE(found) << "warnings:" << all;
     // The repaired drawing saves, and what is saved loads with no more
@@ -75,7 +75,7 @@ void check(const Case& k)
     EXPECT_LE(again.warnings.size(), r.warnings.size());
     if (k.repaired) {
         for (const auto& w : again.warnings)
-            ADD_FAILURE() << "after saving: " << arx::toUtf8(w);
+            ADD_FAILURE() << "after saving: " << arx::toUtf8(w.text);
     }
 }
 
@@ -278,7 +278,7 @@ TEST(DxfBadInput, CyclesOfBlocksAreNotFollowed)
     auto r = dxftest::read(file);
     ASSERT_TRUE(r.database);
     ASSERT_FALSE(r.warnings.empty());
-    EXPECT_TRUE(contains(r.warnings.back(), "inside itself")) << arx::toUtf8(r.warnings.back());
+    EXPECT_TRUE(contains(r.warnings.back().text, "inside itself")) << arx::toUtf8(r.warnings.back().text);
     EXPECT_EQ(r.database->updateExt(), Acad::eOk);
     AcDbBlockTableRecord* ms = nullptr;
     ASSERT_EQ(acdbOpenObject(ms, r.database->modelSpaceId(), AcDb::kForRead), Acad::eOk);
@@ -307,7 +307,8 @@ TEST(DxfBadInput, AZeroZScaleIsReadAsOne)
     auto r = dxftest::read(file);
     ASSERT_TRUE(r.database);
     ASSERT_FALSE(r.warnings.empty());
-    EXPECT_TRUE(contains(r.warnings[0], "line 15: INSERT has a z scale of 0; read as 1")) << arx::toUtf8(r.warnings[0]);
+    EXPECT_TRUE(contains(r.warnings[0].text, "line 15: INSERT has a z scale of 0; read as 1"))
+        << arx::toUtf8(r.warnings[0].text);
     AcDbObjectId id;
     ASSERT_EQ(r.database->getAcDbObjectId(id, false, AcDbHandle(0x2A)), Acad::eOk);
     AcDbBlockReference* ref = nullptr;

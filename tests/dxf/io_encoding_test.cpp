@@ -130,7 +130,7 @@ TEST(DxfEncoding, OldDrawingsReadInTheirCodePageAndSaveBackInIt)
         const std::string file = oldDrawing(k.version, k.codePage, k.layer, k.text);
         auto r = dxftest::read(file);
         ASSERT_TRUE(r.database);
-        EXPECT_TRUE(r.warnings.empty()) << arx::toUtf8(r.warnings.front());
+        EXPECT_TRUE(r.warnings.empty()) << arx::toUtf8(r.warnings.front().text);
         EXPECT_EQ(textsOf(r.database.get()), k.expect);
         const std::string out = dxftest::write(r.database.get());
         EXPECT_EQ(dxftest::headerValue(out, "$DWGCODEPAGE"), k.writtenCodePage);
@@ -182,7 +182,7 @@ TEST(DxfEncoding, TheUsersCodePageWinsOverTheFiles)
             o.codePage = name;
             auto right = dxftest::read(file, o);
             ASSERT_TRUE(right.database);
-            EXPECT_TRUE(right.warnings.empty()) << arx::toUtf8(right.warnings.front());
+            EXPECT_TRUE(right.warnings.empty()) << arx::toUtf8(right.warnings.front().text);
             EXPECT_EQ(textsOf(right.database.get()), (Texts{"东区", "东区 一号楼", "东区 一号楼\\P东区 一号楼"}))
                 << name;
             const std::string out = dxftest::write(right.database.get());
@@ -206,7 +206,7 @@ TEST(DxfEncoding, BytesOutsideTheCodePageAreWarned)
     auto r = dxftest::read(oldDrawing("AC1021", "ANSI_1252", "0", "\xB6\xAB\xC7"));
     ASSERT_TRUE(r.database);
     ASSERT_FALSE(r.warnings.empty());
-    EXPECT_NE(arx::toUtf8(r.warnings.back()).find("name the code page"), std::string::npos);
+    EXPECT_NE(arx::toUtf8(r.warnings.back().text).find("name the code page"), std::string::npos);
 }
 
 // Binary DXF: read, written back binary as read, ASCII on request, and the
@@ -237,7 +237,7 @@ TEST(DxfEncoding, BinaryDrawingsRoundTrip)
         auto back = dxftest::read(bin);
         ASSERT_TRUE(back.database);
         EXPECT_TRUE(back.binary);
-        EXPECT_TRUE(back.warnings.empty()) << arx::toUtf8(back.warnings.front());
+        EXPECT_TRUE(back.warnings.empty()) << arx::toUtf8(back.warnings.front().text);
         EXPECT_EQ(dxftest::describeEntities(back.database.get()), dxftest::describeEntities(source));
         // Saved as read: binary, the same bytes.
         EXPECT_TRUE(dxftest::sameBytes(dxftest::write(back.database.get()), bin));

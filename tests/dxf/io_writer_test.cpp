@@ -282,7 +282,7 @@ TEST(DxfWriter, NewDrawingWithStoreReadsBackInEveryVersion)
         auto back = read(out);
         ASSERT_TRUE(back.database);
         EXPECT_EQ(back.binary, k.binary == 1);
-        EXPECT_TRUE(back.warnings.empty()) << arx::toUtf8(back.warnings.front());
+        EXPECT_TRUE(back.warnings.empty()) << arx::toUtf8(back.warnings.front().text);
         EXPECT_EQ(arx::toUtf8(back.database->dxfVersion()), k.expect);
         EXPECT_EQ(dxftest::describeEntities(back.database.get()), entities);
         EXPECT_EQ(storeRows(back.database.get(), L"items"), items);
@@ -305,7 +305,7 @@ TEST(DxfWriter, PointerToAnErasedObjectIsSavedAsTheNullHandle)
     const std::string out = write(db.get(), {});
     auto back = read(out);
     ASSERT_TRUE(back.database);
-    EXPECT_TRUE(back.warnings.empty()) << arx::toUtf8(back.warnings.front());
+    EXPECT_TRUE(back.warnings.empty()) << arx::toUtf8(back.warnings.front().text);
     const auto items = storeRows(back.database.get(), L"items");
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[1].substr(0, items[1].find(' ')), reference(AcDbObjectId::kNull));
@@ -438,7 +438,7 @@ TEST(DxfWriter, StoreAddedToAReadDrawingGetsFreshHandlesPastTheSeed)
     // Read back: the store is there, pointing at the circle.
     auto back = read(out);
     ASSERT_TRUE(back.database);
-    EXPECT_TRUE(back.warnings.empty()) << arx::toUtf8(back.warnings.front());
+    EXPECT_TRUE(back.warnings.empty()) << arx::toUtf8(back.warnings.front().text);
     const auto rows = storeRows(back.database.get(), L"items");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].substr(0, 4), "#2A ");
@@ -448,7 +448,7 @@ TEST(DxfWriter, UnmodelledContentIsWrittenBackInPlace)
 {
     auto first = read(kR2000);
     ASSERT_TRUE(first.database);
-    EXPECT_TRUE(first.warnings.empty()) << arx::toUtf8(first.warnings.front());
+    EXPECT_TRUE(first.warnings.empty()) << arx::toUtf8(first.warnings.front().text);
     const std::string out = write(first.database.get());
     // Records the host does not model, and the parts of known records it
     // does not model, come back tag for tag in their order.

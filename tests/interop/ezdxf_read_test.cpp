@@ -40,7 +40,7 @@ protected:
 TEST_P(EzdxfDrawings, LoadsCleanWithVersionAndCodePage)
 {
     for (const auto& w : m_read.warnings)
-        ADD_FAILURE() << "warning on a sound file: " << arx::toUtf8(w);
+        ADD_FAILURE() << "warning on a sound file: " << arx::toUtf8(w.text);
     EXPECT_EQ(arx::toUtf8(db()->dxfVersion()), str(m_expected.get(), "version"));
     EXPECT_EQ(m_read.binary, std::string(GetParam()).ends_with("_bin"));
     const std::string version = str(m_expected.get(), "version");

@@ -39,9 +39,6 @@ struct DxfReadWarning {
     // For the user, naming the line and the handle where there is one
     // ("line 15: LINE has no valid handle; given handle 2B").
     std::wstring text;
-    // Reads as its text where only the text is wanted.
-    operator const std::wstring&() const noexcept { return text; }
-    operator std::wstring_view() const noexcept { return text; }
 };
 
 struct DxfReadResult {

@@ -15,8 +15,8 @@ Acad::ErrorStatus openDrawing(const std::wstring& path, std::wstring& why)
         why = read.errorText.empty() ? std::wstring(acadErrorStatusText(read.status)) : read.errorText;
         return read.status == Acad::eOk ? Acad::eFileAccessErr : read.status;
     }
-    for (const std::wstring& w : read.warnings)
-        print(L"\n" + w);
+    for (const arx::DxfReadWarning& w : read.warnings)
+        print(L"\n" + w.text);
     AcApDocument* doc = addDocument(std::move(read.database), path);
     print(std::wstring(L"\nOpened ") + doc->docTitle() + L".\n");
     return Acad::eOk;

@@ -313,9 +313,9 @@ protected:
         std::wstring why;
         EXPECT_EQ(arx::saveDxfFile(&db, folder / "drawing.dxf", &why), Acad::eOk) << arx::toUtf8(why);
         arx::DxfReadResult read = arx::readDxfFile(folder / "drawing.dxf");
-        for (const std::wstring& warning : read.warnings) {
+        for (const arx::DxfReadWarning& warning : read.warnings) {
             if (!repairs) {
-                ADD_FAILURE() << "reading the saved drawing: " << arx::toUtf8(warning);
+                ADD_FAILURE() << "reading the saved drawing: " << arx::toUtf8(warning.text);
             }
         }
         fs::remove_all(folder);
