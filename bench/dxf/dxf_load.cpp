@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "arx/db.h"
-#include "arx/dxf.h"
 #include "arx/wstr.h"
+#include "dxf/dxf.h"
 #include "large_drawing.h"
 
 int main(int argc, char** argv)

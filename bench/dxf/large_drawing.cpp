@@ -11,9 +11,9 @@
 #include <cstdlib>
 
 #include "arx/db.h"
-#include "arx/dxf.h"
 #include "arx/wstr.h"
 #include "benchdrawing.h"
+#include "dxf/dxf.h"
 
 namespace dxfbench {
 

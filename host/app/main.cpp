@@ -14,8 +14,8 @@
 
 #include "arx/wstr.h"
 #include "editor/editorsys.h"
-#include "frontend/headless/headless.h"
-#include "frontend/headless/verbs.h"
+#include "headless/headless.h"
+#include "headless/verbs.h"
 #include "win/winsys.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "arx/dxf.h"
 #include "arx/wstr.h"
 #include "describe.h"
+#include "dxf/dxf.h"
 
 namespace {
 

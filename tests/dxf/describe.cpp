@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "arx/dxf/structure.h"
 #include "arx/wstr.h"
+#include "dxf/structure.h"
 
 namespace dxftest {
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "arx/db.h"
-#include "arx/dxf.h"
-#include "arx/dxf/structure.h"
 #include "arx/wstr.h"
 #include "describe.h"
+#include "dxf/dxf.h"
+#include "dxf/structure.h"
 
 namespace dxftest {
 

@@ -14,8 +14,8 @@
 #include <numbers>
 #include <tuple>
 
-#include "arx/dxf.h"
 #include "arx/wstr.h"
+#include "dxf/dxf.h"
 #include "interop.h"
 #include "store/projectstore.h"
 

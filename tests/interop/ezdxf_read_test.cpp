@@ -9,8 +9,8 @@
 // compared after the degrees-to-radians conversion.
 #include <gtest/gtest.h>
 
-#include "arx/dxf.h"
 #include "arx/wstr.h"
+#include "dxf/dxf.h"
 #include "interop.h"
 
 namespace {

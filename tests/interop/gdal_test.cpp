@@ -12,8 +12,8 @@
 #include <set>
 #include <sstream>
 
-#include "arx/dxf.h"
 #include "arx/wstr.h"
+#include "dxf/dxf.h"
 #include "interop.h"
 
 namespace {

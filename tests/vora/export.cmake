@@ -20,7 +20,7 @@ arx_add_gtest(vora_editor_export_test
   LIBS vora_core arxeditor
   LABELS vora export)
 target_include_directories(vora_editor_export_test PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/export ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/host/src)
+  ${CMAKE_CURRENT_LIST_DIR}/export ${CMAKE_SOURCE_DIR}/tests)
 
 # The export action through the host program, compared with transcripts.
 arx_add_gtest(vora_export_e2e_test

@@ -11,7 +11,7 @@
 #include "arx/wstr.h"
 #include "editor/selection/settable.h"
 #include "editor/selectionset.h"
-#include "frontend/headless/headless.h"
+#include "headless/headless.h"
 #include "selection_drawing.h"
 
 using selectiontest::Drawing;

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "arx/wstr.h"
-#include "editor/internal.h"
+#include "internal.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <map>
 
 #include "arx/wstr.h"
-#include "editor/internal.h"
-#include "frontend/seam/frontend.h"
+#include "internal.h"
+#include "seam/frontend.h"
 #include "win/winsys.h"
 
 const AcRxResourceInstance AcRxResourceInstance::empty;

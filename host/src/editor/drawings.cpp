@@ -4,7 +4,7 @@
 #include "arx/database.h"
 #include "arx/wstr.h"
 
-#include "arx/dxf.h"
+#include "dxf/dxf.h"
 
 namespace arx::editor {
 

@@ -7,8 +7,8 @@
 #include "arx/afx.h"
 #include "arx/database.h"
 #include "arx/wstr.h"
-#include "editor/internal.h"
-#include "frontend/seam/frontend.h"
+#include "internal.h"
+#include "seam/frontend.h"
 #include "win/winsys.h"
 
 namespace arx::editor {

@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "arx/wstr.h"
-#include "editor/internal.h"
-#include "frontend/seam/frontend.h"
+#include "internal.h"
+#include "seam/frontend.h"
 #include "win/winsys.h"
 
 namespace arx::editor {

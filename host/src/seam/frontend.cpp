@@ -1,5 +1,5 @@
 // The current front end, the modal stack and the table of script verbs.
-#include "frontend/seam/frontend.h"
+#include "seam/frontend.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "win/internal.h"
+#include "internal.h"
 
 namespace arx::win {
 

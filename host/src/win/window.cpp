@@ -17,7 +17,7 @@
 #include <unordered_map>
 
 #include "arx/afx.h"
-#include "win/internal.h"
+#include "internal.h"
 
 namespace arx::win {
 

@@ -14,7 +14,7 @@
 #include "editor/editorsys.h"
 #include "export/exportaction.h"
 #include "fixtures.h"
-#include "frontend/seam/frontend.h"
+#include "seam/frontend.h"
 #include "store/projectstore.h"
 
 namespace fs = std::filesystem;

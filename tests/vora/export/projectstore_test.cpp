@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "arx/dxf.h"
 #include "arx/wstr.h"
+#include "dxf/dxf.h"
 #include "fixtures.h"
 
 using namespace fixture;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "arx/db.h"
-#include "arx/dxf/structure.h"
+#include "dxf/structure.h"
 #include "kept.h"
 #include "schema.h"
 

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <unordered_set>
 
-#include "arx/dxf.h"
 #include "context.h"
+#include "dxf/dxf.h"
 
 namespace arx {
 namespace {

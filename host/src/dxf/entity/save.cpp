@@ -9,8 +9,8 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "arx/dxf.h"
 #include "context.h"
+#include "dxf/dxf.h"
 
 namespace arx {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "arx/symtab.h"
 #include "callbacks.h"
-#include "frontend/seam/frontend.h"
+#include "seam/frontend.h"
 #include "settable.h"
 #include "wildcard.h"
 #include "win/winsys.h"

@@ -1,5 +1,5 @@
 // The headless front end's loop, line splitting and transcript.
-#include "frontend/headless/headless.h"
+#include "headless/headless.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // The script verbs of the host itself: drawings, modules, commands, message
 // boxes, posted messages and quitting. Other parts register their own verbs
 // the same way (frontend/seam/frontend.h).
-#include "frontend/headless/verbs.h"
+#include "headless/verbs.h"
 
 #include <cwchar>
 

@@ -1,7 +1,7 @@
 // The host's own script verbs.
 #pragma once
 
-#include "frontend/seam/frontend.h"
+#include "seam/frontend.h"
 
 namespace arx::headless {
 
