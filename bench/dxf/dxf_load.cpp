@@ -10,6 +10,7 @@
 
 #include "arx/db.h"
 #include "arx/wstr.h"
+#include "db/access.h"
 #include "dxf/dxf.h"
 #include "large_drawing.h"
 
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
     std::size_t entities = 0;
     AcDbBlockTableRecord* model = nullptr;
     if (acdbOpenObject(model, read.database->modelSpaceId(), AcDb::kForRead) == Acad::eOk) {
-        entities = model->entityIds().size();
+        entities = arx::db::SymbolTableAccess::entityIds(*model).size();
         model->close();
     }
     rusage usage{};

@@ -15,6 +15,7 @@
 #include "describe.h"
 #include "dxf/dxf.h"
 #include "dxf/structure.h"
+#include "support/dbaccess.h"
 
 namespace dxftest {
 

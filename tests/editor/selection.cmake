@@ -15,7 +15,7 @@ arx_add_gtest(selection_sets_test
 
 arx_add_gtest(selection_ssget_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/selection_ssget_test.cpp ${CMAKE_CURRENT_LIST_DIR}/selection_drawing.cpp
-  LIBS arxeditor
+  LIBS arxeditor arxtestsupport
   LABELS editor selection)
 
 arx_add_gtest(selection_interactive_test

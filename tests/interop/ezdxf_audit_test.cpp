@@ -224,7 +224,7 @@ TEST_P(SavedForEzdxf, OpensAuditsAndHoldsTheStore)
     const SaveCase& c = GetParam();
     ScratchDrawing drawing;
     ASSERT_TRUE(drawing.stored) << "the store could not be added";
-    drawing.db.setCodePage(c.codePage);
+    arx::db::DatabaseAccess::setCodePage(drawing.db, c.codePage);
 
     const auto path = scratch() / (std::string("saved_") + c.name + ".dxf");
     std::wstring why;

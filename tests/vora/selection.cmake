@@ -15,7 +15,7 @@ gtest_discover_tests(vora_selectionset_test DISCOVERY_TIMEOUT 60 PROPERTIES LABE
 # Recognition over drawings built in code, with the host's selections.
 arx_add_gtest(vora_recognition_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/recognition_test.cpp ${CMAKE_SOURCE_DIR}/tests/editor/selection_drawing.cpp
-  LIBS vora_core arxeditor arxhostinternals
+  LIBS vora_core arxeditor arxhostinternals arxtestsupport
   LABELS vora selection)
 target_include_directories(vora_recognition_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor)
 

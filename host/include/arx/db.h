@@ -5,7 +5,6 @@
 //   rx.h          AcRxObject, AcRxClass (desc, isA, cast)
 //   ge.h          points, vectors, matrices, tolerance, acutDistance
 //   extents.h     AcDbExtents
-//   bulge.h       bulge-arc math (host internal)
 //   array.h       AcArray and the point arrays
 //   dbid.h        AcDbHandle, AcDbObjectId, AcDb:: modes and enumerations
 //   dbobject.h    AcDbObject, acdbOpenObject

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "arx/database.h"
+#include "db/access.h"
 
 namespace arx {
 
@@ -19,7 +20,11 @@ struct ObjectStub {
     AcDbObject* object = nullptr;
 };
 
-inline AcDbObject* peek(AcDbObjectId id) { return id.stub() ? id.stub()->object : nullptr; }
+inline AcDbObject* peek(AcDbObjectId id)
+{
+    ObjectStub* stub = db::IdAccess::stub(id);
+    return stub ? stub->object : nullptr;
+}
 
 template <class T>
 T* peekAs(AcDbObjectId id)
@@ -37,12 +42,5 @@ inline bool sameName(const std::wstring& a, const wchar_t* b)
     }
     return b[n] == 0;
 }
-
-// Marks an object erased or not and tells the observers, without the open
-// protocol (a dictionary replacing an entry erases the old object this way).
-void forceErase(AcDbObject* obj, bool erasing);
-
-// Sets the owner of a database object without the open protocol.
-void forceOwner(AcDbObject* obj, AcDbObjectId owner);
 
 } // namespace arx

@@ -3,6 +3,7 @@
 
 #include "arx/database.h"
 #include "arx/wstr.h"
+#include "db/access.h"
 
 #include "dxf/dxf.h"
 
@@ -39,7 +40,7 @@ Acad::ErrorStatus saveDrawing(AcApDocument* doc, const std::wstring& path, std::
         why = error.empty() ? std::wstring(acadErrorStatusText(es)) : error;
         return es;
     }
-    doc->database()->setSaved();
+    arx::db::DatabaseAccess::setSaved(*doc->database());
     setDocumentPath(doc, target);
     print(std::wstring(L"\nSaved ") + doc->docTitle() + L".\n");
     return Acad::eOk;

@@ -16,6 +16,7 @@
 #include "fixtures.h"
 #include "seam/frontend.h"
 #include "store/projectstore.h"
+#include "support/dbaccess.h"
 
 namespace fs = std::filesystem;
 using namespace fixture;
@@ -151,7 +152,7 @@ TEST(ExportOutOfMemory, EveryFailedAllocationIsReported)
     }
     cJSON_InitHooks(nullptr);
     EXPECT_GT(failures, 10);
-    EXPECT_EQ(db->openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(*db), 0);
 
     fs::remove_all(folder);
     arx::editor::shutdown();

@@ -10,9 +10,20 @@
 #include <vector>
 
 #include "arx/db.h"
+#include "db/access.h"
 #include "dxf/structure.h"
 #include "kept.h"
 #include "schema.h"
+
+namespace arx {
+// The database's host-only calls, by their short names in the DXF layer.
+using db::DatabaseAccess;
+using db::DictionaryAccess;
+using db::IdAccess;
+using db::ObjectAccess;
+using db::PolylineAccess;
+using db::SymbolTableAccess;
+} // namespace arx
 
 namespace arx::dxf {
 

@@ -427,9 +427,9 @@ AcDbObjectId loadPolyline(LoadContext& c, const Record& r, AcDbObjectId owner)
         sr.tags = std::move(c.rr.kept);
         kept->records.push_back(std::move(sr));
         if (is3d)
-            static_cast<AcDb3dPolyline*>(e)->setSeqendHandle(AcDbHandle(kept->records.back().handle));
+            PolylineAccess::setSeqendHandle(*static_cast<AcDb3dPolyline*>(e), AcDbHandle(kept->records.back().handle));
         else
-            static_cast<AcDb2dPolyline*>(e)->setSeqendHandle(AcDbHandle(kept->records.back().handle));
+            PolylineAccess::setSeqendHandle(*static_cast<AcDb2dPolyline*>(e), AcDbHandle(kept->records.back().handle));
     } else {
         c.warn(r.where, "POLYLINE without SEQEND; one is added when saving");
     }
@@ -544,7 +544,7 @@ void saveOldPolyline(SaveContext& c, const Poly* p, bool is3d)
 {
     const Kinds& k = kinds();
     const Schema& s = is3d ? k.polyline3d : k.polyline2d;
-    const KeptTags* kept = p->keptTags().get();
+    const KeptTags* kept = ObjectAccess::keptTags(*p).get();
     auto& v = c.begin("POLYLINE", s, p);
     std::int64_t flags = (kept ? kept->bits : 0) | (p->isClosed() ? 1 : 0) | (is3d ? 8 : 0);
     v[static_cast<std::size_t>(F(s, 70))].i = flags;
@@ -587,7 +587,7 @@ void saveOldPolyline(SaveContext& c, const Poly* p, bool is3d)
         writeAgainst(c.w, vs, c.values, d.keptTags ? &d.keptTags->tags : nullptr,
                      WriteFlavour{c.r12, d.keptTags ? d.keptTags->flat : 0});
     }
-    saveSeqend(c, p, p->seqendHandle(), kept);
+    saveSeqend(c, p, PolylineAccess::seqendHandle(*p), kept);
 }
 
 // MTEXT contents in chunks of at most 250 characters as written: 3 for
@@ -609,7 +609,7 @@ void saveEntity(SaveContext& c, const AcDbEntity* e)
     if (const auto* g = AcDbGenericEntity::cast(e)) {
         c.begin(narrow(g->genericDxfName()), k.generic, e);
         c.end(k.generic, e);
-        writeRawRecords(c, e->keptTags().get(), e);
+        writeRawRecords(c, ObjectAccess::keptTags(*e).get(), e);
         return;
     }
     auto at = [&](const Schema& s, int code) -> Value& { return c.values[static_cast<std::size_t>(F(s, code))]; };
@@ -641,7 +641,7 @@ void saveEntity(SaveContext& c, const AcDbEntity* e)
         c.end(s, e);
     } else if (const auto* p = AcDbPolyline::cast(e)) {
         const Schema& s = k.lwpolyline;
-        const KeptTags* kept = e->keptTags().get();
+        const KeptTags* kept = ObjectAccess::keptTags(*e).get();
         const std::uint64_t read = kept ? kept->present : 0;
         c.begin("LWPOLYLINE", s, e);
         at(s, 90).i = p->numVerts();
@@ -695,7 +695,7 @@ void saveEntity(SaveContext& c, const AcDbEntity* e)
         c.end(s, e);
     } else if (const auto* m = AcDbMText::cast(e)) {
         const Schema& s = k.mtext;
-        const KeptTags* kept = e->keptTags().get();
+        const KeptTags* kept = ObjectAccess::keptTags(*e).get();
         c.begin("MTEXT", s, e);
         set(at(s, 10), m->location());
         at(s, 40).v[0] = m->textHeight();
@@ -709,17 +709,17 @@ void saveEntity(SaveContext& c, const AcDbEntity* e)
         std::vector<KeptTag> tags;
         if (kept)
             tags = kept->tags;
-        if (kept && e->isModifiedSinceLoad()) {
+        if (kept && ObjectAccess::isModifiedSinceLoad(*e)) {
             std::erase_if(tags, [](const KeptTag& t) { return t.code == 11 || t.code == 21 || t.code == 31; });
         }
         settlePresence(s, c.values, kept);
-        if (e->isModifiedSinceLoad() && m->rotation() != 0)
+        if (ObjectAccess::isModifiedSinceLoad(*e) && m->rotation() != 0)
             at(s, 50).present = true;
         writeAgainst(c.w, s, c.values, &tags, WriteFlavour{c.r12, kept ? kept->flat : 0},
                      [&](int) { writeMTextContents(c, contents); });
     } else if (const auto* b = AcDbBlockReference::cast(e)) {
         const Schema& s = k.insert;
-        const KeptTags* kept = e->keptTags().get();
+        const KeptTags* kept = ObjectAccess::keptTags(*e).get();
         c.begin("INSERT", s, e);
         std::string name = kept ? kept->name : std::string();
         AcDbBlockTableRecord* btr = nullptr;
@@ -735,7 +735,7 @@ void saveEntity(SaveContext& c, const AcDbEntity* e)
         at(s, 41).v[0] = b->scaleFactors().sx;
         at(s, 42).v[0] = b->scaleFactors().sy;
         at(s, 43).v[0] = b->scaleFactors().sz;
-        if (kept && kept->reals.size() > 1 && kept->reals[1] == 0.0 && !e->isModifiedSinceLoad()
+        if (kept && kept->reals.size() > 1 && kept->reals[1] == 0.0 && !ObjectAccess::isModifiedSinceLoad(*e)
             && b->scaleFactors().sz == 1.0)
             at(s, 43).v[0] = 0.0;
         at(s, 50).v[0] = SaveContext::degreesOut(e, 0, b->rotation());

@@ -117,7 +117,7 @@ void resolveInserts(LoadContext& c)
             ref->setBlockTableRecord(found->second);
             const AcDbObjectId owner = ref->ownerId();
             ref->close();
-            edges[owner.stub()].push_back({k, found->second});
+            edges[IdAccess::stub(owner)].push_back({k, found->second});
         }
     }
     // Depth-first over blocks; an edge back to a block on the path closes a cycle.
@@ -141,7 +141,7 @@ void resolveInserts(LoadContext& c)
                 continue;
             }
             auto [k, target] = it->second[f.next++];
-            const void* t = target.stub();
+            const void* t = IdAccess::stub(target);
             if (state[t] == 1) {
                 auto& p = c.inserts[k];
                 c.warn(p.where, "INSERT " + formatHandle(p.insert.handle().value()) + " places block '"
@@ -161,7 +161,7 @@ void resolveInserts(LoadContext& c)
 
 void finish(LoadContext& c)
 {
-    c.db->addMissingDefaults();
+    DatabaseAccess::addMissingDefaults(*c.db);
     resolveInserts(c);
     if (!c.doc->name.empty()) {
         AcDbLayerTable* lt = nullptr;
@@ -184,16 +184,16 @@ void finish(LoadContext& c)
             c.warn(where, "pointer to handle " + formatHandle(id.handle().value()) + ", which is not in the drawing");
     // An object still open was never closed by add(): then all are looked at.
     std::vector<AcDbObjectId> all;
-    if (c.db->openObjectCount() > 0)
-        all = c.db->objectIds(true);
+    if (DatabaseAccess::openObjectCount(*c.db) > 0)
+        all = DatabaseAccess::objectIds(*c.db, true);
     for (AcDbObjectId id : all.empty() ? c.changes.ids : all) {
         AcDbObject* o = nullptr;
         if (acdbOpenObject(o, id, AcDb::kForNotify, true) == Acad::eOk) {
             o->close();
-            o->setModifiedSinceLoad(false);
+            ObjectAccess::setModifiedSinceLoad(*o, false);
         }
     }
-    c.db->setSaved();
+    DatabaseAccess::setSaved(*c.db);
 }
 
 // A file mapped into memory for reading. The pages read are handed back
@@ -279,7 +279,7 @@ DxfReadResult readDrawing(std::string_view bytes, const DxfReadOptions& options,
                 // A file without $ACADVER is read as R12, as other readers do.
                 sawVersion = true;
                 c.r12 = true;
-                db->setDxfVersion(L"AC1009");
+                DatabaseAccess::setDxfVersion(*db, L"AC1009");
             }
             if (!isKnownSection(section))
                 doc->unknownSections.push_back({section, {}});
@@ -353,8 +353,8 @@ DxfReadResult readDrawing(std::string_view bytes, const DxfReadOptions& options,
     // The user named the code page because the file's own is wrong: saving
     // writes the named one.
     if (!options.codePage.empty())
-        db->setCodePage(dxf::wide(tags.codec().name()));
-    db->setKeptHeader(doc);
+        DatabaseAccess::setCodePage(*db, dxf::wide(tags.codec().name()));
+    DatabaseAccess::setKeptHeader(*db, doc);
     finish(c);
     res.warnings = std::move(c.warnings);
     res.database = std::move(db);

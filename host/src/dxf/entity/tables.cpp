@@ -363,15 +363,15 @@ AcDbObjectId loadBlockBegin(LoadContext& c, const Record& record)
     if (acdbOpenObject(btr, id, AcDb::kForWrite) != Acad::eOk)
         return AcDbObjectId::kNull;
     btr->setOrigin(origin);
-    auto kept = btr->keptTags();
+    auto kept = ObjectAccess::keptTags(*btr);
     if (!kept) {
         kept = std::make_shared<KeptTags>();
-        btr->setKeptTags(kept);
+        ObjectAccess::setKeptTags(*btr, kept);
     }
     std::erase_if(kept->records, [](const KeptRecord& r) { return r.type == "BLOCK" || r.type == "ENDBLK"; });
     kept->records.push_back(std::move(begin));
     btr->close();
-    btr->setModifiedSinceLoad(false);
+    ObjectAccess::setModifiedSinceLoad(*btr, false);
     return id;
 }
 
@@ -391,10 +391,10 @@ void loadBlockEnd(LoadContext& c, const Record& record)
         c.warn(record.where, "ENDBLK without BLOCK");
         return;
     }
-    if (btr->keptTags())
-        btr->keptTags()->records.push_back(std::move(end));
+    if (ObjectAccess::keptTags(*btr))
+        ObjectAccess::keptTags(*btr)->records.push_back(std::move(end));
     btr->close();
-    btr->setModifiedSinceLoad(false);
+    ObjectAccess::setModifiedSinceLoad(*btr, false);
 }
 
 // ---- writing --------------------------------------------------------------
@@ -406,7 +406,7 @@ void saveRecord(SaveContext& c, const TableInfo& info, const AcDbSymbolTableReco
     const Schema& s = recordSchema(info);
     auto& v = c.begin(info.name, s, rec);
     v[kName].s = narrow(rec->getName());
-    const KeptTags* kept = rec->keptTags().get();
+    const KeptTags* kept = ObjectAccess::keptTags(*rec).get();
     auto at = [&](int code) -> Value& { return v[static_cast<std::size_t>(F(s, code))]; };
     switch (info.kind) {
     case Table::Layer: {
@@ -427,7 +427,7 @@ void saveRecord(SaveContext& c, const TableInfo& info, const AcDbSymbolTableReco
         at(41).v[0] = p->height() > 0 ? p->width() / p->height() : 1.0;
         at(42).v[0] = p->lensLength();
         at(51).v[0] = degreesFor(p->viewTwist());
-        if (kept && kept->reals.size() == 4 && !rec->isModifiedSinceLoad()) {
+        if (kept && kept->reals.size() == 4 && !ObjectAccess::isModifiedSinceLoad(*rec)) {
             at(41).v[0] = kept->reals[0];
             at(16).v = {kept->reals[1], kept->reals[2], kept->reals[3]};
         }
@@ -458,7 +458,7 @@ void saveTable(SaveContext& c, const TableInfo& info)
         return;
     std::vector<const AcDbSymbolTableRecord*> open;
     std::vector<AcDbObjectId> ids;
-    for (AcDbObjectId id : table->recordIds())
+    for (AcDbObjectId id : SymbolTableAccess::recordIds(*table))
         if (!id.isErased())
             ids.push_back(id);
     const Schema& s = schemas().head;
@@ -467,10 +467,11 @@ void saveTable(SaveContext& c, const TableInfo& info)
     v[0].s = info.name;
     v[1].s = formatHandle(table->handle().value());
     v[2].s = "0";
-    const KeptTags* kept = table->keptTags().get();
+    const KeptTags* kept = ObjectAccess::keptTags(*table).get();
     const std::int64_t count = static_cast<std::int64_t>(ids.size());
-    v[static_cast<std::size_t>(F(s, 70))].i =
-        kept && !table->isModifiedSinceLoad() ? kept->bits : std::max<std::int64_t>(kept ? kept->bits : 0, count);
+    v[static_cast<std::size_t>(F(s, 70))].i = kept && !ObjectAccess::isModifiedSinceLoad(*table)
+                                                  ? kept->bits
+                                                  : std::max<std::int64_t>(kept ? kept->bits : 0, count);
     c.end(s, table);
     for (AcDbObjectId id : ids) {
         AcDbSymbolTableRecord* rec = nullptr;
@@ -499,7 +500,7 @@ void saveTables(SaveContext& c)
     saveTable<AcDbDimStyleTable>(c, kTables[7]);
     if (!c.r12)
         saveTable<AcDbBlockTable>(c, kTables[8]);
-    if (auto* doc = dynamic_cast<KeptDocument*>(c.db->keptHeader().get()))
+    if (auto* doc = dynamic_cast<KeptDocument*>(DatabaseAccess::keptHeader(*c.db).get()))
         for (const auto& t : doc->unknownTables) {
             for (const auto& r : t.records)
                 c.raw(r);
@@ -515,7 +516,7 @@ void saveBlocks(SaveContext& c)
     c.w.string(2, "BLOCKS");
     AcDbBlockTable* table = nullptr;
     if (c.db->getSymbolTable(table, AcDb::kForRead) == Acad::eOk) {
-        std::vector<AcDbObjectId> ids = table->recordIds();
+        std::vector<AcDbObjectId> ids = SymbolTableAccess::recordIds(*table);
         table->close();
         // R12 has no block records: a reader makes the two spaces first and the
         // other blocks in the order of BLOCKS, so the spaces go first there.
@@ -540,7 +541,7 @@ void saveBlocks(SaveContext& c)
                 else if (paper)
                     name = "$PAPER_SPACE";
             }
-            const KeptTags* kept = btr->keptTags().get();
+            const KeptTags* kept = ObjectAccess::keptTags(*btr).get();
             const KeptRecord* begin = nullptr;
             const KeptRecord* end = nullptr;
             if (kept)
@@ -571,7 +572,7 @@ void saveBlocks(SaveContext& c)
                              WriteFlavour{c.r12, begin ? begin->flat : 0});
             }
             if (!model && !paper) {
-                for (AcDbObjectId eid : btr->entityIds()) {
+                for (AcDbObjectId eid : SymbolTableAccess::entityIds(*btr)) {
                     if (eid.isErased())
                         continue;
                     AcDbEntity* e = nullptr;
@@ -613,7 +614,8 @@ void addMissingSpaces(LoadContext& c)
             continue;
         AcDbObject* t = newTable(kind);
         AcDbObjectId id;
-        if (c.db->addObjectWithHandle(t, AcDbHandle(c.freshHandle()), AcDbObjectId::kNull, id) == Acad::eOk)
+        if (DatabaseAccess::addObjectWithHandle(*c.db, t, AcDbHandle(c.freshHandle()), AcDbObjectId::kNull, id)
+            == Acad::eOk)
             t->close();
         else
             delete t;
@@ -627,7 +629,7 @@ void addMissingSpaces(LoadContext& c)
         }
         AcDbObjectId id;
         if (has || r->setName(name) != Acad::eOk
-            || c.db->addObjectWithHandle(r, AcDbHandle(c.freshHandle()), table, id) != Acad::eOk) {
+            || DatabaseAccess::addObjectWithHandle(*c.db, r, AcDbHandle(c.freshHandle()), table, id) != Acad::eOk) {
             delete r;
             return;
         }
