@@ -1,6 +1,6 @@
 // The script verbs of the host itself: drawings, modules, commands, message
 // boxes, posted messages and quitting. Other parts register their own verbs
-// the same way (frontend/seam/frontend.h).
+// the same way (seam/frontend.h).
 #include "headless/verbs.h"
 
 #include <cwchar>

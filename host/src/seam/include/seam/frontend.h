@@ -10,7 +10,7 @@
 //     input at a time until the modal has ended;
 //   - observation: windows created, shown, moved, changed and destroyed, for
 //     a front end that mirrors the window system.
-// Host-internal: modules never include this header.
+// Host-internal: not in host/include, so a module cannot include it.
 #pragma once
 
 #include <string>

@@ -1,7 +1,7 @@
 // The headless front end: runs a script of things a person does and writes
 // what the person would see to a transcript.
 //
-// Each line is looked up in the table of script verbs (frontend/seam) and
+// Each line is looked up in the table of script verbs (seam/frontend.h) and
 // run by whichever loop is waiting: the top-level loop, or the modal loop of a
 // message box, selection or dialog that is up. Output rules of the
 // transcript:
