@@ -36,10 +36,7 @@ struct DatabaseAccess {
     static void setCodePage(AcDbDatabase& db, const std::wstring& codePage) { db.setCodePage(codePage); }
     // Header variables the host does not model, kept by the DXF layer.
     static const std::shared_ptr<KeptTags>& keptHeader(const AcDbDatabase& db) { return db.keptHeader(); }
-    static void setKeptHeader(AcDbDatabase& db, std::shared_ptr<KeptTags> tags)
-    {
-        db.setKeptHeader(std::move(tags));
-    }
+    static void setKeptHeader(AcDbDatabase& db, std::shared_ptr<KeptTags> tags) { db.setKeptHeader(std::move(tags)); }
 
     // For a reader: adds an object of no database under the given handle,
     // with the given owner (the null id for root objects). eHandleExists when
@@ -131,10 +128,7 @@ struct SymbolTableAccess {
     // The class of record the table holds.
     static AcRxClass* recordClass(const AcDbSymbolTable& table) { return table.recordClass(); }
     // The block's entity ids in order, erased ones included.
-    static const std::vector<AcDbObjectId>& entityIds(const AcDbBlockTableRecord& block)
-    {
-        return block.entityIds();
-    }
+    static const std::vector<AcDbObjectId>& entityIds(const AcDbBlockTableRecord& block) { return block.entityIds(); }
 };
 
 struct PolylineAccess {
