@@ -74,11 +74,12 @@ public:
                                   bool skipDeleted = true) const;
 
 private:
-    // The host's own calls, for the DXF layer and the database; reached
-    // through arx::db::SymbolTableAccess (db/access.h).
+    // The records' ids in order, for the DXF layer; reached through
+    // arx::db::SymbolTableAccess (db/access.h).
     friend struct arx::db::SymbolTableAccess;
     const std::vector<AcDbObjectId>& recordIds() const { return m_records; }
-    // The class of record this table holds.
+    // The class of record this table holds (add and the database check
+    // records against it).
     virtual AcRxClass* recordClass() const = 0;
 
     friend class AcDbDatabase;

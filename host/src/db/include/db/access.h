@@ -125,8 +125,6 @@ struct DictionaryAccess {
 struct SymbolTableAccess {
     // The records' ids in order, erased ones included.
     static const std::vector<AcDbObjectId>& recordIds(const AcDbSymbolTable& table) { return table.recordIds(); }
-    // The class of record the table holds.
-    static AcRxClass* recordClass(const AcDbSymbolTable& table) { return table.recordClass(); }
     // The block's entity ids in order, erased ones included.
     static const std::vector<AcDbObjectId>& entityIds(const AcDbBlockTableRecord& block) { return block.entityIds(); }
 };
