@@ -180,7 +180,7 @@ TEST_F(OpenCloseTest, ObserversSeeAppendModifyEraseAndDestruction)
     Recorder rec;
     {
         AcDbDatabase other;
-        other.addObserver(&rec);
+        arx::db::DatabaseAccess::addObserver(other, &rec);
         AcDbObjectId id = addToModelSpace(other, new AcDbCircle({0, 0, 0}, AcGeVector3d::kZAxis, 2));
         AcDbEntity* e = nullptr;
         ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForRead), Acad::eOk);

@@ -1,5 +1,6 @@
 // AcDbDatabase: one drawing's objects, symbol tables, dictionaries and
-// header variables, and the hooks through which the editor watches it.
+// header variables. The hooks through which the editor watches and guards it
+// are the host's own (db/access.h).
 //
 // A database built with buildDefaultDrawing (the default) is a new drawing:
 // the nine symbol tables, layer "0", the model and paper space block records,
@@ -13,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,44 +37,6 @@ namespace arx {
 namespace db {
 struct DatabaseAccess;
 } // namespace db
-
-// Consulted by every open for write and every upgradeOpen of an object of a
-// database. A non-eOk answer refuses the write with that status (the editor
-// answers eLockViolation for a document that is not locked). Without a hook
-// every write is allowed.
-using WriteAccessHook = std::function<Acad::ErrorStatus(AcDbDatabase*)>;
-void setWriteAccessHook(WriteAccessHook hook);
-
-// Told of changes to one database's objects. Calls come after the change; the
-// object is passed as a pointer that may be read directly but not kept, and
-// must not be opened or closed inside the call.
-class DatabaseObserver {
-public:
-    virtual ~DatabaseObserver() = default;
-    // A new object was added (it is still open for write by its adder; an
-    // objectModified follows when the adder closes it).
-    virtual void objectAppended(const AcDbDatabase* db, const AcDbObject* obj)
-    {
-        (void)db;
-        (void)obj;
-    }
-    // An object opened for write was closed.
-    virtual void objectModified(const AcDbDatabase* db, const AcDbObject* obj)
-    {
-        (void)db;
-        (void)obj;
-    }
-    // erase(true) or erase(false) succeeded on the object.
-    virtual void objectErased(const AcDbDatabase* db, const AcDbObject* obj, bool erased)
-    {
-        (void)db;
-        (void)obj;
-        (void)erased;
-    }
-    // The database is about to delete itself and its objects.
-    virtual void databaseToBeDestroyed(const AcDbDatabase* db) { (void)db; }
-};
-
 } // namespace arx
 
 // Names of the model and paper space block records.
@@ -157,9 +119,6 @@ public:
     // handle in use. setHandseed ignores values that would go below it.
     AcDbHandle handseed() const { return m_handseed; }
     void setHandseed(const AcDbHandle& seed);
-
-    void addObserver(arx::DatabaseObserver* observer);
-    void removeObserver(arx::DatabaseObserver* observer);
 
 private:
     // The host's own calls, for the DXF layer and the editor; reached through

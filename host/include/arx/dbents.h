@@ -470,14 +470,6 @@ private:
     AcDb::TextVertMode m_vert = AcDb::kTextBase;
 };
 
-namespace arx {
-// Width of a single line of text under the text box model: the sum of the
-// characters' advances for the given height and width factor.
-double textWidth(const std::wstring& text, double height, double widthFactor);
-// True for the characters the model counts at full width.
-bool isFullWidthChar(wchar_t c);
-} // namespace arx
-
 // Multi-line text. contents may hold formatting codes: "\P" ends a
 // paragraph; other codes (\f...;, \H...;, {, }) are left out of the
 // measured text, and the escaped "\\", "\{", "\}" count as one character.

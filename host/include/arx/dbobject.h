@@ -10,8 +10,9 @@
 // object of no database is deleted by whoever made it (close() leaves it
 // alone).
 //
-// Writes go through a process-wide write-access hook (arx::setWriteAccessHook
-// in database.h) so that an editor can refuse writes to an unlocked document.
+// Writes go through a process-wide write-access hook (the host's own
+// arx::setWriteAccessHook, db/access.h) so that an editor can refuse writes
+// to an unlocked document.
 #pragma once
 
 #include <memory>
@@ -140,9 +141,3 @@ class AcDbEntity;
 Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased = false);
 Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& entity, AcDbObjectId id, AcDb::OpenMode mode,
                                      bool openErased = false);
-
-namespace arx {
-// The DXF name the object is written with: its class's, or for generic
-// objects and entities the name they were read with.
-const ACHAR* dxfNameOf(const AcDbObject* obj);
-} // namespace arx

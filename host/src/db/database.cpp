@@ -468,15 +468,16 @@ Acad::ErrorStatus AcDbDatabase::checkWriteAccess()
     return hook ? hook(this) : Acad::eOk;
 }
 
-void AcDbDatabase::addObserver(arx::DatabaseObserver* observer)
+void arx::db::DatabaseAccess::addObserver(AcDbDatabase& db, DatabaseObserver* observer)
 {
-    if (observer && std::find(m_impl->observers.begin(), m_impl->observers.end(), observer) == m_impl->observers.end())
-        m_impl->observers.push_back(observer);
+    auto& v = db.m_impl->observers;
+    if (observer && std::find(v.begin(), v.end(), observer) == v.end())
+        v.push_back(observer);
 }
 
-void AcDbDatabase::removeObserver(arx::DatabaseObserver* observer)
+void arx::db::DatabaseAccess::removeObserver(AcDbDatabase& db, DatabaseObserver* observer)
 {
-    auto& v = m_impl->observers;
+    auto& v = db.m_impl->observers;
     v.erase(std::remove(v.begin(), v.end(), observer), v.end());
 }
 

@@ -35,9 +35,9 @@ class LoadContext {
 public:
     LoadContext(AcDbDatabase* db, KeptDocument* doc, TagReader& tags) : db(db), doc(doc), tags(tags)
     {
-        db->addObserver(&changes);
+        DatabaseAccess::addObserver(*db, &changes);
     }
-    ~LoadContext() { db->removeObserver(&changes); }
+    ~LoadContext() { DatabaseAccess::removeObserver(*db, &changes); }
     LoadContext(const LoadContext&) = delete;
     LoadContext& operator=(const LoadContext&) = delete;
 

@@ -64,14 +64,14 @@ Catalog* Catalog::existingBySerial(std::uint64_t serial)
 
 Catalog::Catalog(AcDbDatabase* db) : m_db(db)
 {
-    m_db->addObserver(this);
+    arx::db::DatabaseAccess::addObserver(*m_db, this);
     build();
 }
 
 Catalog::~Catalog()
 {
     if (m_db != nullptr)
-        m_db->removeObserver(this);
+        arx::db::DatabaseAccess::removeObserver(*m_db, this);
 }
 
 const std::wstring* Catalog::internDxfName(std::wstring_view name)

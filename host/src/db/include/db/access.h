@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,6 +22,47 @@
 #include "arx/symtab.h"
 
 namespace arx {
+
+// Consulted by every open for write and every upgradeOpen of an object of a
+// database. A non-eOk answer refuses the write with that status (the editor
+// answers eLockViolation for a document that is not locked). Without a hook
+// every write is allowed.
+using WriteAccessHook = std::function<Acad::ErrorStatus(AcDbDatabase*)>;
+void setWriteAccessHook(WriteAccessHook hook);
+
+// Told of changes to one database's objects. Calls come after the change; the
+// object is passed as a pointer that may be read directly but not kept, and
+// must not be opened or closed inside the call.
+class DatabaseObserver {
+public:
+    virtual ~DatabaseObserver() = default;
+    // A new object was added (it is still open for write by its adder; an
+    // objectModified follows when the adder closes it).
+    virtual void objectAppended(const AcDbDatabase* db, const AcDbObject* obj)
+    {
+        (void)db;
+        (void)obj;
+    }
+    // An object opened for write was closed.
+    virtual void objectModified(const AcDbDatabase* db, const AcDbObject* obj)
+    {
+        (void)db;
+        (void)obj;
+    }
+    // erase(true) or erase(false) succeeded on the object.
+    virtual void objectErased(const AcDbDatabase* db, const AcDbObject* obj, bool erased)
+    {
+        (void)db;
+        (void)obj;
+        (void)erased;
+    }
+    // The database is about to delete itself and its objects.
+    virtual void databaseToBeDestroyed(const AcDbDatabase* db) { (void)db; }
+};
+
+// The DXF name the object is written with: its class's, or for generic
+// objects and entities the name they were read with.
+const ACHAR* dxfNameOf(const AcDbObject* obj);
 
 // The live database with this serial (DatabaseAccess::serial), or null.
 AcDbDatabase* databaseBySerial(std::uint64_t serial);
@@ -80,6 +122,11 @@ struct DatabaseAccess {
     static void setSaved(AcDbDatabase& db) { db.setSaved(); }
     // A number naming this database, unique in the process and never reused.
     static std::uint64_t serial(const AcDbDatabase& db) { return db.serial(); }
+
+    // Adds an observer of the database's changes (once; adding it again does
+    // nothing) and takes it out again. The observer is not owned.
+    static void addObserver(AcDbDatabase& db, DatabaseObserver* observer);
+    static void removeObserver(AcDbDatabase& db, DatabaseObserver* observer);
 };
 
 struct ObjectAccess {
