@@ -11,7 +11,7 @@
 #include <string>
 
 #include "arx/db.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "dxf/dxf.h"
 #include "store/projectstore.h"
 

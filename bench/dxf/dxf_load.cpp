@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "arx/db.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "db/access.h"
 #include "dxf/dxf.h"
 #include "large_drawing.h"

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "dxf/dxf.h"
 #include "large_drawing.h"
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "arx/db.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "benchdrawing.h"
 #include "dxf/dxf.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "editor/editorsys.h"
 #include "headless/headless.h"
 #include "headless/verbs.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "describe.h"
 #include "dxf/dxf.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "dxf/structure.h"
 #include "support/dbaccess.h"
 

@@ -4,6 +4,7 @@
 // loads can be saved and read back.
 #include <gtest/gtest.h>
 
+#include "base/utf8.h"
 #include "io_helpers.h"
 
 namespace {

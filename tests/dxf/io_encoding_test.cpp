@@ -4,6 +4,7 @@
 // and written back.
 #include <gtest/gtest.h>
 
+#include "base/utf8.h"
 #include "io_helpers.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "arx/db.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "describe.h"
 #include "dxf/dxf.h"
 #include "dxf/structure.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/utf8.h"
 #include "io_helpers.h"
 
 namespace fs = std::filesystem;

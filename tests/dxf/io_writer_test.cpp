@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 
+#include "base/utf8.h"
 #include "io_helpers.h"
 
 namespace {

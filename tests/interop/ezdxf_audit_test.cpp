@@ -14,7 +14,7 @@
 #include <numbers>
 #include <tuple>
 
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "dxf/dxf.h"
 #include "interop.h"
 #include "store/projectstore.h"

@@ -9,7 +9,7 @@
 // compared after the degrees-to-radians conversion.
 #include <gtest/gtest.h>
 
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "dxf/dxf.h"
 #include "interop.h"
 

@@ -12,7 +12,7 @@
 #include <set>
 #include <sstream>
 
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "dxf/dxf.h"
 #include "interop.h"
 

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <sys/wait.h>
 
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "store/projectstore.h"
 
 namespace interop {

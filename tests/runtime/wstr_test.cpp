@@ -6,6 +6,8 @@
 #include <string>
 
 #include "arx/wstr.h"
+#include "base/debuglog.h"
+#include "base/utf8.h"
 
 namespace {
 

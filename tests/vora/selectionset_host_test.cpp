@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "arx/entname.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "editor/selection/settable.h"
 #include "editor/selectionset.h"
 #include "headless/headless.h"

@@ -6,6 +6,7 @@
 // conversion, since their digits are ASCII anyway; strings and characters are
 // handled here so that the width and precision count wide characters.
 #include "arx/wstr.h"
+#include "base/utf8.h"
 
 #include <cstdint>
 #include <cstring>

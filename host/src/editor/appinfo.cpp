@@ -11,6 +11,7 @@
 // Values are UTF-8 and run to the end of the line. Writing replaces the file
 // through a temporary one, so a failed write leaves the old file whole.
 #include "arx/module.h"
+#include "arx/wstr.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -22,7 +23,7 @@
 #include <sstream>
 #include <vector>
 
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "internal.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <list>
 #include <map>
 
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "internal.h"
 #include "seam/frontend.h"
 #include "win/winsys.h"

@@ -2,7 +2,7 @@
 #include "editor/editorsys.h"
 
 #include "arx/database.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "db/access.h"
 
 #include "dxf/dxf.h"

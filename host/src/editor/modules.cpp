@@ -8,7 +8,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "internal.h"
 #include "seam/frontend.h"
 #include "win/winsys.h"

@@ -1,5 +1,6 @@
 // Files by wide path: rename-over and delete, on the POSIX calls.
 #include "arx/fileapi.h"
+#include "base/utf8.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "base/utf8.h"
 #include "internal.h"
 
 namespace arx::win {

@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "arx/afx.h"
+#include "base/utf8.h"
 #include "internal.h"
 
 namespace arx::win {

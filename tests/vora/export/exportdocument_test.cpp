@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "fixtures.h"
 #include "store/projectstore.h"
 #include "support/dbaccess.h"

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "arx/winuser.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "editor/editorsys.h"
 #include "export/exportaction.h"
 #include "fixtures.h"

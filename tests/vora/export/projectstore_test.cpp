@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "dxf/dxf.h"
 #include "fixtures.h"
 #include "support/dbaccess.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <typeinfo>
 
-#include "arx/wstr.h"
+#include "base/utf8.h"
 
 namespace arx::dxf {
 

@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "arx/winuser.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "win/winsys.h"
 
 namespace arx::headless {
