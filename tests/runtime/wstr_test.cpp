@@ -8,6 +8,7 @@
 #include "arx/wstr.h"
 #include "base/debuglog.h"
 #include "base/utf8.h"
+#include "base/wformat.h"
 
 namespace {
 

@@ -33,11 +33,9 @@ class AcDbRegAppTable;
 class AcDbDimStyleTable;
 class AcDbUCSTable;
 
-namespace arx {
-namespace db {
+namespace arx::db {
 struct DatabaseAccess;
-} // namespace db
-} // namespace arx
+} // namespace arx::db
 
 // Names of the model and paper space block records.
 #define ACDB_MODEL_SPACE L"*Model_Space"

@@ -19,10 +19,6 @@
 
 #include "arx/wintypes.h"
 
-// The whole formatted text.
-std::wstring arxFormatW(const wchar_t* format, ...);
-std::wstring arxVFormatW(const wchar_t* format, std::va_list args);
-
 // Formats into `buffer` of `count` units. When the text and its terminator fit,
 // writes both and answers the text's length; when only the text fits exactly,
 // writes it without a terminator and answers its length; when it does not fit,

@@ -7,6 +7,7 @@
 #include "arx/afx.h"
 #include "arx/database.h"
 #include "arx/wstr.h"
+#include "base/wformat.h"
 #include "db/access.h"
 #include "internal.h"
 #include "seam/frontend.h"
