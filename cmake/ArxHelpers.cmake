@@ -1,15 +1,5 @@
 # Small helpers shared by the CMake files of the tree.
 
-# arx_add_subdirectories(DIR...): add each listed folder that has a
-# CMakeLists.txt, so parts can land one at a time.
-function(arx_add_subdirectories)
-  foreach(dir ${ARGN})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
-    endif()
-  endforeach()
-endfunction()
-
 # arx_add_gtest(NAME SOURCES src... LIBS lib... [LABELS l...])
 # One GoogleTest executable, its cases registered with CTest one by one.
 function(arx_add_gtest name)

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "arx/db.h"
-#include "arx/dxf.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
+#include "dxf/dxf.h"
 #include "store/projectstore.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "arx/dxf.h"
+#include "dxf/dxf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

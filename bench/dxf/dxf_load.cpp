@@ -9,8 +9,9 @@
 #include <cstdio>
 
 #include "arx/db.h"
-#include "arx/dxf.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
+#include "db/access.h"
+#include "dxf/dxf.h"
 #include "large_drawing.h"
 
 int main(int argc, char** argv)
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
     std::size_t entities = 0;
     AcDbBlockTableRecord* model = nullptr;
     if (acdbOpenObject(model, read.database->modelSpaceId(), AcDb::kForRead) == Acad::eOk) {
-        entities = model->entityIds().size();
+        entities = arx::db::SymbolTableAccess::entityIds(*model).size();
         model->close();
     }
     rusage usage{};

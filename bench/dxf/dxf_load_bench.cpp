@@ -13,8 +13,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "arx/dxf.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
+#include "dxf/dxf.h"
 #include "large_drawing.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <cstdlib>
 
 #include "arx/db.h"
-#include "arx/dxf.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "benchdrawing.h"
+#include "dxf/dxf.h"
 
 namespace dxfbench {
 

@@ -21,9 +21,9 @@
 
 #include "arx/database.h"
 #include "arx/dbents.h"
-#include "arx/dxf.h"
 #include "arx/symtab.h"
 #include "benchdrawing.h"
+#include "dxf/dxf.h"
 #include "export/exportdocument.h"
 #include "store/projectstore.h"
 

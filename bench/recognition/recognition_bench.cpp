@@ -22,9 +22,9 @@
 #include "arx/database.h"
 #include "arx/dbents.h"
 #include "arx/docman.h"
-#include "arx/dxf.h"
 #include "arx/symtab.h"
 #include "benchdrawing.h"
+#include "dxf/dxf.h"
 #include "editor/recognition.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "editor/editorsys.h"
-#include "frontend/headless/headless.h"
+#include "headless/headless.h"
 #include "win/winsys.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "arx/wstr.h"
+#include "base/wformat.h"
 
 namespace {
 

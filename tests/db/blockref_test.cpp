@@ -77,7 +77,7 @@ TEST_F(BlockRefTest, ExtentsAreThoseOfTheBlocksEntitiesPlaced)
     ASSERT_EQ(r->geomExtentsBestFit(moved, AcGeMatrix3d::translation({-100, 0, 0})), Acad::eOk);
     EXPECT_POINT_NEAR(moved.minPoint(), -8, 100, 0, 1e-9);
     r->close();
-    EXPECT_EQ(db.openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
 }
 
 TEST_F(BlockRefTest, RotatedArcsGiveTightExtents)
@@ -166,7 +166,7 @@ TEST_F(BlockRefTest, AnOutlineCopyTransformedByTheBlockTransform)
     {
         AcDbBlockTableRecord* rec = nullptr;
         ASSERT_EQ(acdbOpenObject(rec, block, AcDb::kForRead), Acad::eOk);
-        outlineId = rec->entityIds().front();
+        outlineId = arx::db::SymbolTableAccess::entityIds(*rec).front();
         rec->close();
     }
     AcDbBlockReference ref({100, 0, 0}, block);
@@ -182,7 +182,7 @@ TEST_F(BlockRefTest, AnOutlineCopyTransformedByTheBlockTransform)
     EXPECT_POINT_NEAR(p, 100, 10, 0, 1e-12);
     copy->getPointAt(2, p);
     EXPECT_POINT_NEAR(p, 90, 10, 0, 1e-12);
-    EXPECT_EQ(db.openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
 }
 
 } // namespace

@@ -176,7 +176,7 @@ TEST_F(DataTableTest, AResidentTableNeedsAWriteOpen)
     EXPECT_EQ(t->numRowsPhysicalSize(), 1u);
     EXPECT_EQ(t->numRowsGrowSize(), 1u);
     t->close();
-    EXPECT_EQ(db.openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
 }
 
 } // namespace

@@ -62,7 +62,7 @@ TEST_F(DictionaryTest, SetAtAddsTheObjectUnderTheDictionary)
     ASSERT_EQ(acdbOpenObject(d, id, AcDb::kForRead), Acad::eOk);
     EXPECT_EQ(d->ownerId(), db.namedObjectsDictionaryId());
     d->close();
-    EXPECT_EQ(db.openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
 }
 
 TEST_F(DictionaryTest, SetAtNeedsAWriteOpenAndAnObjectOfThisDatabase)
@@ -107,7 +107,7 @@ TEST_F(DictionaryTest, RemoveDetachesWithoutErasing)
     EXPECT_FALSE(d->isErased());
     EXPECT_TRUE(d->ownerId().isNull());
     d->close();
-    EXPECT_EQ(db.openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
 }
 
 TEST_F(DictionaryTest, ReplacingAnEntryErasesTheOldObject)
@@ -162,7 +162,7 @@ TEST_F(DictionaryTest, AnUnerasedObjectComesBackOnlyWhenSetAgain)
     EXPECT_EQ(nod->numEntries(), 2u);
     nod->close();
     EXPECT_EQ(keys(), (std::vector<std::wstring>{L"b", L"a"}));
-    EXPECT_EQ(db.openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
 }
 
 TEST_F(DictionaryTest, NestedDictionariesHoldOtherObjects)
@@ -181,7 +181,7 @@ TEST_F(DictionaryTest, NestedDictionariesHoldOtherObjects)
     ASSERT_EQ(acdbOpenObject(t, tableId, AcDb::kForRead), Acad::eOk);
     EXPECT_EQ(t->ownerId(), storeId);
     t->close();
-    EXPECT_EQ(db.openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
 }
 
 TEST_F(DictionaryTest, MovingAnEntryToAnotherKeyLeavesOneKey)

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "arx/db.h"
+#include "support/dbaccess.h"
 
 struct Vtx {
     double x, y, bulge = 0.0;

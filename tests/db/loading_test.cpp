@@ -44,7 +44,7 @@ TEST(Loading, ObjectsTakeTheirHandlesOwnersAndOrder)
 
     AcDbObjectId blocksId, msId, lineA, lineB, nodId, layerTableId;
     auto add = [&](AcDbObject* obj, Adesk::UInt64 h, AcDbObjectId owner, AcDbObjectId& id) {
-        ASSERT_EQ(db.addObjectWithHandle(obj, AcDbHandle(h), owner, id), Acad::eOk);
+        ASSERT_EQ(arx::db::DatabaseAccess::addObjectWithHandle(db, obj, AcDbHandle(h), owner, id), Acad::eOk);
         obj->close();
     };
     add(new AcDbBlockTable, 0x1, AcDbObjectId(), blocksId);
@@ -66,10 +66,11 @@ TEST(Loading, ObjectsTakeTheirHandlesOwnersAndOrder)
 
     AcDbBlockTableRecord* rec = nullptr;
     ASSERT_EQ(acdbOpenObject(rec, msId, AcDb::kForRead), Acad::eOk);
-    EXPECT_EQ(rec->entityIds(), (std::vector<AcDbObjectId>{lineB, lineA})) << "file order, not handle order";
+    EXPECT_EQ(arx::db::SymbolTableAccess::entityIds(*rec), (std::vector<AcDbObjectId>{lineB, lineA}))
+        << "file order, not handle order";
     rec->close();
 
-    std::vector<AcDbObjectId> all = db.objectIds();
+    std::vector<AcDbObjectId> all = arx::db::DatabaseAccess::objectIds(db);
     std::vector<Adesk::UInt64> handles;
     for (AcDbObjectId id : all)
         handles.push_back(id.handle().value());
@@ -77,18 +78,19 @@ TEST(Loading, ObjectsTakeTheirHandlesOwnersAndOrder)
 
     AcDbObjectId dup;
     auto* extra = new AcDbLine;
-    EXPECT_EQ(db.addObjectWithHandle(extra, AcDbHandle(0x40), msId, dup), Acad::eHandleExists);
-    EXPECT_EQ(db.addObjectWithHandle(extra, AcDbHandle(), msId, dup), Acad::eNullHandle);
+    EXPECT_EQ(arx::db::DatabaseAccess::addObjectWithHandle(db, extra, AcDbHandle(0x40), msId, dup),
+              Acad::eHandleExists);
+    EXPECT_EQ(arx::db::DatabaseAccess::addObjectWithHandle(db, extra, AcDbHandle(), msId, dup), Acad::eNullHandle);
     delete extra;
 
     // What a new drawing has and this one lacks is added; what it has stays.
-    ASSERT_EQ(db.addMissingDefaults(), Acad::eOk);
+    ASSERT_EQ(arx::db::DatabaseAccess::addMissingDefaults(db), Acad::eOk);
     EXPECT_EQ(db.blockTableId(), blocksId);
     EXPECT_EQ(db.modelSpaceId(), msId);
     EXPECT_FALSE(db.paperSpaceId().isNull());
     EXPECT_FALSE(db.layerZero().isNull());
     EXPECT_FALSE(db.viewTableId().isNull());
-    EXPECT_EQ(db.openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
 
     // New objects never reuse a loaded handle.
     AcDbObjectId fresh = addToModelSpace(db, new AcDbLine);
@@ -107,12 +109,14 @@ TEST(Loading, ForwardReferencesAreFilledLater)
     // A dictionary entry may name it before it is loaded.
     AcDbDictionary* nod = nullptr;
     ASSERT_EQ(db.getNamedObjectsDictionary(nod, AcDb::kForWrite), Acad::eOk);
-    nod->setAtId(L"LATER", forward);
+    arx::db::DictionaryAccess::setAtId(*nod, L"LATER", forward);
     nod->close();
 
     AcDbObjectId loaded;
     auto* table = new AcDbDataTable;
-    ASSERT_EQ(db.addObjectWithHandle(table, AcDbHandle(0x500), db.namedObjectsDictionaryId(), loaded), Acad::eOk);
+    ASSERT_EQ(arx::db::DatabaseAccess::addObjectWithHandle(db, table, AcDbHandle(0x500), db.namedObjectsDictionaryId(),
+                                                           loaded),
+              Acad::eOk);
     table->close();
     EXPECT_EQ(loaded, forward) << "the forward id now names the object";
     ASSERT_EQ(db.getNamedObjectsDictionary(nod, AcDb::kForRead), Acad::eOk);
@@ -128,9 +132,9 @@ TEST(Loading, HandseedNeverGoesBackAndHandlesCanBeReserved)
     AcDbHandle seed = db.handseed();
     db.setHandseed(AcDbHandle(1));
     EXPECT_EQ(db.handseed(), seed);
-    db.reserveHandle(AcDbHandle(0x2000));
+    arx::db::DatabaseAccess::reserveHandle(db, AcDbHandle(0x2000));
     EXPECT_EQ(db.handseed(), AcDbHandle(0x2001));
-    AcDbHandle taken = db.allocateHandle();
+    AcDbHandle taken = arx::db::DatabaseAccess::allocateHandle(db);
     EXPECT_EQ(taken, AcDbHandle(0x2001));
     AcDbObjectId next = addToModelSpace(db, new AcDbLine);
     EXPECT_EQ(next.handle(), AcDbHandle(0x2002));
@@ -142,27 +146,27 @@ TEST(Loading, KeptTagsTravelWithClonesAndTheModifiedFlagFollowsWrites)
     AcDbObjectId id = addToModelSpace(db, new AcDbLine);
     AcDbLine* line = nullptr;
     ASSERT_EQ(acdbOpenObject(line, id, AcDb::kForRead), Acad::eOk);
-    EXPECT_TRUE(line->isModifiedSinceLoad());
-    line->setModifiedSinceLoad(false);
-    line->setKeptTags(std::make_shared<arx::KeptTags>(arx::KeptTags{{L"999", L"comment"}}));
+    EXPECT_TRUE(arx::db::ObjectAccess::isModifiedSinceLoad(*line));
+    arx::db::ObjectAccess::setModifiedSinceLoad(*line, false);
+    arx::db::ObjectAccess::setKeptTags(*line, std::make_shared<arx::KeptTags>(arx::KeptTags{{L"999", L"comment"}}));
     line->close();
-    EXPECT_FALSE(line->isModifiedSinceLoad()) << "a read open changes nothing";
+    EXPECT_FALSE(arx::db::ObjectAccess::isModifiedSinceLoad(*line)) << "a read open changes nothing";
 
     ASSERT_EQ(acdbOpenObject(line, id, AcDb::kForWrite), Acad::eOk);
     std::unique_ptr<AcDbLine> copy(AcDbLine::cast(line->clone()));
     line->close();
-    EXPECT_TRUE(line->isModifiedSinceLoad());
-    ASSERT_TRUE(copy && copy->keptTags());
-    EXPECT_EQ(copy->keptTags()->tags.back(), L"comment");
-    EXPECT_TRUE(db.isModified());
-    db.setSaved();
-    EXPECT_FALSE(db.isModified());
+    EXPECT_TRUE(arx::db::ObjectAccess::isModifiedSinceLoad(*line));
+    ASSERT_TRUE(copy && arx::db::ObjectAccess::keptTags(*copy));
+    EXPECT_EQ(arx::db::ObjectAccess::keptTags(*copy)->tags.back(), L"comment");
+    EXPECT_TRUE(arx::db::DatabaseAccess::isModified(db));
+    arx::db::DatabaseAccess::setSaved(db);
+    EXPECT_FALSE(arx::db::DatabaseAccess::isModified(db));
 }
 
 TEST(Loading, HeaderVariablesAndExtents)
 {
     AcDbDatabase db;
-    EXPECT_EQ(db.dxfVersion(), L"AC1032");
+    EXPECT_EQ(arx::db::DatabaseAccess::dxfVersion(db), L"AC1032");
     EXPECT_GT(db.extmin().x, db.extmax().x) << "a new drawing has empty extents";
     addToModelSpace(db, new AcDbCircle({10, 10, 0}, AcGeVector3d::kZAxis, 5));
     addToModelSpace(db, new AcDbLine({-3, 0, 0}, {0, 1, 0}));

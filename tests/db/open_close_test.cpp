@@ -22,7 +22,7 @@ protected:
 
 TEST_F(OpenCloseTest, NewDrawingLeavesNothingOpen)
 {
-    EXPECT_EQ(db.openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
     EXPECT_FALSE(lineId.isNull());
     EXPECT_EQ(lineId.database(), &db);
 }
@@ -49,7 +49,7 @@ TEST_F(OpenCloseTest, SeveralReadersOrOneWriter)
         AcDbObject* b = nullptr;
         ASSERT_EQ(acdbOpenObject(a, lineId, c.first), Acad::eOk);
         EXPECT_EQ(acdbOpenObject(b, lineId, c.second), c.expected);
-        EXPECT_EQ(db.openObjectCount(), c.expected == Acad::eOk ? 2 : 1);
+        EXPECT_EQ(arx::test::openObjectCount(db), c.expected == Acad::eOk ? 2 : 1);
         if (b) {
             EXPECT_EQ(b, a);
             b->close();
@@ -57,7 +57,7 @@ TEST_F(OpenCloseTest, SeveralReadersOrOneWriter)
             EXPECT_EQ(b, nullptr);
         }
         a->close();
-        EXPECT_EQ(db.openObjectCount(), 0);
+        EXPECT_EQ(arx::test::openObjectCount(db), 0);
     }
 }
 
@@ -73,7 +73,7 @@ TEST_F(OpenCloseTest, ClassFilterRefusesOtherKinds)
 
     AcDbObject* obj = nullptr;
     EXPECT_EQ(acdbOpenObject(obj, lineId, AcDb::kForRead, false, AcDbText::desc()), Acad::eNotThatKindOfClass);
-    EXPECT_EQ(db.openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
 }
 
 TEST_F(OpenCloseTest, ErasedObjectsOpenOnlyWhenAsked)
@@ -94,7 +94,7 @@ TEST_F(OpenCloseTest, ErasedObjectsOpenOnlyWhenAsked)
     e->close();
     EXPECT_EQ(acdbOpenObject(e, lineId, AcDb::kForRead), Acad::eOk);
     e->close();
-    EXPECT_EQ(db.openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
 }
 
 TEST_F(OpenCloseTest, NullAndUnloadedIdsDoNotOpen)
@@ -119,9 +119,9 @@ TEST_F(OpenCloseTest, UpgradeNeedsTheOnlyReader)
     ASSERT_EQ(a->upgradeOpen(), Acad::eOk);
     EXPECT_TRUE(a->isWriteEnabled());
     EXPECT_EQ(a->upgradeOpen(), Acad::eWasOpenForWrite);
-    EXPECT_EQ(db.openObjectCount(), 1);
+    EXPECT_EQ(arx::test::openObjectCount(db), 1);
     a->close();
-    EXPECT_EQ(db.openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
     EXPECT_EQ(a->close(), Acad::eInvalidOpenState);
 }
 
@@ -203,7 +203,7 @@ TEST_F(OpenCloseTest, WriteHookRefusesWritesAndUpgrades)
     EXPECT_TRUE(obj->isReadEnabled());
     obj->close();
     EXPECT_EQ(asked, (std::vector<AcDbDatabase*>{&db, &db}));
-    EXPECT_EQ(db.openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
 
     // New objects of no database are the caller's own: no hook.
     AcDbLine loose;
@@ -234,7 +234,7 @@ TEST_F(OpenCloseTest, ObserversSeeAppendModifyEraseAndDestruction)
     Recorder rec;
     {
         AcDbDatabase other;
-        other.addObserver(&rec);
+        arx::db::DatabaseAccess::addObserver(other, &rec);
         AcDbObjectId id = addToModelSpace(other, new AcDbCircle({0, 0, 0}, AcGeVector3d::kZAxis, 2));
         AcDbEntity* e = nullptr;
         ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForRead), Acad::eOk);
@@ -267,18 +267,18 @@ TEST_F(OpenCloseTest, DatabasesAreIndependent)
 {
     AcDbDatabase other;
     EXPECT_NE(other.modelSpaceId(), db.modelSpaceId());
-    EXPECT_NE(other.serial(), db.serial());
-    EXPECT_EQ(arx::databaseBySerial(other.serial()), &other);
+    EXPECT_NE(arx::db::DatabaseAccess::serial(other), arx::db::DatabaseAccess::serial(db));
+    EXPECT_EQ(arx::databaseBySerial(arx::db::DatabaseAccess::serial(other)), &other);
     AcDbObject* obj = nullptr;
     ASSERT_EQ(acdbOpenObject(obj, lineId, AcDb::kForRead), Acad::eOk);
-    EXPECT_EQ(db.openObjectCount(), 1);
-    EXPECT_EQ(other.openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(db), 1);
+    EXPECT_EQ(arx::test::openObjectCount(other), 0);
     obj->close();
 
     std::uint64_t gone = 0;
     {
         AcDbDatabase temp;
-        gone = temp.serial();
+        gone = arx::db::DatabaseAccess::serial(temp);
     }
     EXPECT_EQ(arx::databaseBySerial(gone), nullptr);
 }
@@ -342,7 +342,7 @@ TEST(Lifetime, TheDatabaseFreesEachOfItsObjectsOnceWhateverTheirState)
         std::unique_ptr<AcRxObject> copy(obj->clone());
         EXPECT_EQ(CountedObject::alive, 6);
         copy.reset();
-        EXPECT_EQ(db.openObjectCount(), 1);
+        EXPECT_EQ(arx::test::openObjectCount(db), 1);
     }
     EXPECT_EQ(CountedObject::alive, 0);
 }
@@ -366,8 +366,8 @@ TEST(Lifetime, ARefusedNewObjectStaysItsMakersAndCountsNothing)
     nod->close();
     fresh.reset();
     EXPECT_EQ(CountedObject::alive, 1);
-    EXPECT_EQ(db.openObjectCount(), 0);
-    EXPECT_EQ(other.openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
+    EXPECT_EQ(arx::test::openObjectCount(other), 0);
 }
 
 } // namespace

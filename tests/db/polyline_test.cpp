@@ -323,7 +323,7 @@ TEST(Polyline, CloneIsAnIndependentCopyOfNoDatabase)
     pl->getPointAt(0, p);
     EXPECT_POINT_NEAR(p, 0, 0, 0, 0);
     pl->close();
-    EXPECT_EQ(db.openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
 }
 
 } // namespace

@@ -47,7 +47,7 @@ TEST(SymbolTables, ANewDrawingHasLayerZeroAndBothSpaces)
     vports->close();
     EXPECT_FALSE(db.namedObjectsDictionaryId().isNull());
     EXPECT_TRUE(db.tilemode());
-    EXPECT_EQ(db.openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
 }
 
 TEST(SymbolTables, WhatTheDrawingNeedsCannotBeErased)
@@ -79,7 +79,7 @@ TEST(SymbolTables, WhatTheDrawingNeedsCannotBeErased)
         EXPECT_EQ(obj->isErased(), c.expected == Acad::eOk);
         obj->close();
     }
-    EXPECT_EQ(db.openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
 }
 
 TEST(SymbolTables, LookupsLeaveOutErasedRecordsUnlessAsked)
@@ -131,7 +131,7 @@ TEST(SymbolTables, AddRefusesDuplicatesNamelessAndForeignRecords)
     table->close();
     EXPECT_EQ(rec->setName(L"0"), Acad::eDuplicateRecordName);
     rec->close();
-    EXPECT_EQ(db.openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
 }
 
 TEST(SymbolTables, BlockRecordsIterateTheirEntitiesInOrderSkippingErased)
@@ -162,7 +162,7 @@ TEST(SymbolTables, BlockRecordsIterateTheirEntitiesInOrderSkippingErased)
     };
     EXPECT_EQ(collect(true), (std::vector<AcDbObjectId>{ids[0], ids[2], ids[3]}));
     EXPECT_EQ(collect(false), ids);
-    EXPECT_EQ(db.openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
 }
 
 TEST(SymbolTables, AppendingNeedsTheRecordOpenForWrite)

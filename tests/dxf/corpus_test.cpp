@@ -7,9 +7,13 @@
 // ARX_DXF_CORPUS_SAMPLE=N reads every Nth file only (for slow builds).
 #include <gtest/gtest.h>
 
-#include "arx/dxf.h"
-#include "arx/wstr.h"
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "base/utf8.h"
 #include "describe.h"
+#include "dxf/dxf.h"
 #include "support/librecadcorpus.h"
 
 namespace {

@@ -5,8 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "arx/dxf/structure.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
+#include "dxf/structure.h"
+#include "support/dbaccess.h"
 
 namespace dxftest {
 namespace {
@@ -89,14 +90,14 @@ std::map<std::string, std::string> describeEntities(AcDbDatabase* db)
     AcDbBlockTable* bt = nullptr;
     if (db->getSymbolTable(bt, AcDb::kForRead) != Acad::eOk)
         return out;
-    std::vector<AcDbObjectId> blocks = bt->recordIds();
+    std::vector<AcDbObjectId> blocks = arx::db::SymbolTableAccess::recordIds(*bt);
     bt->close();
     for (AcDbObjectId bid : blocks) {
         AcDbBlockTableRecord* btr = nullptr;
         if (acdbOpenObject(btr, bid, AcDb::kForRead) != Acad::eOk)
             continue;
         const std::string block = arx::toUtf8(btr->getName());
-        std::vector<AcDbObjectId> ids = btr->entityIds();
+        std::vector<AcDbObjectId> ids = arx::db::SymbolTableAccess::entityIds(*btr);
         btr->close();
         for (AcDbObjectId id : ids) {
             AcDbEntity* e = nullptr;

@@ -4,6 +4,7 @@
 // loads can be saved and read back.
 #include <gtest/gtest.h>
 
+#include "base/utf8.h"
 #include "io_helpers.h"
 
 namespace {
@@ -282,7 +283,7 @@ TEST(DxfBadInput, CyclesOfBlocksAreNotFollowed)
     EXPECT_EQ(r.database->updateExt(), Acad::eOk);
     AcDbBlockTableRecord* ms = nullptr;
     ASSERT_EQ(acdbOpenObject(ms, r.database->modelSpaceId(), AcDb::kForRead), Acad::eOk);
-    const auto ids = ms->entityIds();
+    const auto ids = arx::db::SymbolTableAccess::entityIds(*ms);
     ms->close();
     ASSERT_EQ(ids.size(), 1u);
     AcDbEntity* e = nullptr;

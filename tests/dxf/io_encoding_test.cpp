@@ -4,6 +4,7 @@
 // and written back.
 #include <gtest/gtest.h>
 
+#include "base/utf8.h"
 #include "io_helpers.h"
 
 namespace {
@@ -44,7 +45,7 @@ Texts textsOf(AcDbDatabase* db)
     AcDbBlockTableRecord* ms = nullptr;
     if (acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk)
         return out;
-    const auto ids = ms->entityIds();
+    const auto ids = arx::db::SymbolTableAccess::entityIds(*ms);
     ms->close();
     for (AcDbObjectId id : ids) {
         AcDbEntity* e = nullptr;
@@ -154,7 +155,7 @@ TEST(DxfEncoding, CharactersTheCodePageLacksBecomeEscapes)
     ASSERT_TRUE(r.database);
     AcDbBlockTableRecord* ms = nullptr;
     ASSERT_EQ(acdbOpenObject(ms, r.database->modelSpaceId(), AcDb::kForRead), Acad::eOk);
-    const auto ids = ms->entityIds();
+    const auto ids = arx::db::SymbolTableAccess::entityIds(*ms);
     ms->close();
     AcDbText* t = nullptr;
     ASSERT_EQ(acdbOpenObject(t, ids[0], AcDb::kForWrite), Acad::eOk);

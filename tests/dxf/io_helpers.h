@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "arx/db.h"
-#include "arx/dxf.h"
-#include "arx/dxf/structure.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "describe.h"
+#include "dxf/dxf.h"
+#include "dxf/structure.h"
+#include "support/dbaccess.h"
 
 namespace dxftest {
 

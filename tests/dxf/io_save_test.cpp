@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/utf8.h"
 #include "io_helpers.h"
 
 namespace fs = std::filesystem;
@@ -103,7 +104,7 @@ TEST_F(DxfSave, KeepsThePreviousVersionAsBackup)
     EXPECT_TRUE(dxftest::sameBytes(slurp(dir / "plan.dxf.bak"), first));
     EXPECT_TRUE(dxftest::sameBytes(slurp(file), dxftest::write(db.get())));
     EXPECT_TRUE(strays().empty());
-    EXPECT_FALSE(db->isModified());
+    EXPECT_FALSE(arx::db::DatabaseAccess::isModified(*db));
     auto back = arx::readDxfFile(file);
     ASSERT_TRUE(back.database) << arx::toUtf8(back.errorText);
     EXPECT_EQ(dxftest::describeEntities(back.database.get()), dxftest::describeEntities(db.get()));

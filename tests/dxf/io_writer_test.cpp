@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 
+#include "base/utf8.h"
 #include "io_helpers.h"
 
 namespace {
@@ -283,7 +284,7 @@ TEST(DxfWriter, NewDrawingWithStoreReadsBackInEveryVersion)
         ASSERT_TRUE(back.database);
         EXPECT_EQ(back.binary, k.binary == 1);
         EXPECT_TRUE(back.warnings.empty()) << arx::toUtf8(back.warnings.front().text);
-        EXPECT_EQ(arx::toUtf8(back.database->dxfVersion()), k.expect);
+        EXPECT_EQ(arx::toUtf8(arx::db::DatabaseAccess::dxfVersion(*back.database)), k.expect);
         EXPECT_EQ(dxftest::describeEntities(back.database.get()), entities);
         EXPECT_EQ(storeRows(back.database.get(), L"items"), items);
         EXPECT_EQ(storeRows(back.database.get(), L"project"), storeRows(db.get(), L"project"));
@@ -535,7 +536,7 @@ TEST(DxfWriter, CoordinatesSurviveLoadSaveLoadExactly)
         ASSERT_TRUE(back.database);
         AcDbBlockTableRecord* ms = nullptr;
         ASSERT_EQ(acdbOpenObject(ms, back.database->modelSpaceId(), AcDb::kForRead), Acad::eOk);
-        const auto ids = ms->entityIds();
+        const auto ids = arx::db::SymbolTableAccess::entityIds(*ms);
         ms->close();
         ASSERT_EQ(ids.size(), want.size());
         for (std::size_t k = 0; k < ids.size(); ++k) {
@@ -568,7 +569,7 @@ TEST(DxfWriter, TextsAreWrittenInTheFilesEncoding)
                           Case{"AC1021", "ANSI_936", "一号楼 Ä"}, Case{"AC1032", "ANSI_1252", "一号楼 Ä"}}) {
         SCOPED_TRACE(std::string(k.version) + " " + k.codePage);
         auto db = dxftest::newDrawing();
-        db->setCodePage(arx::fromUtf8(k.codePage));
+        arx::db::DatabaseAccess::setCodePage(*db, arx::fromUtf8(k.codePage));
         arx::DxfWriteOptions o;
         o.version = arx::fromUtf8(k.version);
         const std::string out = write(db.get(), o);
@@ -591,7 +592,7 @@ TEST(DxfWriter, LongMTextIsChunkedAndReadsBack)
         for (const char* codePage : {"ANSI_1252", "ANSI_936"}) {
             SCOPED_TRACE(std::string(version) + " " + codePage);
             auto db = std::make_unique<AcDbDatabase>(true, true);
-            db->setCodePage(arx::fromUtf8(codePage));
+            arx::db::DatabaseAccess::setCodePage(*db, arx::fromUtf8(codePage));
             auto* m = new AcDbMText();
             m->setContents(text.c_str());
             dxftest::appendEntity(db.get(), m);
@@ -626,7 +627,7 @@ TEST(DxfWriter, LongMTextIsChunkedAndReadsBack)
             ASSERT_TRUE(back.database);
             AcDbBlockTableRecord* ms = nullptr;
             ASSERT_EQ(acdbOpenObject(ms, back.database->modelSpaceId(), AcDb::kForRead), Acad::eOk);
-            const auto ids = ms->entityIds();
+            const auto ids = arx::db::SymbolTableAccess::entityIds(*ms);
             ms->close();
             ASSERT_EQ(ids.size(), 1u);
             AcDbMText* r = nullptr;
@@ -735,14 +736,15 @@ TEST(DxfWriter, ADrawingJustReadHoldsNoModifiedObject)
         auto r = read(bytes);
         ASSERT_TRUE(r.database);
         std::size_t objects = 0;
-        for (AcDbObjectId id : r.database->objectIds(true)) {
+        for (AcDbObjectId id : arx::db::DatabaseAccess::objectIds(*r.database, true)) {
             AcDbObject* o = nullptr;
             ASSERT_EQ(acdbOpenObject(o, id, AcDb::kForRead, true), Acad::eOk);
-            EXPECT_FALSE(o->isModifiedSinceLoad()) << o->isA()->name() << " " << std::hex << id.handle().value();
+            EXPECT_FALSE(arx::db::ObjectAccess::isModifiedSinceLoad(*o))
+                << o->isA()->name() << " " << std::hex << id.handle().value();
             o->close();
             ++objects;
         }
         EXPECT_GT(objects, 10u);
-        EXPECT_EQ(r.database->openObjectCount(), 0);
+        EXPECT_EQ(arx::test::openObjectCount(*r.database), 0);
     }
 }

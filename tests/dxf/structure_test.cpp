@@ -1,6 +1,6 @@
 // Structure layer: the event sequence of a file, followers of POLYLINE and
 // INSERT, nesting errors and repairs, and the parts of one record.
-#include "arx/dxf/structure.h"
+#include "dxf/structure.h"
 
 #include <gtest/gtest.h>
 

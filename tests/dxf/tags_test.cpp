@@ -1,6 +1,6 @@
 // Tag layer: ASCII and binary tags, value checks with line numbers, code
 // pages and escapes, number text that round-trips.
-#include "arx/dxf/tags.h"
+#include "dxf/tags.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "arx/docman.h"
 #include "arx/editor.h"
 #include "editor/editorsys.h"
+#include "support/dbaccess.h"
 #include "support/scriptedfrontend.h"
 
 namespace {
@@ -34,7 +35,7 @@ TEST_F(DocumentsTest, AWriteWithoutALockFailsWithLockViolation)
     AcApDocument* doc = arx::editor::newDocument();
     EXPECT_EQ(doc->myLockMode(), AcAp::kNotLocked);
     EXPECT_EQ(tryWrite(doc->database()), Acad::eLockViolation);
-    EXPECT_EQ(doc->database()->openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(*doc->database()), 0);
 
     ASSERT_EQ(acDocManagerPtr()->lockDocument(doc, AcAp::kWrite), Acad::eOk);
     EXPECT_TRUE(doc->myLockMode() & AcAp::kWrite);

@@ -9,9 +9,9 @@
 
 #include "arx/entname.h"
 #include "arx/ssget.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "editor/selection/settable.h"
-#include "frontend/headless/headless.h"
+#include "headless/headless.h"
 #include "selection_drawing.h"
 
 using selectiontest::Drawing;

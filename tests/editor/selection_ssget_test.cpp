@@ -7,6 +7,7 @@
 #include "arx/entname.h"
 #include "arx/ssget.h"
 #include "selection_drawing.h"
+#include "support/dbaccess.h"
 
 using selectiontest::Drawing;
 using selectiontest::Space;
@@ -169,7 +170,7 @@ TEST(SelectionSSGet, TheIndexFollowsTheDrawing)
     ASSERT_EQ(entity->erase(false), Acad::eOk);
     entity->close();
     EXPECT_EQ(select(L"_WP", rect.list.head, nullptr), (Ids{b}));
-    EXPECT_EQ(d.db()->openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(*d.db()), 0);
 }
 
 TEST(SelectionSSGet, NoModeWithAPointPicksTheLastDrawnEntityUnderIt)

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "arx/wstr.h"
-#include "frontend/headless/verbs.h"
+#include "base/utf8.h"
+#include "headless/verbs.h"
 
 using arx::headless::Verb;
 

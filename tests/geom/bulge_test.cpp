@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "arx/bulge.h"
+#include "geom/bulge.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <numbers>
 #include <tuple>
 
-#include "arx/dxf.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
+#include "dxf/dxf.h"
 #include "interop.h"
 #include "store/projectstore.h"
 
@@ -224,7 +224,7 @@ TEST_P(SavedForEzdxf, OpensAuditsAndHoldsTheStore)
     const SaveCase& c = GetParam();
     ScratchDrawing drawing;
     ASSERT_TRUE(drawing.stored) << "the store could not be added";
-    drawing.db.setCodePage(c.codePage);
+    arx::db::DatabaseAccess::setCodePage(drawing.db, c.codePage);
 
     const auto path = scratch() / (std::string("saved_") + c.name + ".dxf");
     std::wstring why;

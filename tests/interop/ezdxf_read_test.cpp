@@ -9,8 +9,8 @@
 // compared after the degrees-to-radians conversion.
 #include <gtest/gtest.h>
 
-#include "arx/dxf.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
+#include "dxf/dxf.h"
 #include "interop.h"
 
 namespace {
@@ -41,13 +41,13 @@ TEST_P(EzdxfDrawings, LoadsCleanWithVersionAndCodePage)
 {
     for (const auto& w : m_read.warnings)
         ADD_FAILURE() << "warning on a sound file: " << arx::toUtf8(w.text);
-    EXPECT_EQ(arx::toUtf8(db()->dxfVersion()), str(m_expected.get(), "version"));
+    EXPECT_EQ(arx::toUtf8(arx::db::DatabaseAccess::dxfVersion(*db())), str(m_expected.get(), "version"));
     EXPECT_EQ(m_read.binary, std::string(GetParam()).ends_with("_bin"));
     const std::string version = str(m_expected.get(), "version");
     if (version < "AC1021") {
-        EXPECT_EQ(arx::toUtf8(db()->codePage()), str(m_expected.get(), "codepage"));
+        EXPECT_EQ(arx::toUtf8(arx::db::DatabaseAccess::codePage(*db())), str(m_expected.get(), "codepage"));
     }
-    EXPECT_EQ(db()->openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(*db()), 0);
 }
 
 TEST_P(EzdxfDrawings, LayersAndBlocksByName)
@@ -55,7 +55,7 @@ TEST_P(EzdxfDrawings, LayersAndBlocksByName)
     AcDbLayerTable* layers = nullptr;
     ASSERT_EQ(db()->getSymbolTable(layers, AcDb::kForRead), Acad::eOk);
     std::vector<std::string> names;
-    for (AcDbObjectId id : layers->recordIds()) {
+    for (AcDbObjectId id : arx::db::SymbolTableAccess::recordIds(*layers)) {
         AcDbLayerTableRecord* layer = nullptr;
         ASSERT_EQ(acdbOpenObject(layer, id, AcDb::kForRead), Acad::eOk);
         names.push_back(arx::toUtf8(layer->getName()));

@@ -13,8 +13,8 @@
 #include <set>
 #include <sstream>
 
-#include "arx/dxf.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
+#include "dxf/dxf.h"
 #include "interop.h"
 #include "support/librecadcorpus.h"
 
@@ -392,7 +392,7 @@ TEST_P(StoreThroughEzdxf, StoreAddedUnderFreshHandles)
     AcDbDictionary* store = nullptr;
     ASSERT_EQ(acdbOpenObject(store, storeId, AcDb::kForRead), Acad::eOk);
     std::vector<std::uint64_t> fresh = {storeId.handle().value()};
-    for (const auto& entry : store->entries())
+    for (const auto& entry : arx::db::DictionaryAccess::entries(*store))
         fresh.push_back(entry.second.handle().value());
     store->close();
     const std::uint64_t savedSeed = std::stoull(str(saved.get(), "handseed"), nullptr, 16);

@@ -12,8 +12,8 @@
 #include <set>
 #include <sstream>
 
-#include "arx/dxf.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
+#include "dxf/dxf.h"
 #include "interop.h"
 
 namespace {
@@ -63,7 +63,7 @@ Features expectedFeatures(AcDbDatabase* db)
     AcDbBlockTableRecord* model = nullptr;
     if (acdbOpenObject(model, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk)
         return f;
-    for (AcDbObjectId id : model->entityIds()) {
+    for (AcDbObjectId id : arx::db::SymbolTableAccess::entityIds(*model)) {
         AcDbEntity* e = nullptr;
         if (acdbOpenAcDbEntity(e, id, AcDb::kForRead) != Acad::eOk)
             continue;
@@ -71,7 +71,7 @@ Features expectedFeatures(AcDbDatabase* db)
         if (const auto* ref = AcDbBlockReference::cast(e)) {
             AcDbBlockTableRecord* block = nullptr;
             if (acdbOpenObject(block, ref->blockTableRecord(), AcDb::kForRead) == Acad::eOk) {
-                features = static_cast<int>(block->entityIds().size());
+                features = static_cast<int>(arx::db::SymbolTableAccess::entityIds(*block).size());
                 block->close();
             }
         }
@@ -121,7 +121,7 @@ TEST_F(GdalReads, SampleDrawing)
 // GDAL decodes by the header's code page.
 TEST_F(GdalReads, SampleSavedInCodePage936)
 {
-    m_read.database->setCodePage(L"ANSI_936");
+    arx::db::DatabaseAccess::setCodePage(*m_read.database, L"ANSI_936");
     const auto path = scratch() / "sample_936.dxf";
     std::wstring why;
     arx::DxfWriteOptions options;

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <sys/wait.h>
 
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "store/projectstore.h"
 #include "vora/export/fixtures.h"
 
@@ -387,7 +387,7 @@ int checkStore(AcDbDatabase* db, const cJSON* datatables)
     }
     int compared = 0;
     EXPECT_EQ(cJSON_GetArraySize(datatables), static_cast<int>(store->numEntries())) << "tables ezdxf finds";
-    for (const auto& [key, id] : store->entries()) {
+    for (const auto& [key, id] : arx::db::DictionaryAccess::entries(*store)) {
         const std::string name = arx::toUtf8(key);
         SCOPED_TRACE("table " + name);
         const cJSON* theirs = at(datatables, name.c_str());
@@ -463,11 +463,11 @@ std::map<std::string, AcDbObjectId> entitiesByHandle(AcDbDatabase* db)
     AcDbBlockTable* blocks = nullptr;
     if (db->getSymbolTable(blocks, AcDb::kForRead) != Acad::eOk)
         return out;
-    for (AcDbObjectId recordId : blocks->recordIds()) {
+    for (AcDbObjectId recordId : arx::db::SymbolTableAccess::recordIds(*blocks)) {
         AcDbBlockTableRecord* record = nullptr;
         if (acdbOpenObject(record, recordId, AcDb::kForRead) != Acad::eOk)
             continue;
-        for (AcDbObjectId id : record->entityIds())
+        for (AcDbObjectId id : arx::db::SymbolTableAccess::entityIds(*record))
             out[handleText(id.handle())] = id;
         record->close();
     }

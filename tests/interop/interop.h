@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "arx/db.h"
+#include "support/dbaccess.h"
 
 namespace interop {
 

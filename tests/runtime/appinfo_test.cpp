@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "arx/module.h"
+#include "base/utf8.h"
 #include "editor/internal.h"
 
 namespace {

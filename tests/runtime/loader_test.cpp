@@ -1,4 +1,5 @@
 // The module loader: loading once, refusing what it must, and unloading.
+#include "base/utf8.h"
 #include "runtimefixture.h"
 
 namespace {

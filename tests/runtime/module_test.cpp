@@ -10,6 +10,7 @@
 #include "arx/editor.h"
 #include "arx/module.h"
 #include "arx/winuser.h"
+#include "base/utf8.h"
 
 namespace {
 

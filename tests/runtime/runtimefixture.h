@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "editor/editorsys.h"
 #include "support/scriptedfrontend.h"
 #include "win/winsys.h"

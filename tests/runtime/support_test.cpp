@@ -5,6 +5,7 @@
 
 #include "arx/winuser.h"
 #include "arx/wstr.h"
+#include "base/debuglog.h"
 #include "editor/editorsys.h"
 #include "support/messages.h"
 #include "support/scriptedfrontend.h"

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "arx/wstr.h"
+#include "base/debuglog.h"
+#include "base/utf8.h"
+#include "base/wformat.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/seam/frontend.h"
+#include "seam/frontend.h"
 
 namespace arx::test {
 

@@ -6,7 +6,7 @@ arx_add_gtest(vora_export_test
     ${CMAKE_CURRENT_LIST_DIR}/export/projectstore_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/export/exportdocument_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/export/jsonnumber_test.cpp
-  LIBS vora_core arxdxf
+  LIBS vora_core arxdxf arxtestsupport
   LABELS vora export)
 target_include_directories(vora_export_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/export)
 
@@ -17,10 +17,10 @@ arx_add_gtest(vora_editor_export_test
     ${CMAKE_CURRENT_LIST_DIR}/export/entityutil_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/export/storelock_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/export/exportmemory_test.cpp
-  LIBS vora_core arxeditor
+  LIBS vora_core arxeditor arxtestsupport
   LABELS vora export)
 target_include_directories(vora_editor_export_test PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/export ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/host/src)
+  ${CMAKE_CURRENT_LIST_DIR}/export)
 
 # The export action through the host program, compared with transcripts.
 arx_add_gtest(vora_export_e2e_test

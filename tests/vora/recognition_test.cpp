@@ -9,6 +9,7 @@
 #include "editor/recognition.h"
 #include "editor/selection/settable.h"
 #include "selection_drawing.h"
+#include "support/dbaccess.h"
 
 using selectiontest::Drawing;
 using selectiontest::Space;
@@ -141,7 +142,7 @@ TEST(Recognition, OutlinesAndTheirNames)
             EXPECT_EQ(item.type, L"JZDT") << c.name;
             EXPECT_EQ(item.mode, kItemModeAuto) << c.name;
         }
-        EXPECT_EQ(d.db()->openObjectCount(), 0) << c.name;
+        EXPECT_EQ(arx::test::openObjectCount(*d.db()), 0) << c.name;
         EXPECT_EQ(arx::selection::SetTable::instance().liveCount(), setsBefore) << c.name;
     }
 }

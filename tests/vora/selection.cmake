@@ -15,13 +15,13 @@ gtest_discover_tests(vora_selectionset_test DISCOVERY_TIMEOUT 60 PROPERTIES LABE
 # Recognition over drawings built in code, with the host's selections.
 arx_add_gtest(vora_recognition_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/recognition_test.cpp ${CMAKE_SOURCE_DIR}/tests/editor/selection_drawing.cpp
-  LIBS vora_core arxeditor
+  LIBS vora_core arxeditor arxhostinternals arxtestsupport
   LABELS vora selection)
-target_include_directories(vora_recognition_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor ${CMAKE_SOURCE_DIR}/host/src)
+target_include_directories(vora_recognition_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor)
 
 # The helper against the host's own selections, with headless picks.
 arx_add_gtest(vora_selectionset_host_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/selectionset_host_test.cpp ${CMAKE_SOURCE_DIR}/tests/editor/selection_drawing.cpp
-  LIBS vora_core arxfrontend arxeditor
+  LIBS vora_core arxfrontend arxeditor arxhostinternals
   LABELS vora selection)
-target_include_directories(vora_selectionset_host_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor ${CMAKE_SOURCE_DIR}/host/src)
+target_include_directories(vora_selectionset_host_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor)

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "arx/entname.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "editor/selection/settable.h"
 #include "editor/selectionset.h"
-#include "frontend/headless/headless.h"
+#include "headless/headless.h"
 #include "selection_drawing.h"
 
 using selectiontest::Drawing;

@@ -124,7 +124,7 @@ Acad::ErrorStatus entityNameToId(const ads_name name, AcDbObjectId& id)
         host->printed += L"\nARX 错误: eUnknownHandle";
         return Acad::eUnknownHandle;
     }
-    id = AcDbObjectId(reinterpret_cast<arx::ObjectStub*>(static_cast<std::intptr_t>(name[1])));
+    id.setFromOldId(static_cast<Adesk::IntPtr>(name[1]));
     return Acad::eOk;
 }
 
@@ -328,7 +328,7 @@ TEST_F(SelectionSetTest, IdsComeInSetOrderSkippingNamesThatDoNotConvert)
     arxSelectionSet set;
     ASSERT_EQ(set.userSelect(), arxSelectionSet::kSelOk);
     AcDbObjectIdArray ids;
-    ids.append(AcDbObjectId(reinterpret_cast<arx::ObjectStub*>(std::intptr_t{0x99})));
+    ids.append(AcDbObjectId().setFromOldId(Adesk::IntPtr{0x99}));
     set.toObjectIds(ids);
     std::vector<std::int64_t> handles;
     for (int i = 0; i < ids.length(); ++i)

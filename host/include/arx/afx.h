@@ -8,8 +8,9 @@
 
 #include "arx/winuser.h"
 
-class CWnd;
-LRESULT arxRouteToObject(CWnd* object, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+namespace arx::win {
+struct CWndAccess;
+} // namespace arx::win
 
 class CWnd {
 public:
@@ -75,7 +76,9 @@ protected:
     virtual void PostNcDestroy() {}
 
 private:
-    friend LRESULT arxRouteToObject(CWnd*, HWND, UINT, WPARAM, LPARAM);
+    // The window system hands a bound window's messages to the object through
+    // arx::win::CWndAccess, its own.
+    friend struct arx::win::CWndAccess;
     bool m_routed = false;
 };
 

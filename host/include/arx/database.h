@@ -1,18 +1,19 @@
 // AcDbDatabase: one drawing's objects, symbol tables, dictionaries and
-// header variables, and the hooks through which the editor watches it.
+// header variables. The hooks through which the editor watches and guards it
+// are the host's own (db/access.h).
 //
 // A database built with buildDefaultDrawing (the default) is a new drawing:
 // the nine symbol tables, layer "0", the model and paper space block records,
 // the "*Active" viewport, and the named-object dictionary. One built without
 // is empty, for a reader that creates every object itself with its handle
-// (addObjectWithHandle) and then calls addMissingDefaults.
+// (the host-only DatabaseAccess::addObjectWithHandle, db/access.h) and then
+// calls DatabaseAccess::addMissingDefaults.
 //
 // Databases are independent of each other. A database owns its objects and
 // deletes them when it is destroyed; ids of a destroyed database are dead.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,49 +33,9 @@ class AcDbRegAppTable;
 class AcDbDimStyleTable;
 class AcDbUCSTable;
 
-namespace arx {
-
-// Consulted by every open for write and every upgradeOpen of an object of a
-// database. A non-eOk answer refuses the write with that status (the editor
-// answers eLockViolation for a document that is not locked). Without a hook
-// every write is allowed.
-using WriteAccessHook = std::function<Acad::ErrorStatus(AcDbDatabase*)>;
-void setWriteAccessHook(WriteAccessHook hook);
-
-// Told of changes to one database's objects. Calls come after the change; the
-// object is passed as a pointer that may be read directly but not kept, and
-// must not be opened or closed inside the call.
-class DatabaseObserver {
-public:
-    virtual ~DatabaseObserver() = default;
-    // A new object was added (it is still open for write by its adder; an
-    // objectModified follows when the adder closes it).
-    virtual void objectAppended(const AcDbDatabase* db, const AcDbObject* obj)
-    {
-        (void)db;
-        (void)obj;
-    }
-    // An object opened for write was closed.
-    virtual void objectModified(const AcDbDatabase* db, const AcDbObject* obj)
-    {
-        (void)db;
-        (void)obj;
-    }
-    // erase(true) or erase(false) succeeded on the object.
-    virtual void objectErased(const AcDbDatabase* db, const AcDbObject* obj, bool erased)
-    {
-        (void)db;
-        (void)obj;
-        (void)erased;
-    }
-    // The database is about to delete itself and its objects.
-    virtual void databaseToBeDestroyed(const AcDbDatabase* db) { (void)db; }
-};
-
-// The live database with this serial (AcDbDatabase::serial), or null.
-AcDbDatabase* databaseBySerial(std::uint64_t serial);
-
-} // namespace arx
+namespace arx::db {
+struct DatabaseAccess;
+} // namespace arx::db
 
 // Names of the model and paper space block records.
 #define ACDB_MODEL_SPACE L"*Model_Space"
@@ -157,62 +118,30 @@ public:
     AcDbHandle handseed() const { return m_handseed; }
     void setHandseed(const AcDbHandle& seed);
 
-    // Host internal: the version and code page the drawing was read with
-    // ("AC1032", "ANSI_936"); new drawings have "AC1032" and "ANSI_1252".
+private:
+    // The host's own calls, for the DXF layer and the editor; reached through
+    // arx::db::DatabaseAccess (db/access.h), which gives their contracts.
+    friend struct arx::db::DatabaseAccess;
     const std::wstring& dxfVersion() const { return m_version; }
     void setDxfVersion(const std::wstring& version) { m_version = version; }
     const std::wstring& codePage() const { return m_codePage; }
     void setCodePage(const std::wstring& codePage) { m_codePage = codePage; }
-    // Host internal: header variables the host does not model, kept by the
-    // DXF layer.
     const std::shared_ptr<arx::KeptTags>& keptHeader() const { return m_keptHeader; }
     void setKeptHeader(std::shared_ptr<arx::KeptTags> tags) { m_keptHeader = std::move(tags); }
-
-    // Host internal, for a reader: adds an object of no database under the
-    // given handle, with the given owner (the null id for root objects).
-    // eHandleExists when an object already has the handle, eNullHandle for
-    // the null handle. The handseed moves past the handle. Containers take
-    // their members in the order added: an entity owned by a loaded block
-    // record is appended to it, a record owned by a loaded symbol table is
-    // added to it; the first symbol table of each kind without an owner
-    // becomes the database's table of that kind, and the first dictionary
-    // without an owner the named-object dictionary. Dictionary entries are
-    // set by the reader (AcDbDictionary::setAtId). The object stays open for
-    // write; the reader closes it.
     Acad::ErrorStatus addObjectWithHandle(AcDbObject* obj, const AcDbHandle& handle, AcDbObjectId ownerId,
                                           AcDbObjectId& id);
-    // Host internal: moves the handseed past a handle the reader keeps outside
-    // any object (such as a block's BLOCK and ENDBLK entities).
     void reserveHandle(const AcDbHandle& handle);
-    // Host internal: takes the next handle for something a writer must name
-    // outside any object.
     AcDbHandle allocateHandle();
-    // Host internal, after loading: creates whatever a new drawing has that
-    // the loaded one lacks (tables, layer "0", model and paper space, the
-    // "*Active" viewport, the named-object dictionary).
     Acad::ErrorStatus addMissingDefaults();
-
-    // Host internal: ids of every object with an object behind it, in handle
-    // order; erased objects only when asked.
     std::vector<AcDbObjectId> objectIds(bool includeErased = true) const;
-    // Host internal: how many opens of this database's objects are not closed
-    // (readers and writers each count once per open).
     int openObjectCount() const;
-    // Host internal: true when an object was changed since the last
-    // setSaved() (or since construction).
     bool isModified() const { return m_modified; }
     void setSaved() { m_modified = false; }
-    // Host internal: a number naming this database, unique in the process and
-    // never reused.
     std::uint64_t serial() const { return m_serial; }
 
-    void addObserver(arx::DatabaseObserver* observer);
-    void removeObserver(arx::DatabaseObserver* observer);
-
-private:
     friend class AcDbObject;
     friend struct arx::ObjectStub;
-    friend void arx::forceErase(AcDbObject*, bool);
+    friend struct arx::db::ObjectAccess;
     friend Acad::ErrorStatus acdbOpenObject(AcDbObject*&, AcDbObjectId, AcDb::OpenMode, bool, const AcRxClass*);
     struct Impl;
 

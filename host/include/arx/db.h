@@ -5,11 +5,10 @@
 //   rx.h          AcRxObject, AcRxClass (desc, isA, cast)
 //   ge.h          points, vectors, matrices, tolerance, acutDistance
 //   extents.h     AcDbExtents
-//   bulge.h       bulge-arc math (host internal)
 //   array.h       AcArray and the point arrays
 //   dbid.h        AcDbHandle, AcDbObjectId, AcDb:: modes and enumerations
 //   dbobject.h    AcDbObject, acdbOpenObject
-//   database.h    AcDbDatabase, arx::setWriteAccessHook, arx::DatabaseObserver
+//   database.h    AcDbDatabase
 //   dictionary.h  AcDbDictionary
 //   datatable.h   AcDbDataTable, AcDbDataCell
 //   symtab.h      symbol tables and records (layers, blocks, views, viewports)

@@ -22,6 +22,10 @@
 
 #include "arx/entity.h"
 
+namespace arx::db {
+struct PolylineAccess;
+} // namespace arx::db
+
 // Curves: parameters run from getStartParam to getEndParam; distances along
 // the curve from 0 at the start. Out-of-range parameters and distances
 // answer eInvalidInput.
@@ -318,9 +322,6 @@ public:
     Acad::ErrorStatus removeVertexAt(unsigned int index);
     // Vertex i in world coordinates.
     Acad::ErrorStatus getPointAt(unsigned int index, AcGePoint3d& pt) const;
-    // Host internal: the DXF SEQEND's handle and kept tags.
-    AcDbHandle seqendHandle() const { return m_seqend; }
-    void setSeqendHandle(const AcDbHandle& h) { m_seqend = h; }
 
     Acad::ErrorStatus getStartParam(double& param) const override;
     Acad::ErrorStatus getEndParam(double& param) const override;
@@ -339,6 +340,9 @@ protected:
     AcDb2dPolyline(const AcDb2dPolyline&) = default;
 
 private:
+    // The DXF SEQEND's handle; reached through arx::db::PolylineAccess
+    // (db/access.h).
+    friend struct arx::db::PolylineAccess;
     // The same geometry as a lightweight polyline, for the curve queries.
     void toLightweight(AcDbPolyline& pl) const;
 
@@ -372,8 +376,6 @@ public:
     Acad::ErrorStatus setVertexAt(unsigned int index, const AcDbPolylineVertexData& vertex);
     Acad::ErrorStatus removeVertexAt(unsigned int index);
     Acad::ErrorStatus getPointAt(unsigned int index, AcGePoint3d& pt) const;
-    AcDbHandle seqendHandle() const { return m_seqend; }
-    void setSeqendHandle(const AcDbHandle& h) { m_seqend = h; }
 
     Acad::ErrorStatus getStartParam(double& param) const override;
     Acad::ErrorStatus getEndParam(double& param) const override;
@@ -393,6 +395,10 @@ protected:
     AcDb3dPolyline(const AcDb3dPolyline&) = default;
 
 private:
+    // The DXF SEQEND's handle; reached through arx::db::PolylineAccess
+    // (db/access.h).
+    friend struct arx::db::PolylineAccess;
+
     std::vector<AcDbPolylineVertexData> m_vertices;
     AcDb::Poly3dType m_type = AcDb::k3dSimplePoly;
     bool m_closed = false;
@@ -463,14 +469,6 @@ private:
     AcDb::TextHorzMode m_horz = AcDb::kTextLeft;
     AcDb::TextVertMode m_vert = AcDb::kTextBase;
 };
-
-namespace arx {
-// Width of a single line of text under the text box model: the sum of the
-// characters' advances for the given height and width factor.
-double textWidth(const std::wstring& text, double height, double widthFactor);
-// True for the characters the model counts at full width.
-bool isFullWidthChar(wchar_t c);
-} // namespace arx
 
 // Multi-line text. contents may hold formatting codes: "\P" ends a
 // paragraph; other codes (\f...;, \H...;, {, }) are left out of the

@@ -19,7 +19,10 @@ class AcRxClass;
 
 namespace arx {
 struct ObjectStub;
-}
+namespace db {
+struct IdAccess;
+} // namespace db
+} // namespace arx
 
 namespace AcDb {
 
@@ -141,11 +144,12 @@ public:
     bool operator==(const AcDbObjectId& other) const { return m_stub == other.m_stub; }
     bool operator!=(const AcDbObjectId& other) const { return m_stub != other.m_stub; }
 
-    // Host internal: the record behind the id.
-    arx::ObjectStub* stub() const { return m_stub; }
+private:
+    // The record behind the id, for the database and the DXF layer; reached
+    // through arx::db::IdAccess (db/access.h).
+    friend struct arx::db::IdAccess;
     explicit AcDbObjectId(arx::ObjectStub* stub) : m_stub(stub) {}
 
-private:
     arx::ObjectStub* m_stub = nullptr;
 };
 
@@ -176,7 +180,10 @@ using AcDbObjectIdArray = AcArray<AcDbObjectId>;
 
 template <>
 struct std::hash<AcDbObjectId> {
-    std::size_t operator()(const AcDbObjectId& id) const noexcept { return std::hash<const void*>()(id.stub()); }
+    std::size_t operator()(const AcDbObjectId& id) const noexcept
+    {
+        return std::hash<const void*>()(reinterpret_cast<const void*>(id.asOldId()));
+    }
 };
 template <>
 struct std::hash<AcDbHandle> {

@@ -10,8 +10,9 @@
 // object of no database is deleted by whoever made it (close() leaves it
 // alone).
 //
-// Writes go through a process-wide write-access hook (arx::setWriteAccessHook
-// in database.h) so that an editor can refuse writes to an unlocked document.
+// Writes go through a process-wide write-access hook (the host's own
+// arx::setWriteAccessHook, db/access.h) so that an editor can refuse writes
+// to an unlocked document.
 #pragma once
 
 #include <memory>
@@ -26,12 +27,9 @@ namespace arx {
 struct KeptTags;
 } // namespace arx
 
-class AcDbObject;
-namespace arx {
-// Host internal: erasing and re-owning without the open protocol.
-void forceErase(AcDbObject* obj, bool erasing);
-void forceOwner(AcDbObject* obj, AcDbObjectId owner);
-} // namespace arx
+namespace arx::db {
+struct ObjectAccess;
+} // namespace arx::db
 
 class AcDbObject : public AcRxObject {
     ARX_DECLARE_MEMBERS(AcDbObject);
@@ -86,15 +84,6 @@ public:
     // not copy.
     AcRxObject* clone() const override;
 
-    // Host internal: the DXF layer's kept tags (shared between an object and
-    // its clones; the DXF layer treats them as read-only).
-    const std::shared_ptr<arx::KeptTags>& keptTags() const { return m_keptTags; }
-    void setKeptTags(std::shared_ptr<arx::KeptTags> tags) { m_keptTags = std::move(tags); }
-    // Host internal: set when a write open is closed (and for new objects),
-    // cleared by the DXF reader after loading.
-    bool isModifiedSinceLoad() const { return m_modifiedSinceLoad; }
-    void setModifiedSinceLoad(bool modified) { m_modifiedSinceLoad = modified; }
-
 protected:
     // Copies properties; the copy has no database, no owner and no open state.
     AcDbObject(const AcDbObject& other);
@@ -106,10 +95,16 @@ protected:
     Acad::ErrorStatus assertReadEnabled() const;
 
 private:
+    // The host's own calls, for the DXF layer and the database's containers;
+    // reached through arx::db::ObjectAccess (db/access.h).
+    friend struct arx::db::ObjectAccess;
+    const std::shared_ptr<arx::KeptTags>& keptTags() const { return m_keptTags; }
+    void setKeptTags(std::shared_ptr<arx::KeptTags> tags) { m_keptTags = std::move(tags); }
+    bool isModifiedSinceLoad() const { return m_modifiedSinceLoad; }
+    void setModifiedSinceLoad(bool modified) { m_modifiedSinceLoad = modified; }
+
     friend class AcDbDatabase;
     friend struct arx::ObjectStub;
-    friend void arx::forceErase(AcDbObject*, bool);
-    friend void arx::forceOwner(AcDbObject*, AcDbObjectId);
     friend Acad::ErrorStatus acdbOpenObject(AcDbObject*&, AcDbObjectId, AcDb::OpenMode, bool, const AcRxClass*);
 
     arx::ObjectStub* m_stub = nullptr;
@@ -146,9 +141,3 @@ class AcDbEntity;
 Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased = false);
 Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& entity, AcDbObjectId id, AcDb::OpenMode mode,
                                      bool openErased = false);
-
-namespace arx {
-// The DXF name the object is written with: its class's, or for generic
-// objects and entities the name they were read with.
-const ACHAR* dxfNameOf(const AcDbObject* obj);
-} // namespace arx

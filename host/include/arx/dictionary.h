@@ -13,6 +13,9 @@
 #include "arx/dbobject.h"
 
 class AcDbDictionaryIterator;
+namespace arx::db {
+struct DictionaryAccess;
+} // namespace arx::db
 
 class AcDbDictionary : public AcDbObject {
     ARX_DECLARE_MEMBERS(AcDbDictionary);
@@ -56,22 +59,18 @@ public:
     bool isTreatElementsAsHard() const { return m_hard; }
     void setTreatElementsAsHard(bool hard) { m_hard = hard; }
 
-    // Host internal, for a reader: sets an entry to an id without opening or
-    // adding anything (the object may not be loaded yet) and without changing
-    // its owner.
-    Acad::ErrorStatus setAtId(const ACHAR* key, AcDbObjectId id);
-    // Host internal: the entries in order, also those whose object is not
-    // loaded (yet).
-    const std::vector<std::pair<std::wstring, AcDbObjectId>>& entries() const { return m_entries; }
-    // Host internal: takes out every entry naming the id (its object was
-    // erased).
-    void dropEntriesNaming(AcDbObjectId id);
-
 protected:
     AcDbObject* copyObject() const override { return new AcDbDictionary(*this); }
     AcDbDictionary(const AcDbDictionary&) = default;
 
 private:
+    // The host's own calls, for the DXF layer and the database; reached
+    // through arx::db::DictionaryAccess (db/access.h).
+    friend struct arx::db::DictionaryAccess;
+    Acad::ErrorStatus setAtId(const ACHAR* key, AcDbObjectId id);
+    const std::vector<std::pair<std::wstring, AcDbObjectId>>& entries() const { return m_entries; }
+    void dropEntriesNaming(AcDbObjectId id);
+
     int indexOf(const ACHAR* key) const;
 
     std::vector<std::pair<std::wstring, AcDbObjectId>> m_entries;

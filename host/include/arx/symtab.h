@@ -16,6 +16,9 @@
 class AcDbEntity;
 class AcDbSymbolTableIterator;
 class AcDbBlockTableRecordIterator;
+namespace arx::db {
+struct SymbolTableAccess;
+} // namespace arx::db
 
 class AcDbSymbolTableRecord : public AcDbObject {
     ARX_DECLARE_MEMBERS(AcDbSymbolTableRecord);
@@ -70,12 +73,15 @@ public:
     Acad::ErrorStatus newIterator(AcDbSymbolTableIterator*& iterator, bool atBeginning = true,
                                   bool skipDeleted = true) const;
 
-    // Host internal: the records' ids in order, erased ones included.
+private:
+    // The records' ids in order, for the DXF layer; reached through
+    // arx::db::SymbolTableAccess (db/access.h).
+    friend struct arx::db::SymbolTableAccess;
     const std::vector<AcDbObjectId>& recordIds() const { return m_records; }
-    // Host internal: the class of record this table holds.
+    // The class of record this table holds (add and the database check
+    // records against it).
     virtual AcRxClass* recordClass() const = 0;
 
-private:
     friend class AcDbDatabase;
     friend class AcDbSymbolTableRecord;
     // Takes a loaded record into the table without checks.
@@ -125,10 +131,12 @@ private:
                                                                                                                        \
     public:                                                                                                            \
         TABLE() = default;                                                                                             \
-        AcRxClass* recordClass() const override;                                                                       \
         using AcDbSymbolTable::getAt;                                                                                  \
         Acad::ErrorStatus getAt(const ACHAR* name, RECORD*& record, AcDb::OpenMode mode,                               \
                                 bool openErasedRecord = false) const;                                                  \
+                                                                                                                       \
+    private:                                                                                                           \
+        AcRxClass* recordClass() const override;                                                                       \
     }
 
 // ---- layers ---------------------------------------------------------------
@@ -195,15 +203,17 @@ public:
     bool isLayout() const;
     bool isAnonymous() const;
 
-    // Host internal: the entity ids in order, erased ones included.
-    const std::vector<AcDbObjectId>& entityIds() const { return m_entities; }
-
 protected:
     // A copy has the record's properties but no entities.
     AcDbObject* copyObject() const override;
     AcDbBlockTableRecord(const AcDbBlockTableRecord& other);
 
 private:
+    // The entity ids in order, erased ones included; reached through
+    // arx::db::SymbolTableAccess (db/access.h).
+    friend struct arx::db::SymbolTableAccess;
+    const std::vector<AcDbObjectId>& entityIds() const { return m_entities; }
+
     friend class AcDbDatabase;
     friend class AcDbEntity;
     void attach(AcDbObjectId id) { m_entities.push_back(id); }

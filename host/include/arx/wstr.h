@@ -1,6 +1,6 @@
 // The platform's wide-string helpers that the C library here lacks or spells
 // differently: the wide printf family, case-blind comparison, opening a file by
-// a wide path, UTF-8 conversion and debugger output.
+// a wide path, UTF-8 conversion (WideCharToMultiByte) and debugger output.
 //
 // The wide formats keep the platform's reading: in a wide format "%s" and "%c"
 // take a wide string and a wide character, "%S", "%hs" and "%hc" a narrow
@@ -18,10 +18,6 @@
 #include <string_view>
 
 #include "arx/wintypes.h"
-
-// The whole formatted text.
-std::wstring arxFormatW(const wchar_t* format, ...);
-std::wstring arxVFormatW(const wchar_t* format, std::va_list args);
 
 // Formats into `buffer` of `count` units. When the text and its terminator fit,
 // writes both and answers the text's length; when only the text fits exactly,
@@ -83,16 +79,3 @@ void SetLastError(DWORD error);
 // the person at the screen. When the environment names a file in
 // ARX_DEBUG_LOG, each text is also appended to it as UTF-8.
 void OutputDebugStringW(LPCWSTR text);
-
-namespace arx {
-
-// Everything written with OutputDebugStringW since the start or the last
-// clear, in order.
-const std::wstring& debugLog();
-void clearDebugLog();
-
-// UTF-8 and back, replacing what is not a character with U+FFFD.
-std::string toUtf8(std::wstring_view text);
-std::wstring fromUtf8(std::string_view bytes);
-
-} // namespace arx

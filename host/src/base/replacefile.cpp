@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "arx/wstr.h"
+#include "base/utf8.h"
 
 namespace arx {
 namespace {

@@ -5,7 +5,9 @@
 // are formatted by the C library's narrow snprintf from a rebuilt narrow
 // conversion, since their digits are ASCII anyway; strings and characters are
 // handled here so that the width and precision count wide characters.
+#include "base/wformat.h"
 #include "arx/wstr.h"
+#include "base/utf8.h"
 
 #include <cstdint>
 #include <cstring>

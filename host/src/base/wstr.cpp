@@ -4,6 +4,8 @@
 // The conversions are strict about room: a character is written whole or not
 // at all, and a call whose output does not fit fails as the platform's does.
 #include "arx/wstr.h"
+#include "base/debuglog.h"
+#include "base/utf8.h"
 
 #include "base/textfold.h"
 

@@ -64,7 +64,7 @@ bool placedExtents(const AcDbBlockReference& ref, const AcGeMatrix3d& parent, Ac
         return false;
     AcGeMatrix3d xform = parent * ref.blockTransform();
     bool any = false;
-    for (AcDbObjectId id : block->entityIds()) {
+    for (AcDbObjectId id : arx::db::SymbolTableAccess::entityIds(*block)) {
         AcDbEntity* e = arx::peekAs<AcDbEntity>(id);
         if (e && !e->isErased() && entityExtents(*e, xform, box, depth))
             any = true;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <numbers>
 
-#include "arx/bulge.h"
 #include "entgeom.h"
+#include "geom/bulge.h"
 #include "internal.h"
 
 namespace {

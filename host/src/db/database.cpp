@@ -247,7 +247,7 @@ Acad::ErrorStatus AcDbDatabase::addWithHandle(AcDbObject* obj, const AcDbHandle&
     m_modified = true;
     if (m_handseed <= handle)
         m_handseed = handle + 1;
-    id = AcDbObjectId(slot);
+    id = arx::db::IdAccess::fromStub(slot);
     notifyAppended(obj);
     return Acad::eOk;
 }
@@ -272,7 +272,7 @@ Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool createIfN
         return Acad::eNullHandle;
     auto it = m_impl->stubs.find(handle.value());
     if (it != m_impl->stubs.end()) {
-        id = AcDbObjectId(&it->second);
+        id = arx::db::IdAccess::fromStub(&it->second);
         return Acad::eOk;
     }
     if (!createIfNotFound)
@@ -280,7 +280,7 @@ Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool createIfN
     arx::ObjectStub& stub = m_impl->stubs[handle.value()];
     stub.db = this;
     stub.handle = handle;
-    id = AcDbObjectId(&stub);
+    id = arx::db::IdAccess::fromStub(&stub);
     reserveHandle(handle);
     return Acad::eOk;
 }
@@ -369,7 +369,8 @@ AcDbObjectId addDefaultRecord(AcDbDatabase* db, AcDbObjectId tableId, const ACHA
     Record* rec = new Record;
     rec->setName(name);
     AcDbObjectId newId;
-    db->addObjectWithHandle(rec, db->allocateHandle(), tableId, newId);
+    arx::db::DatabaseAccess::addObjectWithHandle(*db, rec, arx::db::DatabaseAccess::allocateHandle(*db), tableId,
+                                                 newId);
     rec->close();
     return newId;
 }
@@ -415,7 +416,7 @@ std::vector<AcDbObjectId> AcDbDatabase::objectIds(bool includeErased) const
     ids.reserve(m_impl->stubs.size());
     for (const auto& [handle, stub] : m_impl->stubs) {
         if (stub.object && (includeErased || !stub.object->isErased()))
-            ids.push_back(AcDbObjectId(const_cast<arx::ObjectStub*>(&stub)));
+            ids.push_back(arx::db::IdAccess::fromStub(const_cast<arx::ObjectStub*>(&stub)));
     }
     return ids;
 }
@@ -467,15 +468,16 @@ Acad::ErrorStatus AcDbDatabase::checkWriteAccess()
     return hook ? hook(this) : Acad::eOk;
 }
 
-void AcDbDatabase::addObserver(arx::DatabaseObserver* observer)
+void arx::db::DatabaseAccess::addObserver(AcDbDatabase& db, DatabaseObserver* observer)
 {
-    if (observer && std::find(m_impl->observers.begin(), m_impl->observers.end(), observer) == m_impl->observers.end())
-        m_impl->observers.push_back(observer);
+    auto& v = db.m_impl->observers;
+    if (observer && std::find(v.begin(), v.end(), observer) == v.end())
+        v.push_back(observer);
 }
 
-void AcDbDatabase::removeObserver(arx::DatabaseObserver* observer)
+void arx::db::DatabaseAccess::removeObserver(AcDbDatabase& db, DatabaseObserver* observer)
 {
-    auto& v = m_impl->observers;
+    auto& v = db.m_impl->observers;
     v.erase(std::remove(v.begin(), v.end(), observer), v.end());
 }
 

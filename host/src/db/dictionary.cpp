@@ -115,7 +115,7 @@ Acad::ErrorStatus AcDbDictionary::setAt(const ACHAR* key, AcDbObject* newValue, 
         if (es != Acad::eOk)
             return es;
     }
-    arx::forceOwner(newValue, objectId());
+    arx::db::ObjectAccess::forceOwner(newValue, objectId());
 
     // An object is named by one key only: drop any other entry naming it.
     for (auto it = m_entries.begin(); it != m_entries.end();) {
@@ -131,7 +131,7 @@ Acad::ErrorStatus AcDbDictionary::setAt(const ACHAR* key, AcDbObject* newValue, 
             AcDbObject* old = arx::peek(entry.second);
             entry.second = id;
             if (old && !old->isErased())
-                arx::forceErase(old, true);
+                arx::db::ObjectAccess::forceErase(old, true);
         }
     } else {
         m_entries.emplace_back(key, id);
@@ -153,7 +153,7 @@ Acad::ErrorStatus AcDbDictionary::remove(const ACHAR* key, AcDbObjectId& returnI
     returnId = m_entries[static_cast<std::size_t>(i)].second;
     m_entries.erase(m_entries.begin() + i);
     if (AcDbObject* obj = arx::peek(returnId); obj && obj->ownerId() == objectId())
-        arx::forceOwner(obj, AcDbObjectId());
+        arx::db::ObjectAccess::forceOwner(obj, AcDbObjectId());
     return Acad::eOk;
 }
 

@@ -1,10 +1,18 @@
-// Geometry helpers the entity files share: object coordinate systems and how
-// a transform acts on a plane.
+// Geometry helpers the entity files share: object coordinate systems, how a
+// transform acts on a plane, and the width of a text under the text box model.
 #pragma once
+
+#include <string>
 
 #include "arx/ge.h"
 
 namespace arx {
+
+// Width of a single line of text under the text box model: the sum of the
+// characters' advances for the given height and width factor.
+double textWidth(const std::wstring& text, double height, double widthFactor);
+// True for the characters the model counts at full width.
+bool isFullWidthChar(wchar_t c);
 
 // The unit axes of the object coordinate system of a normal.
 inline void planeAxes(const AcGeVector3d& normal, AcGeVector3d& xAxis, AcGeVector3d& yAxis, AcGeVector3d& zAxis)

@@ -11,6 +11,7 @@
 
 #include "arx/database.h"
 #include "base/textfold.h"
+#include "db/access.h"
 
 namespace arx {
 
@@ -20,7 +21,11 @@ struct ObjectStub {
     AcDbObject* object = nullptr;
 };
 
-inline AcDbObject* peek(AcDbObjectId id) { return id.stub() ? id.stub()->object : nullptr; }
+inline AcDbObject* peek(AcDbObjectId id)
+{
+    ObjectStub* stub = db::IdAccess::stub(id);
+    return stub ? stub->object : nullptr;
+}
 
 template <class T>
 T* peekAs(AcDbObjectId id)
@@ -43,12 +48,5 @@ Acad::ErrorStatus setMember(const AcDbObject* object, Member& member, Value&& va
     member = std::forward<Value>(value);
     return Acad::eOk;
 }
-
-// Marks an object erased or not and tells the observers, without the open
-// protocol (a dictionary replacing an entry erases the old object this way).
-void forceErase(AcDbObject* obj, bool erasing);
-
-// Sets the owner of a database object without the open protocol.
-void forceOwner(AcDbObject* obj, AcDbObjectId owner);
 
 } // namespace arx

@@ -32,7 +32,7 @@ AcDbObject::~AcDbObject()
     }
 }
 
-AcDbObjectId AcDbObject::objectId() const { return AcDbObjectId(m_stub); }
+AcDbObjectId AcDbObject::objectId() const { return arx::db::IdAccess::fromStub(m_stub); }
 
 AcDbHandle AcDbObject::handle() const { return m_stub ? m_stub->handle : AcDbHandle(); }
 
@@ -136,7 +136,7 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing)
         return erasing ? Acad::eWasErased : Acad::eWasNotErased;
     if (erasing && isIndispensable(this, m_stub->db))
         return Acad::eCannotBeErasedByCaller;
-    arx::forceErase(this, erasing);
+    arx::db::ObjectAccess::forceErase(this, erasing);
     return Acad::eOk;
 }
 
@@ -155,14 +155,14 @@ Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMo
     obj = nullptr;
     if (id.isNull())
         return Acad::eNullObjectId;
-    AcDbObject* o = id.stub()->object;
+    AcDbObject* o = arx::db::IdAccess::stub(id)->object;
     if (!o)
         return Acad::eUnknownHandle;
     if (o->m_erased && !openErased)
         return Acad::eWasErased;
     if (cls && !o->isKindOf(cls))
         return Acad::eNotThatKindOfClass;
-    AcDbDatabase* db = id.stub()->db;
+    AcDbDatabase* db = arx::db::IdAccess::stub(id)->db;
     switch (mode) {
     case AcDb::kForRead:
         if (o->m_writer)
@@ -208,22 +208,20 @@ Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& entity, AcDbObjectId id, AcDb:
 
 namespace arx {
 
-void forceErase(AcDbObject* obj, bool erasing)
+void db::ObjectAccess::forceErase(AcDbObject* obj, bool erasing)
 {
     obj->m_erased = erasing;
     // As on the platform, an erased object leaves the dictionary that names
     // it; an unerased one does not come back by itself.
     if (erasing) {
         if (AcDbDictionary* owner = arx::peekAs<AcDbDictionary>(obj->ownerId()))
-            owner->dropEntriesNaming(obj->objectId());
+            arx::db::DictionaryAccess::dropEntriesNaming(*owner, obj->objectId());
     }
     if (AcDbDatabase* db = obj->database()) {
         db->m_modified = true;
         db->notifyErased(obj, erasing);
     }
 }
-
-void forceOwner(AcDbObject* obj, AcDbObjectId owner) { obj->m_ownerId = owner; }
 
 const ACHAR* dxfNameOf(const AcDbObject* obj)
 {

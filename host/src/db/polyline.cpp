@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "arx/bulge.h"
 #include "entgeom.h"
+#include "geom/bulge.h"
 #include "internal.h"
 
 ARX_DEFINE_MEMBERS(AcDbPolyline, AcDbCurve, L"LWPOLYLINE")

@@ -145,7 +145,7 @@ Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& id, AcDbSymbolTableRecord* 
     Acad::ErrorStatus es = db->addAcDbObject(id, record);
     if (es != Acad::eOk)
         return es;
-    arx::forceOwner(record, objectId());
+    arx::db::ObjectAccess::forceOwner(record, objectId());
     m_records.push_back(id);
     return Acad::eOk;
 }
@@ -293,7 +293,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
         if (es != Acad::eOk)
             return es;
     }
-    arx::forceOwner(entity, objectId());
+    arx::db::ObjectAccess::forceOwner(entity, objectId());
     m_entities.push_back(id);
     return Acad::eOk;
 }

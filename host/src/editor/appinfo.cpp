@@ -11,6 +11,7 @@
 // Values are UTF-8 and run to the end of the line. Writing replaces the file
 // safely (base/replacefile.h), so a failed write leaves the old file whole.
 #include "arx/module.h"
+#include "arx/wstr.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -25,7 +26,8 @@
 #include "arx/wstr.h"
 #include "base/replacefile.h"
 #include "base/textfold.h"
-#include "editor/internal.h"
+#include "base/utf8.h"
+#include "internal.h"
 
 namespace {
 

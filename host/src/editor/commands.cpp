@@ -6,9 +6,9 @@
 #include <list>
 #include <map>
 
-#include "arx/wstr.h"
-#include "editor/internal.h"
-#include "frontend/seam/frontend.h"
+#include "base/utf8.h"
+#include "internal.h"
+#include "seam/frontend.h"
 #include "win/winsys.h"
 
 const AcRxResourceInstance AcRxResourceInstance::empty;

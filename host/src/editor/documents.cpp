@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "arx/database.h"
-#include "editor/internal.h"
+#include "internal.h"
 
 namespace arx::editor {
 

@@ -2,9 +2,10 @@
 #include "editor/editorsys.h"
 
 #include "arx/database.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
+#include "db/access.h"
 
-#include "arx/dxf.h"
+#include "dxf/dxf.h"
 
 namespace arx::editor {
 
@@ -39,7 +40,7 @@ Acad::ErrorStatus saveDrawing(AcApDocument* doc, const std::wstring& path, std::
         why = error.empty() ? std::wstring(acadErrorStatusText(es)) : error;
         return es;
     }
-    doc->database()->setSaved();
+    arx::db::DatabaseAccess::setSaved(*doc->database());
     setDocumentPath(doc, target);
     print(std::wstring(L"\nSaved ") + doc->docTitle() + L".\n");
     return Acad::eOk;

@@ -8,9 +8,9 @@
 #include <exception>
 #include <filesystem>
 
-#include "arx/wstr.h"
-#include "editor/internal.h"
-#include "frontend/seam/frontend.h"
+#include "base/utf8.h"
+#include "internal.h"
+#include "seam/frontend.h"
 #include "win/winsys.h"
 
 namespace arx::editor {

@@ -7,8 +7,10 @@
 #include "arx/afx.h"
 #include "arx/database.h"
 #include "arx/wstr.h"
-#include "editor/internal.h"
-#include "frontend/seam/frontend.h"
+#include "base/wformat.h"
+#include "db/access.h"
+#include "internal.h"
+#include "seam/frontend.h"
 #include "win/winsys.h"
 
 namespace arx::editor {

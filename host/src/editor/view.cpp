@@ -13,6 +13,7 @@
 #include "arx/database.h"
 #include "arx/docman.h"
 #include "arx/winuser.h"
+#include "db/access.h"
 #include "win/winsys.h"
 
 namespace {
@@ -71,9 +72,9 @@ ViewState initialView(AcDbDatabase* db)
 ViewState& viewOf(AcDbDatabase* db)
 {
     auto& table = views();
-    auto it = table.find(db->serial());
+    auto it = table.find(arx::db::DatabaseAccess::serial(*db));
     if (it == table.end())
-        it = table.emplace(db->serial(), initialView(db)).first;
+        it = table.emplace(arx::db::DatabaseAccess::serial(*db), initialView(db)).first;
     return it->second;
 }
 
@@ -145,7 +146,7 @@ HWND acedGetAcadDwgView()
     AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
     if (db == nullptr)
         return nullptr;
-    HWND& window = viewWindows()[db->serial()];
+    HWND& window = viewWindows()[arx::db::DatabaseAccess::serial(*db)];
     if (window != nullptr && IsWindow(window))
         return window;
     const HINSTANCE instance = arx::win::hostInstance();

@@ -1,5 +1,5 @@
 // Bulge-arc segments and arc extents.
-#include "arx/bulge.h"
+#include "geom/bulge.h"
 
 #include <algorithm>
 #include <numbers>

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "win/internal.h"
+#include "internal.h"
 
 namespace arx::win {
 

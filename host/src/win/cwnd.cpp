@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 
-#include "win/internal.h"
+#include "internal.h"
 
 namespace arx::win {
 
@@ -49,7 +49,7 @@ void setApplicationName(const std::wstring& name) { appName() = name; }
 
 using namespace arx::win;
 
-LRESULT arxRouteToObject(CWnd* object, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT arx::win::CWndAccess::route(CWnd* object, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const LRESULT result = object->WindowProc(message, wParam, lParam);
     if (message == WM_NCDESTROY) {

@@ -1,6 +1,7 @@
 // Files by wide path: rename-over and delete, on the POSIX calls; a
 // write-through rename syncs as a file replacement does (base/replacefile.h).
 #include "arx/fileapi.h"
+#include "base/utf8.h"
 
 #include "base/replacefile.h"
 

@@ -14,7 +14,8 @@
 #include <memory>
 
 #include "arx/wstr.h"
-#include "win/internal.h"
+#include "base/utf8.h"
+#include "internal.h"
 
 namespace arx::win {
 

@@ -79,4 +79,10 @@ void notifyShown(HWND hwnd, bool visible);
 // is bound to it before its first message.
 CWnd*& pendingObject();
 
+// Hands a message of a window bound to its CWnd to the object's WindowProc;
+// after WM_NCDESTROY unbinds the two and calls PostNcDestroy.
+struct CWndAccess {
+    static LRESULT route(CWnd* object, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+};
+
 } // namespace arx::win

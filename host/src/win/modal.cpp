@@ -2,7 +2,7 @@
 // end while posted messages keep being dispatched.
 #include "win/winsys.h"
 
-#include "win/internal.h"
+#include "internal.h"
 
 namespace arx::win {
 

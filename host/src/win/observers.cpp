@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "win/internal.h"
+#include "internal.h"
 
 namespace arx::win {
 

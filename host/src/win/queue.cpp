@@ -9,7 +9,8 @@
 #include <map>
 #include <string>
 
-#include "win/internal.h"
+#include "base/utf8.h"
+#include "internal.h"
 
 namespace arx::win {
 

@@ -9,7 +9,8 @@
 #include <unordered_map>
 
 #include "arx/afx.h"
-#include "win/internal.h"
+#include "base/utf8.h"
+#include "internal.h"
 
 namespace arx::win {
 
@@ -71,7 +72,7 @@ void setWindowObject(HWND hwnd, CWnd* object)
 LRESULT callProc(Window* w, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (w->object != nullptr && w->routeToObject)
-        return arxRouteToObject(w->object, w->handle, message, wParam, lParam);
+        return CWndAccess::route(w->object, w->handle, message, wParam, lParam);
     WNDPROC proc = w->ownProc ? w->proc : w->cls->proc;
     if (proc == nullptr)
         return DefWindowProcW(w->handle, message, wParam, lParam);

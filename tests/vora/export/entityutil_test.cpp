@@ -13,6 +13,7 @@
 #include "arx/view.h"
 #include "editor/editorsys.h"
 #include "fixtures.h"
+#include "support/dbaccess.h"
 #include "support/scriptedfrontend.h"
 #include "win/keyboard.h"
 
@@ -33,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_EQ(db->openObjectCount(), 0) << "a helper left an object open";
+        EXPECT_EQ(arx::test::openObjectCount(*db), 0) << "a helper left an object open";
         acDocManagerPtr()->unlockDocument(doc);
         arx::editor::shutdown();
     }
@@ -287,7 +288,7 @@ TEST_F(Drawing, ZoomLeavesTheViewAloneWhenItCannot)
     EXPECT_EQ(s.height, 100);
     EXPECT_EQ(s.cx, 0);
     EXPECT_EQ(s.cy, 0);
-    EXPECT_EQ(other.openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(other), 0);
 }
 
 TEST(KeyDown, FollowsTheHeldKeys)

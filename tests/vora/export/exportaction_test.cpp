@@ -17,8 +17,8 @@
 
 #include <cjson/cJSON.h>
 
-#include "arx/dxf.h"
 #include "arx/wstr.h"
+#include "dxf/dxf.h"
 #include "fixtures.h"
 #include "store/projectstore.h"
 #include "support/transcript.h"

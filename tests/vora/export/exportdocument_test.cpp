@@ -12,9 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "fixtures.h"
 #include "store/projectstore.h"
+#include "support/dbaccess.h"
 
 namespace fs = std::filesystem;
 using namespace fixture;
@@ -51,7 +52,7 @@ struct Project {
         std::string result = text;
         cJSON_free(text);
         cJSON_Delete(root);
-        EXPECT_EQ(db.openObjectCount(), 0);
+        EXPECT_EQ(arx::test::openObjectCount(db), 0);
         return result;
     }
 };

@@ -10,12 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "arx/winuser.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
 #include "editor/editorsys.h"
 #include "export/exportaction.h"
 #include "fixtures.h"
-#include "frontend/seam/frontend.h"
+#include "seam/frontend.h"
 #include "store/projectstore.h"
+#include "support/dbaccess.h"
 
 namespace fs = std::filesystem;
 using namespace fixture;
@@ -141,7 +142,7 @@ TEST(ExportOutOfMemory, EveryFailedAllocationIsReported)
     }
     cJSON_InitHooks(nullptr);
     EXPECT_GT(failures, 10);
-    EXPECT_EQ(db->openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(*db), 0);
 
     fs::remove_all(folder);
     arx::editor::shutdown();

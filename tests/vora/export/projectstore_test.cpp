@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "arx/dxf.h"
-#include "arx/wstr.h"
+#include "base/utf8.h"
+#include "dxf/dxf.h"
 #include "fixtures.h"
+#include "support/dbaccess.h"
 
 using namespace fixture;
 
@@ -17,7 +18,7 @@ namespace {
 
 class Store : public ::testing::Test {
 protected:
-    void TearDown() override { EXPECT_EQ(db.openObjectCount(), 0) << "an operation left an object open"; }
+    void TearDown() override { EXPECT_EQ(arx::test::openObjectCount(db), 0) << "an operation left an object open"; }
 
     // Opens a store table for read or write; the caller closes it.
     AcDbDataTable* table(const wchar_t* key, AcDb::OpenMode mode = AcDb::kForRead)
@@ -407,7 +408,7 @@ TEST_F(SavedStore, ProjectBoundariesAndBuildingsComeBackWithTheDrawing)
     // An update of the reopened drawing keeps the foreign "city".
     info.code = L"X";
     ASSERT_EQ(writeProjectInfo(back.get(), info), Acad::eOk);
-    EXPECT_EQ(back->openObjectCount(), 0);
+    EXPECT_EQ(arx::test::openObjectCount(*back), 0);
 }
 
 TEST_F(SavedStore, EdgeCasesSurviveTheFile)

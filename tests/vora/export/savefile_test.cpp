@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/seam/frontend.h"
+#include "seam/frontend.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "editor/editorsys.h"
 #include "store/docwritelock.h"
 #include "store/projectstore.h"
+#include "support/dbaccess.h"
 #include "support/scriptedfrontend.h"
 
 namespace {
@@ -25,7 +26,7 @@ protected:
     {
         arx::editor::refuseLocks(Acad::eOk);
         if (db != nullptr) {
-            EXPECT_EQ(db->openObjectCount(), 0);
+            EXPECT_EQ(arx::test::openObjectCount(*db), 0);
         }
         arx::editor::shutdown();
     }

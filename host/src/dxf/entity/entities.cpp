@@ -150,7 +150,7 @@ void saveGeneric(SaveContext& c, const AcDbGenericEntity* g)
     const Schema& s = kinds().generic;
     c.begin(narrow(g->genericDxfName()), s, g);
     c.end(s, g);
-    writeRawRecords(c, g->keptTags().get());
+    writeRawRecords(c, ObjectAccess::keptTags(*g).get());
 }
 
 AcDbEntity* buildLine(LoadContext& c, const Record& r)
@@ -317,7 +317,7 @@ AcDbEntity* buildLwPolyline(LoadContext& c, const Record& r, std::uint64_t& extr
 void saveLwPolyline(SaveContext& c, const AcDbPolyline* p)
 {
     const Schema& s = kinds().lwpolyline;
-    const KeptTags* kept = p->keptTags().get();
+    const KeptTags* kept = ObjectAccess::keptTags(*p).get();
     const std::uint64_t read = kept ? kept->present : 0;
     auto& v = c.begin("LWPOLYLINE", s, p);
     at(v, s, 90).i = p->numVerts();
@@ -458,7 +458,7 @@ void writeMTextContents(SaveContext& c, const std::string& text)
 void saveMText(SaveContext& c, const AcDbMText* m)
 {
     const Schema& s = kinds().mtext;
-    const KeptTags* kept = m->keptTags().get();
+    const KeptTags* kept = ObjectAccess::keptTags(*m).get();
     auto& v = c.begin("MTEXT", s, m);
     set(at(v, s, 10), m->location());
     at(v, s, 40).v[0] = m->textHeight();
@@ -472,10 +472,10 @@ void saveMText(SaveContext& c, const AcDbMText* m)
     std::vector<KeptTag> tags;
     if (kept)
         tags = kept->tags;
-    if (kept && m->isModifiedSinceLoad())
+    if (kept && ObjectAccess::isModifiedSinceLoad(*m))
         std::erase_if(tags, [](const KeptTag& t) { return t.code == 11 || t.code == 21 || t.code == 31; });
     settlePresence(s, v, kept);
-    if (m->isModifiedSinceLoad() && m->rotation() != 0)
+    if (ObjectAccess::isModifiedSinceLoad(*m) && m->rotation() != 0)
         at(v, s, 50).present = true;
     writeAgainst(c.w, s, v, &tags, WriteFlavour{c.r12, kept ? kept->flat : 0},
                  [&](int) { writeMTextContents(c, contents); });
@@ -513,7 +513,7 @@ AcDbEntity* buildInsert(LoadContext& c, const Record& r, std::wstring& blockName
 void saveInsert(SaveContext& c, const AcDbBlockReference* b)
 {
     const Schema& s = kinds().insert;
-    const KeptTags* kept = b->keptTags().get();
+    const KeptTags* kept = ObjectAccess::keptTags(*b).get();
     auto& v = c.begin("INSERT", s, b);
     std::string name = kept ? kept->name : std::string();
     AcDbBlockTableRecord* btr = nullptr;
@@ -528,8 +528,8 @@ void saveInsert(SaveContext& c, const AcDbBlockReference* b)
     at(v, s, 41).v[0] = b->scaleFactors().sx;
     at(v, s, 42).v[0] = b->scaleFactors().sy;
     at(v, s, 43).v[0] = b->scaleFactors().sz;
-    if (kept && kept->reals.size() > kInsertZScale && kept->reals[kInsertZScale] == 0.0 && !b->isModifiedSinceLoad()
-        && b->scaleFactors().sz == 1.0)
+    if (kept && kept->reals.size() > kInsertZScale && kept->reals[kInsertZScale] == 0.0
+        && !ObjectAccess::isModifiedSinceLoad(*b) && b->scaleFactors().sz == 1.0)
         at(v, s, 43).v[0] = 0.0;
     at(v, s, 50).v[0] = SaveContext::degreesOut(b, kInsertRotation, b->rotation());
     set(at(v, s, 210), b->normal());
@@ -598,9 +598,9 @@ void keepSeqend(LoadContext& c, const Record& seqend, AcDbEntity* e, bool is3d, 
     const AcDbHandle handle(sr.handle);
     kept.records.push_back(std::move(sr));
     if (is3d)
-        static_cast<AcDb3dPolyline*>(e)->setSeqendHandle(handle);
+        PolylineAccess::setSeqendHandle(*static_cast<AcDb3dPolyline*>(e), handle);
     else
-        static_cast<AcDb2dPolyline*>(e)->setSeqendHandle(handle);
+        PolylineAccess::setSeqendHandle(*static_cast<AcDb2dPolyline*>(e), handle);
 }
 
 // POLYLINE with its VERTEX records; meshes and polyface meshes are kept.
@@ -671,7 +671,7 @@ void saveOldPolyline(SaveContext& c, const Poly* p, bool is3d)
 {
     const Kinds& k = kinds();
     const Schema& s = is3d ? k.polyline3d : k.polyline2d;
-    const KeptTags* kept = p->keptTags().get();
+    const KeptTags* kept = ObjectAccess::keptTags(*p).get();
     auto& v = c.begin("POLYLINE", s, p);
     std::int64_t flags = (kept ? kept->bits : 0) | (p->isClosed() ? 1 : 0) | (is3d ? 8 : 0);
     v[static_cast<std::size_t>(F(s, 70))].i = flags;
@@ -714,7 +714,7 @@ void saveOldPolyline(SaveContext& c, const Poly* p, bool is3d)
         writeAgainst(c.w, vs, c.values, d.keptTags ? &d.keptTags->tags : nullptr,
                      WriteFlavour{c.r12, d.keptTags ? d.keptTags->flat : 0});
     }
-    saveSeqend(c, p, p->seqendHandle(), kept);
+    saveSeqend(c, p, PolylineAccess::seqendHandle(*p), kept);
 }
 
 } // namespace

@@ -40,11 +40,11 @@ void loadHeaderVariable(LoadContext& c, const Record& r)
             version = "AC1032";
         if (version != first)
             c.warn(DxfWarningCode::UnknownVersion, r.where, {first, version});
-        c.db->setDxfVersion(wide(version));
+        DatabaseAccess::setDxfVersion(*c.db, wide(version));
         c.r12 = version <= "AC1009";
     } else if (name == "$DWGCODEPAGE") {
         auto codec = TextCodec::forCodePage(first);
-        c.db->setCodePage(wide(codec ? codec->name() : first));
+        DatabaseAccess::setCodePage(*c.db, wide(codec ? codec->name() : first));
     } else if (name == "$HANDSEED") {
         std::uint64_t h = 0;
         if (parseHandle(first, h)) {
@@ -85,7 +85,7 @@ void saveHeader(SaveContext& c)
         clayer = narrow(layer->getName());
         layer->close();
     }
-    auto codec = TextCodec::forCodePage(narrow(c.db->codePage()));
+    auto codec = TextCodec::forCodePage(narrow(DatabaseAccess::codePage(*c.db)));
     const std::string codePage = codec && !codec->isUtf8() ? codec->name() : "ANSI_1252";
     auto point = [&](const AcGePoint3d& p) { c.w.point(10, p.x, p.y, p.z); };
     // Writes a variable the database holds; false for the others.
@@ -117,7 +117,7 @@ void saveHeader(SaveContext& c)
     static const char* const kOwn[] = {"$ACADVER", "$DWGCODEPAGE", "$HANDSEED", "$EXTMIN",
                                        "$EXTMAX",  "$TILEMODE",    "$CLAYER"};
     std::vector<std::string> written;
-    const auto* doc = dynamic_cast<const KeptDocument*>(c.db->keptHeader().get());
+    const auto* doc = dynamic_cast<const KeptDocument*>(DatabaseAccess::keptHeader(*c.db).get());
     if (doc && !doc->fresh) {
         // A reader decodes what comes before $ACADVER and $DWGCODEPAGE in a
         // code page it can only guess: texts there go out as ASCII, any other

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "arx/dxf/tags.h"
+#include "dxf/tags.h"
 
 namespace arx {
 

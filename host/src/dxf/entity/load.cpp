@@ -10,12 +10,28 @@
 #include <fstream>
 #include <unordered_set>
 
-#include "arx/dxf.h"
 #include "base/textfold.h"
+#include "dxf/dxf.h"
 #include "loadsave.h"
 
 namespace arx {
 namespace {
+
+// The status a failed read answers, by the sort of its error.
+Acad::ErrorStatus statusOf(DxfErrorCode code) noexcept
+{
+    switch (dxf::dxfErrorKind(code)) {
+    case DxfErrorKind::None: return Acad::eOk;
+    case DxfErrorKind::FileNotFound: return Acad::eFileNotFound;
+    case DxfErrorKind::FileAccess: return Acad::eFileAccessErr;
+    case DxfErrorKind::BadOption: return Acad::eInvalidInput;
+    case DxfErrorKind::BadGroupCode: return Acad::eInvalidDxfCode;
+    case DxfErrorKind::BadValue: return Acad::eInvalidFieldValue;
+    case DxfErrorKind::EndOfFile: return Acad::eEndOfFile;
+    case DxfErrorKind::BadSequence: return Acad::eBadDxfSequence;
+    }
+    return Acad::eBadDxfSequence;
+}
 
 using namespace arx::dxf;
 
@@ -98,7 +114,7 @@ void resolveInserts(LoadContext& c)
             ref->setBlockTableRecord(found->second);
             const AcDbObjectId owner = ref->ownerId();
             ref->close();
-            edges[owner.stub()].push_back({k, found->second});
+            edges[IdAccess::stub(owner)].push_back({k, found->second});
         }
     }
     // Depth-first over blocks; an edge back to a block on the path closes a cycle.
@@ -122,7 +138,7 @@ void resolveInserts(LoadContext& c)
                 continue;
             }
             auto [k, target] = it->second[f.next++];
-            const void* t = target.stub();
+            const void* t = IdAccess::stub(target);
             if (state[t] == 1) {
                 auto& p = c.inserts[k];
                 c.warn(DxfWarningCode::BlockInsideItself, p.where,
@@ -142,7 +158,7 @@ void resolveInserts(LoadContext& c)
 
 void finish(LoadContext& c)
 {
-    c.db->addMissingDefaults();
+    DatabaseAccess::addMissingDefaults(*c.db);
     resolveInserts(c);
     if (!c.doc->name.empty()) {
         AcDbLayerTable* lt = nullptr;
@@ -165,16 +181,16 @@ void finish(LoadContext& c)
             c.warn(DxfWarningCode::PointerDangling, where, {formatHandle(id.handle().value())}, id.handle().value());
     // An object still open was never closed by add(): then all are looked at.
     std::vector<AcDbObjectId> all;
-    if (c.db->openObjectCount() > 0)
-        all = c.db->objectIds(true);
+    if (DatabaseAccess::openObjectCount(*c.db) > 0)
+        all = DatabaseAccess::objectIds(*c.db, true);
     for (AcDbObjectId id : all.empty() ? c.changes.ids : all) {
         AcDbObject* o = nullptr;
         if (acdbOpenObject(o, id, AcDb::kForNotify, true) == Acad::eOk) {
             o->close();
-            o->setModifiedSinceLoad(false);
+            ObjectAccess::setModifiedSinceLoad(*o, false);
         }
     }
-    c.db->setSaved();
+    DatabaseAccess::setSaved(*c.db);
 }
 
 // A file mapped into memory for reading. The pages read are handed back
@@ -234,7 +250,7 @@ DxfReadResult failure(DxfErrorCode code, MessageArgs args = {})
 {
     DxfReadResult res;
     res.errorCode = code;
-    res.status = dxfErrorStatus(code);
+    res.status = statusOf(code);
     res.errorText = dxf::wide(dxfMessage(code, args));
     return res;
 }
@@ -294,7 +310,7 @@ private:
             // A file without $ACADVER is read as R12, as other readers do.
             m_sawVersion = true;
             m_c.r12 = true;
-            m_c.db->setDxfVersion(L"AC1009");
+            DatabaseAccess::setDxfVersion(*m_c.db, L"AC1009");
         }
         if (!isKnownSection(m_section))
             m_c.doc->unknownSections.push_back({m_section, {}});
@@ -376,7 +392,7 @@ DxfReadResult readDrawing(std::string_view bytes, const DxfReadOptions& options,
     if (!DrawingReader(c, sr, file).readAll()) {
         const DxfError& e = *sr.error();
         res.errorCode = e.code;
-        res.status = dxfErrorStatus(e.code);
+        res.status = statusOf(e.code);
         res.errorText = dxf::wide(e.text());
         res.errorWhere = e.where;
         res.binary = e.binary;
@@ -393,8 +409,8 @@ DxfReadResult readDrawing(std::string_view bytes, const DxfReadOptions& options,
     // The user named the code page because the file's own is wrong: saving
     // writes the named one.
     if (!options.codePage.empty())
-        db->setCodePage(dxf::wide(tags.codec().name()));
-    db->setKeptHeader(doc);
+        DatabaseAccess::setCodePage(*db, dxf::wide(tags.codec().name()));
+    DatabaseAccess::setKeptHeader(*db, doc);
     finish(c);
     res.warnings = inFileOrder(sr.warnings(), c.warnings);
     res.database = std::move(db);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <typeinfo>
 
-#include "arx/wstr.h"
+#include "base/utf8.h"
 
 namespace arx::dxf {
 
@@ -63,8 +63,8 @@ void LoadContext::noteDegrees(std::size_t slot, double degrees)
 
 double SaveContext::degreesOut(const AcDbObject* obj, std::size_t slot, double radians)
 {
-    const KeptTags* k = obj->keptTags().get();
-    if (k && slot < k->reals.size() && !std::isnan(k->reals[slot]) && !obj->isModifiedSinceLoad()
+    const KeptTags* k = ObjectAccess::keptTags(*obj).get();
+    if (k && slot < k->reals.size() && !std::isnan(k->reals[slot]) && !ObjectAccess::isModifiedSinceLoad(*obj)
         && std::fabs(std::remainder(radiansOf(k->reals[slot]) - radians, 2.0 * 3.14159265358979323846)) < 1e-12)
         return k->reals[slot];
     return degreesFor(radians);
@@ -151,13 +151,13 @@ AcDbObjectId LoadContext::add(AcDbObject* obj, int handleField, AcDbObjectId own
     }
     if (kept && AcDbEntity::cast(obj))
         kept = shared(std::move(kept));
-    obj->setKeptTags(kept);
+    ObjectAccess::setKeptTags(*obj, kept);
     AcDbObjectId id;
-    Acad::ErrorStatus es = db->addObjectWithHandle(obj, AcDbHandle(h), owner, id);
+    Acad::ErrorStatus es = DatabaseAccess::addObjectWithHandle(*db, obj, AcDbHandle(h), owner, id);
     if (es == Acad::eHandleExists) {
         const std::uint64_t again = freshHandle();
         warn(DxfWarningCode::HandleTaken, record.where, {type, formatHandle(h), formatHandle(again)}, again);
-        es = db->addObjectWithHandle(obj, AcDbHandle(again), owner, id);
+        es = DatabaseAccess::addObjectWithHandle(*db, obj, AcDbHandle(again), owner, id);
     }
     if (es != Acad::eOk) {
         warn(DxfWarningCode::ObjectRefused, record.where, {type, narrow(acadErrorStatusText(es))});
@@ -167,7 +167,7 @@ AcDbObjectId LoadContext::add(AcDbObject* obj, int handleField, AcDbObjectId own
     changes.adding = true;
     obj->close();
     changes.adding = false;
-    obj->setModifiedSinceLoad(false);
+    ObjectAccess::setModifiedSinceLoad(*obj, false);
     return id;
 }
 
@@ -179,17 +179,17 @@ std::uint64_t LoadContext::reserve(std::string_view hex, std::uint64_t where, st
         if (!r12)
             warn(DxfWarningCode::NoValidHandle, where, {type, formatHandle(h)}, h);
     }
-    db->reserveHandle(AcDbHandle(h));
+    DatabaseAccess::reserveHandle(*db, AcDbHandle(h));
     return h;
 }
 
 std::uint64_t SaveContext::partHandle(const AcDbObject* owner, std::uint32_t part)
 {
     if (!doc)
-        return db->allocateHandle().value();
+        return DatabaseAccess::allocateHandle(*db).value();
     std::uint64_t& h = doc->partHandles[{owner->handle().value(), part}];
     if (h == 0)
-        h = db->allocateHandle().value();
+        h = DatabaseAccess::allocateHandle(*db).value();
     return h;
 }
 
@@ -223,7 +223,7 @@ std::vector<Value>& SaveContext::begin(std::string_view type, const Schema& sche
 
 void SaveContext::end(const Schema& schema, const AcDbObject* obj, const CustomWrite& onCustom)
 {
-    endWith(schema, obj->keptTags().get(), onCustom);
+    endWith(schema, ObjectAccess::keptTags(*obj).get(), onCustom);
 }
 
 void SaveContext::endWith(const Schema& schema, const KeptTags* kept, const CustomWrite& onCustom)

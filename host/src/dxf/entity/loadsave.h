@@ -11,9 +11,20 @@
 #include <vector>
 
 #include "arx/db.h"
-#include "arx/dxf/structure.h"
+#include "db/access.h"
+#include "dxf/structure.h"
 #include "kept.h"
 #include "schema.h"
+
+namespace arx {
+// The database's host-only calls, by their short names in the DXF layer.
+using db::DatabaseAccess;
+using db::DictionaryAccess;
+using db::IdAccess;
+using db::ObjectAccess;
+using db::PolylineAccess;
+using db::SymbolTableAccess;
+} // namespace arx
 
 namespace arx::dxf {
 
@@ -25,9 +36,9 @@ class LoadContext {
 public:
     LoadContext(AcDbDatabase* db, KeptDocument* doc, TagReader& tags) : db(db), doc(doc), tags(tags)
     {
-        db->addObserver(&changes);
+        DatabaseAccess::addObserver(*db, &changes);
     }
-    ~LoadContext() { db->removeObserver(&changes); }
+    ~LoadContext() { DatabaseAccess::removeObserver(*db, &changes); }
     LoadContext(const LoadContext&) = delete;
     LoadContext& operator=(const LoadContext&) = delete;
 

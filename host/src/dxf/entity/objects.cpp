@@ -175,7 +175,7 @@ AcDbObjectId loadGeneric(LoadContext& c, const Record& r)
 // Null for an object that was read: its own tags say what it had.
 std::shared_ptr<KeptTags> newObjectTags(const AcDbObject* obj, const Schema& s, bool dictionary)
 {
-    if (obj->keptTags())
+    if (ObjectAccess::keptTags(*obj))
         return nullptr;
     auto k = std::make_shared<KeptTags>();
     const AcDbObjectId owner = obj->ownerId();
@@ -220,7 +220,7 @@ AcDbObjectId loadObject(LoadContext& c, const Record& r)
                 c.warn(DxfWarningCode::EntryNamesNothing, t.where, {key});
                 return;
             }
-            if (d->setAtId(wide(key).c_str(), id) != Acad::eOk)
+            if (DictionaryAccess::setAtId(*d, wide(key).c_str(), id) != Acad::eOk)
                 c.warn(DxfWarningCode::EntryRefused, t.where, {key}, id.handle().value());
             else
                 c.entriesToCheck.push_back({id, t.where, key});
@@ -296,13 +296,13 @@ void saveObject(SaveContext& c, const AcDbObject* obj)
     }
     if (const auto* d = AcDbDictionary::cast(obj)) {
         const Schema& s = sc.dictionary;
-        const KeptTags* kept = obj->keptTags().get();
+        const KeptTags* kept = ObjectAccess::keptTags(*obj).get();
         auto& v = c.begin("DICTIONARY", s, obj);
         v[static_cast<std::size_t>(s.first(280))].i = d->isTreatElementsAsHard() ? 1 : 0;
         const int code = (d->isTreatElementsAsHard() || (kept && (kept->present & kHardEntriesRead))) ? 360 : 350;
         const auto fresh = newObjectTags(obj, s, true);
         c.endWith(s, fresh ? fresh.get() : kept, [&](int) {
-            for (const auto& [key, id] : d->entries()) {
+            for (const auto& [key, id] : DictionaryAccess::entries(*d)) {
                 if (id.isNull() || id.isErased() || !id.isValid())
                     continue;
                 c.w.string(3, narrow(key));
@@ -313,7 +313,7 @@ void saveObject(SaveContext& c, const AcDbObject* obj)
     }
     if (const auto* t = AcDbDataTable::cast(obj)) {
         const Schema& s = sc.datatable;
-        const KeptTags* kept = obj->keptTags().get();
+        const KeptTags* kept = ObjectAccess::keptTags(*obj).get();
         c.begin("DATATABLE", s, obj);
         const auto fresh = newObjectTags(obj, s, false);
         c.endWith(s, fresh ? fresh.get() : kept, [&](int) {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "arx/dxf.h"
 #include "base/replacefile.h"
+#include "dxf/dxf.h"
 #include "loadsave.h"
 
 namespace arx {
@@ -33,7 +33,7 @@ void writeEntities(SaveContext& c, AcDbObjectId space)
     AcDbBlockTableRecord* btr = nullptr;
     if (space.isNull() || acdbOpenObject(btr, space, AcDb::kForRead) != Acad::eOk)
         return;
-    const std::vector<AcDbObjectId> ids = btr->entityIds();
+    const std::vector<AcDbObjectId> ids = SymbolTableAccess::entityIds(*btr);
     btr->close();
     for (AcDbObjectId id : ids) {
         if (id.isErased())
@@ -54,7 +54,7 @@ std::unordered_map<const void*, bool> reachable(AcDbDatabase* db)
 {
     std::unordered_map<const void*, bool> in;
     std::vector<std::pair<AcDbObjectId, AcDbObjectId>> objects; // id, owner
-    for (AcDbObjectId id : db->objectIds(false)) {
+    for (AcDbObjectId id : DatabaseAccess::objectIds(*db, false)) {
         AcDbObject* o = nullptr;
         if (acdbOpenObject(o, id, AcDb::kForRead) != Acad::eOk)
             continue;
@@ -63,7 +63,7 @@ std::unordered_map<const void*, bool> reachable(AcDbDatabase* db)
         o->close();
     }
     std::vector<AcDbObjectId> todo{db->namedObjectsDictionaryId()};
-    in[todo.front().stub()] = true;
+    in[IdAccess::stub(todo.front())] = true;
     std::unordered_map<const void*, std::vector<AcDbObjectId>> owned;
     for (auto& [id, owner] : objects) {
         if (owner.isNull()) {
@@ -71,9 +71,9 @@ std::unordered_map<const void*, bool> reachable(AcDbDatabase* db)
             // object that lost its owner since (a removed store) is left out.
             AcDbObject* o = nullptr;
             if (acdbOpenObject(o, id, AcDb::kForRead) == Acad::eOk) {
-                const KeptTags* k = o->keptTags().get();
-                if (k && (k->present & kOwnerAbsent) && !in[id.stub()]) {
-                    in[id.stub()] = true;
+                const KeptTags* k = ObjectAccess::keptTags(*o).get();
+                if (k && (k->present & kOwnerAbsent) && !in[IdAccess::stub(id)]) {
+                    in[IdAccess::stub(id)] = true;
                     todo.push_back(id);
                 }
                 o->close();
@@ -86,26 +86,26 @@ std::unordered_map<const void*, bool> reachable(AcDbDatabase* db)
             && (cls->isDerivedFrom(AcDbDictionary::desc()) || cls->isDerivedFrom(AcDbDataTable::desc())
                 || cls->isDerivedFrom(AcDbGenericObject::desc()));
         if (!ownerIsObject && owner.isValid() && !owner.isErased()) {
-            if (!in[id.stub()])
+            if (!in[IdAccess::stub(id)])
                 todo.push_back(id);
-            in[id.stub()] = true;
+            in[IdAccess::stub(id)] = true;
         } else {
-            owned[owner.stub()].push_back(id);
+            owned[IdAccess::stub(owner)].push_back(id);
         }
     }
     while (!todo.empty()) {
         AcDbObjectId id = todo.back();
         todo.pop_back();
-        for (AcDbObjectId child : owned[id.stub()])
-            if (!in[child.stub()]) {
-                in[child.stub()] = true;
+        for (AcDbObjectId child : owned[IdAccess::stub(id)])
+            if (!in[IdAccess::stub(child)]) {
+                in[IdAccess::stub(child)] = true;
                 todo.push_back(child);
             }
         AcDbDictionary* d = nullptr;
         if (acdbOpenObject(d, id, AcDb::kForRead) == Acad::eOk) {
-            for (const auto& [key, entry] : d->entries())
-                if (!entry.isNull() && entry.isValid() && !entry.isErased() && !in[entry.stub()]) {
-                    in[entry.stub()] = true;
+            for (const auto& [key, entry] : DictionaryAccess::entries(*d))
+                if (!entry.isNull() && entry.isValid() && !entry.isErased() && !in[IdAccess::stub(entry)]) {
+                    in[IdAccess::stub(entry)] = true;
                     todo.push_back(entry);
                 }
             d->close();
@@ -121,15 +121,15 @@ void writeObjects(SaveContext& c, const KeptDocument* doc)
     auto reach = reachable(c.db);
     std::unordered_map<const void*, bool> written;
     auto write = [&](AcDbObjectId id) {
-        if (id.isNull() || written.count(id.stub()) || id.isErased())
+        if (id.isNull() || written.count(IdAccess::stub(id)) || id.isErased())
             return;
         AcDbObject* o = nullptr;
         if (acdbOpenObject(o, id, AcDb::kForRead) != Acad::eOk)
             return;
         const bool object = isObjectKind(o);
         if (object)
-            written[id.stub()] = true;
-        if (object && reach[id.stub()])
+            written[IdAccess::stub(id)] = true;
+        if (object && reach[IdAccess::stub(id)])
             saveObject(c, o);
         o->close();
     };
@@ -140,14 +140,14 @@ void writeObjects(SaveContext& c, const KeptDocument* doc)
             if (c.db->getAcDbObjectId(id, false, AcDbHandle(h)) == Acad::eOk)
                 write(id);
         }
-    for (AcDbObjectId id : c.db->objectIds(false))
+    for (AcDbObjectId id : DatabaseAccess::objectIds(*c.db, false))
         write(id);
     c.w.string(0, "ENDSEC");
 }
 
 bool hasDataTables(AcDbDatabase* db)
 {
-    for (AcDbObjectId id : db->objectIds(false)) {
+    for (AcDbObjectId id : DatabaseAccess::objectIds(*db, false)) {
         AcRxClass* cls = id.objectClass();
         if (cls && cls->isDerivedFrom(AcDbDataTable::desc()))
             return true;
@@ -193,7 +193,7 @@ Acad::ErrorStatus writeDxfBytes(AcDbDatabase* db, std::string& out, const DxfWri
     };
     if (!db)
         return fail(Acad::eNoDatabase, L"no drawing to write");
-    std::string version = narrow(options.version.empty() ? db->dxfVersion() : options.version);
+    std::string version = narrow(options.version.empty() ? DatabaseAccess::dxfVersion(*db) : options.version);
     if (version.empty())
         version = "AC1032";
     if (!validVersion(version))
@@ -208,19 +208,19 @@ Acad::ErrorStatus writeDxfBytes(AcDbDatabase* db, std::string& out, const DxfWri
             nod->close();
         }
     }
-    auto* doc = dynamic_cast<KeptDocument*>(db->keptHeader().get());
+    auto* doc = dynamic_cast<KeptDocument*>(DatabaseAccess::keptHeader(*db).get());
     if (!doc) {
         // A new drawing: the handles the writer gives are kept for the next save.
         auto made = std::make_shared<KeptDocument>();
         made->fresh = true;
         doc = made.get();
-        db->setKeptHeader(made);
+        DatabaseAccess::setKeptHeader(*db, made);
     }
     const bool binary = options.binary == -1 ? (doc && doc->binary) : options.binary == 1;
     std::optional<TextCodec> codec;
     // Before AC1021 texts are in a code page; UTF-8 is none of them.
     if (version < "AC1021")
-        codec = TextCodec::forCodePage(narrow(db->codePage()));
+        codec = TextCodec::forCodePage(narrow(DatabaseAccess::codePage(*db)));
     if (codec && codec->isUtf8())
         codec.reset();
     if (!codec)
@@ -360,7 +360,7 @@ Acad::ErrorStatus saveDxfFile(AcDbDatabase* db, const std::filesystem::path& pat
                          + r.reasonText() + L")";
         break;
     }
-    db->setSaved();
+    DatabaseAccess::setSaved(*db);
     return Acad::eOk;
 }
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "arx/dxf/structure.h"
+#include "dxf/structure.h"
 #include "kept.h"
 
 namespace arx::dxf {

@@ -276,7 +276,7 @@ std::shared_ptr<KeptTags> readLayer(LoadContext& c, const Schema& s, AcDbLayerTa
 
 void writeLayer(std::vector<Value>& v, const Schema& s, const AcDbLayerTableRecord* l)
 {
-    const KeptTags* kept = l->keptTags().get();
+    const KeptTags* kept = ObjectAccess::keptTags(*l).get();
     at(v, s, 70).i = (kept ? kept->bits : 0) | (l->isFrozen() ? 1 : 0) | (l->isLocked() ? 4 : 0);
     at(v, s, 62).i = l->isOff() ? -static_cast<int>(l->colorIndex()) : l->colorIndex();
     at(v, s, 6).s = narrow(l->linetypeName());
@@ -318,7 +318,7 @@ std::shared_ptr<KeptTags> readVport(LoadContext& c, const Schema& s, AcDbViewpor
 
 void writeVport(std::vector<Value>& v, const Schema& s, const AcDbViewportTableRecord* p)
 {
-    const KeptTags* kept = p->keptTags().get();
+    const KeptTags* kept = ObjectAccess::keptTags(*p).get();
     at(v, s, 10).v = {p->lowerLeftCorner().x, p->lowerLeftCorner().y, 0};
     at(v, s, 11).v = {p->upperRightCorner().x, p->upperRightCorner().y, 0};
     at(v, s, 12).v = {p->centerPoint().x, p->centerPoint().y, 0};
@@ -328,7 +328,7 @@ void writeVport(std::vector<Value>& v, const Schema& s, const AcDbViewportTableR
     at(v, s, 41).v[0] = p->height() > 0 ? p->width() / p->height() : 1.0;
     at(v, s, 42).v[0] = p->lensLength();
     at(v, s, 51).v[0] = degreesFor(p->viewTwist());
-    if (kept && kept->reals.size() == kVportReals && !p->isModifiedSinceLoad()) {
+    if (kept && kept->reals.size() == kVportReals && !ObjectAccess::isModifiedSinceLoad(*p)) {
         const auto& r = kept->reals;
         at(v, s, 41).v[0] = r[kVportAspect];
         at(v, s, 16).v = {r[kVportDirection], r[kVportDirection + 1], r[kVportDirection + 2]};
@@ -361,7 +361,7 @@ std::shared_ptr<KeptTags> readView(LoadContext& c, const Schema& s, AcDbViewTabl
 
 void writeView(std::vector<Value>& v, const Schema& s, const AcDbViewTableRecord* p)
 {
-    const KeptTags* kept = p->keptTags().get();
+    const KeptTags* kept = ObjectAccess::keptTags(*p).get();
     at(v, s, 70).i = (kept ? kept->bits : 0) | (p->isPaperspaceView() ? 1 : 0);
     at(v, s, 40).v[0] = p->height();
     at(v, s, 10).v = {p->centerPoint().x, p->centerPoint().y, 0};
@@ -474,15 +474,15 @@ AcDbObjectId loadBlockBegin(LoadContext& c, const Record& record)
     if (acdbOpenObject(btr, id, AcDb::kForWrite) != Acad::eOk)
         return AcDbObjectId::kNull;
     btr->setOrigin(origin);
-    auto kept = btr->keptTags();
+    auto kept = ObjectAccess::keptTags(*btr);
     if (!kept) {
         kept = std::make_shared<KeptTags>();
-        btr->setKeptTags(kept);
+        ObjectAccess::setKeptTags(*btr, kept);
     }
     std::erase_if(kept->records, [](const KeptRecord& r) { return r.type == "BLOCK" || r.type == "ENDBLK"; });
     kept->records.push_back(std::move(begin));
     btr->close();
-    btr->setModifiedSinceLoad(false);
+    ObjectAccess::setModifiedSinceLoad(*btr, false);
     return id;
 }
 
@@ -502,10 +502,10 @@ void loadBlockEnd(LoadContext& c, const Record& record)
         c.warn(DxfWarningCode::EndblkWithoutBlock, record.where, {}, end.handle);
         return;
     }
-    if (btr->keptTags())
-        btr->keptTags()->records.push_back(std::move(end));
+    if (ObjectAccess::keptTags(*btr))
+        ObjectAccess::keptTags(*btr)->records.push_back(std::move(end));
     btr->close();
-    btr->setModifiedSinceLoad(false);
+    ObjectAccess::setModifiedSinceLoad(*btr, false);
 }
 
 // ---- writing --------------------------------------------------------------
@@ -534,17 +534,18 @@ void saveTable(SaveContext& c, const TableInfo& info)
         return;
     std::vector<const AcDbSymbolTableRecord*> open;
     std::vector<AcDbObjectId> ids;
-    for (AcDbObjectId id : table->recordIds())
+    for (AcDbObjectId id : SymbolTableAccess::recordIds(*table))
         if (!id.isErased())
             ids.push_back(id);
     const Schema& s = schemas().head;
     auto& v = c.begin("TABLE", s, table);
     v[kTableName].s = info.name;
     v[kTableOwner].s = "0";
-    const KeptTags* kept = table->keptTags().get();
+    const KeptTags* kept = ObjectAccess::keptTags(*table).get();
     const std::int64_t count = static_cast<std::int64_t>(ids.size());
-    v[kTableMaxEntries].i =
-        kept && !table->isModifiedSinceLoad() ? kept->bits : std::max<std::int64_t>(kept ? kept->bits : 0, count);
+    v[kTableMaxEntries].i = kept && !ObjectAccess::isModifiedSinceLoad(*table)
+                                ? kept->bits
+                                : std::max<std::int64_t>(kept ? kept->bits : 0, count);
     c.end(s, table);
     for (AcDbObjectId id : ids) {
         AcDbSymbolTableRecord* rec = nullptr;
@@ -573,7 +574,7 @@ void saveTables(SaveContext& c)
     saveTable<AcDbDimStyleTable>(c, infoOf(Table::Dimstyle));
     if (!c.r12)
         saveTable<AcDbBlockTable>(c, infoOf(Table::BlockRecord));
-    if (auto* doc = dynamic_cast<KeptDocument*>(c.db->keptHeader().get()))
+    if (auto* doc = dynamic_cast<KeptDocument*>(DatabaseAccess::keptHeader(*c.db).get()))
         for (const auto& t : doc->unknownTables) {
             for (const auto& r : t.records)
                 c.raw(r);
@@ -588,7 +589,7 @@ namespace {
 // for a block made since.
 const KeptRecord* keptPart(const AcDbBlockTableRecord* btr, std::string_view type)
 {
-    const KeptTags* kept = btr->keptTags().get();
+    const KeptTags* kept = ObjectAccess::keptTags(*btr).get();
     const KeptRecord* found = nullptr;
     if (kept)
         for (const auto& r : kept->records)
@@ -651,7 +652,7 @@ void saveBlock(SaveContext& c, const AcDbBlockTableRecord* btr)
     }
     saveBlockBegin(c, btr, name);
     if (!model && !paper) {
-        for (AcDbObjectId eid : btr->entityIds()) {
+        for (AcDbObjectId eid : SymbolTableAccess::entityIds(*btr)) {
             if (eid.isErased())
                 continue;
             AcDbEntity* e = nullptr;
@@ -672,7 +673,7 @@ void saveBlocks(SaveContext& c)
     c.w.string(2, "BLOCKS");
     AcDbBlockTable* table = nullptr;
     if (c.db->getSymbolTable(table, AcDb::kForRead) == Acad::eOk) {
-        std::vector<AcDbObjectId> ids = table->recordIds();
+        std::vector<AcDbObjectId> ids = SymbolTableAccess::recordIds(*table);
         table->close();
         // R12 has no block records: a reader makes the two spaces first and the
         // other blocks in the order of BLOCKS, so the spaces go first there.
@@ -707,7 +708,8 @@ void addMissingSpaces(LoadContext& c)
             continue;
         AcDbObject* t = newTable(kind);
         AcDbObjectId id;
-        if (c.db->addObjectWithHandle(t, AcDbHandle(c.freshHandle()), AcDbObjectId::kNull, id) == Acad::eOk)
+        if (DatabaseAccess::addObjectWithHandle(*c.db, t, AcDbHandle(c.freshHandle()), AcDbObjectId::kNull, id)
+            == Acad::eOk)
             t->close();
         else
             delete t;
@@ -721,7 +723,7 @@ void addMissingSpaces(LoadContext& c)
         }
         AcDbObjectId id;
         if (has || r->setName(name) != Acad::eOk
-            || c.db->addObjectWithHandle(r, AcDbHandle(c.freshHandle()), table, id) != Acad::eOk) {
+            || DatabaseAccess::addObjectWithHandle(*c.db, r, AcDbHandle(c.freshHandle()), table, id) != Acad::eOk) {
             delete r;
             return;
         }

@@ -1,5 +1,5 @@
 // StructureReader: sections, header variables, tables and records from tags.
-#include "arx/dxf/structure.h"
+#include "dxf/structure.h"
 
 #include <charconv>
 

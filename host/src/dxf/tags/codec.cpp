@@ -1,6 +1,6 @@
 // Code pages of DXF files: $DWGCODEPAGE names mapped to iconv, UTF-8 checks,
 // and the \U+XXXX / \M+NXXXX escapes.
-#include "arx/dxf/tags.h"
+#include "dxf/tags.h"
 
 #include <iconv.h>
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "arx/dxf/tags.h"
+#include "dxf/tags.h"
 
 namespace arx::dxf {
 namespace codetypes {

@@ -1,7 +1,7 @@
-// The one table of DXF reading problems: each error code with the status a
-// read answers and its message, each repair warning with its message. A
+// The one table of DXF reading problems: each error code with its kind (the
+// entity layer turns a kind into the status a read answers) and its message, each repair warning with its message. A
 // message's {} are filled with its arguments in order.
-#include "arx/dxf/tags.h"
+#include "dxf/tags.h"
 
 #include <array>
 #include <cstddef>
@@ -11,32 +11,32 @@ namespace {
 
 struct ErrorEntry {
     DxfErrorCode code;
-    Acad::ErrorStatus status;
+    DxfErrorKind kind;
     std::string_view text;
 };
 
 constexpr ErrorEntry kErrors[] = {
-    {DxfErrorCode::None, Acad::eOk, ""},
-    {DxfErrorCode::NoSuchFile, Acad::eFileNotFound, "no such file: '{}'"},
-    {DxfErrorCode::CannotRead, Acad::eFileAccessErr, "cannot read '{}'"},
-    {DxfErrorCode::IsAFolder, Acad::eFileAccessErr, "'{}' is a folder, not a drawing"},
-    {DxfErrorCode::UnknownCodePageOption, Acad::eInvalidInput, "unknown code page '{}'"},
-    {DxfErrorCode::GroupCodeExpected, Acad::eInvalidDxfCode, "group code expected, found '{}'"},
-    {DxfErrorCode::InvalidGroupCode, Acad::eInvalidDxfCode, "invalid group code {}"},
-    {DxfErrorCode::ValueMissing, Acad::eEndOfFile, "unexpected end of file: group code {} has no value"},
-    {DxfErrorCode::CutInBinaryTag, Acad::eEndOfFile, "unexpected end of file in a binary tag"},
-    {DxfErrorCode::CutInString, Acad::eEndOfFile, "unexpected end of file in a string value"},
-    {DxfErrorCode::NotANumber, Acad::eInvalidFieldValue, "value '{}' of group code {} is not a number or out of range"},
-    {DxfErrorCode::NotAnInteger, Acad::eInvalidFieldValue,
+    {DxfErrorCode::None, DxfErrorKind::None, ""},
+    {DxfErrorCode::NoSuchFile, DxfErrorKind::FileNotFound, "no such file: '{}'"},
+    {DxfErrorCode::CannotRead, DxfErrorKind::FileAccess, "cannot read '{}'"},
+    {DxfErrorCode::IsAFolder, DxfErrorKind::FileAccess, "'{}' is a folder, not a drawing"},
+    {DxfErrorCode::UnknownCodePageOption, DxfErrorKind::BadOption, "unknown code page '{}'"},
+    {DxfErrorCode::GroupCodeExpected, DxfErrorKind::BadGroupCode, "group code expected, found '{}'"},
+    {DxfErrorCode::InvalidGroupCode, DxfErrorKind::BadGroupCode, "invalid group code {}"},
+    {DxfErrorCode::ValueMissing, DxfErrorKind::EndOfFile, "unexpected end of file: group code {} has no value"},
+    {DxfErrorCode::CutInBinaryTag, DxfErrorKind::EndOfFile, "unexpected end of file in a binary tag"},
+    {DxfErrorCode::CutInString, DxfErrorKind::EndOfFile, "unexpected end of file in a string value"},
+    {DxfErrorCode::NotANumber, DxfErrorKind::BadValue, "value '{}' of group code {} is not a number or out of range"},
+    {DxfErrorCode::NotAnInteger, DxfErrorKind::BadValue,
      "value '{}' of group code {} is not an integer or out of range"},
-    {DxfErrorCode::NotFinite, Acad::eInvalidFieldValue, "value of group code {} is not a finite number"},
-    {DxfErrorCode::CutInSection, Acad::eEndOfFile, "unexpected end of file in section {} (begun at line {})"},
-    {DxfErrorCode::NoSection, Acad::eBadDxfSequence, "no SECTION found: this is not a DXF file"},
-    {DxfErrorCode::SectionExpected, Acad::eBadDxfSequence, "0/SECTION expected, found group code {} '{}'"},
-    {DxfErrorCode::SectionWithoutName, Acad::eBadDxfSequence, "SECTION without its name (group code 2)"},
-    {DxfErrorCode::TableWithoutName, Acad::eBadDxfSequence, "TABLE without its name (group code 2)"},
-    {DxfErrorCode::RecordOutsideTable, Acad::eBadDxfSequence, "record {} outside a TABLE"},
-    {DxfErrorCode::HeaderVariableExpected, Acad::eBadDxfSequence,
+    {DxfErrorCode::NotFinite, DxfErrorKind::BadValue, "value of group code {} is not a finite number"},
+    {DxfErrorCode::CutInSection, DxfErrorKind::EndOfFile, "unexpected end of file in section {} (begun at line {})"},
+    {DxfErrorCode::NoSection, DxfErrorKind::BadSequence, "no SECTION found: this is not a DXF file"},
+    {DxfErrorCode::SectionExpected, DxfErrorKind::BadSequence, "0/SECTION expected, found group code {} '{}'"},
+    {DxfErrorCode::SectionWithoutName, DxfErrorKind::BadSequence, "SECTION without its name (group code 2)"},
+    {DxfErrorCode::TableWithoutName, DxfErrorKind::BadSequence, "TABLE without its name (group code 2)"},
+    {DxfErrorCode::RecordOutsideTable, DxfErrorKind::BadSequence, "record {} outside a TABLE"},
+    {DxfErrorCode::HeaderVariableExpected, DxfErrorKind::BadSequence,
      "header variable (group code 9) expected, found 0/{}"},
 };
 
@@ -126,7 +126,7 @@ std::string fill(std::string_view text, MessageArgs args)
 
 } // namespace
 
-Acad::ErrorStatus dxfErrorStatus(DxfErrorCode code) noexcept { return kErrors[static_cast<std::size_t>(code)].status; }
+DxfErrorKind dxfErrorKind(DxfErrorCode code) noexcept { return kErrors[static_cast<std::size_t>(code)].kind; }
 
 std::string dxfMessage(DxfErrorCode code, MessageArgs args)
 {

@@ -1,5 +1,5 @@
 // Group code value types and error texts of the tag layer.
-#include "arx/dxf/tags.h"
+#include "dxf/tags.h"
 
 #include "codetypes.h"
 

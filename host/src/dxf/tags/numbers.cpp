@@ -1,5 +1,5 @@
 // Number text for DXF: std::to_chars / std::from_chars, never the locale.
-#include "arx/dxf/tags.h"
+#include "dxf/tags.h"
 
 #include <algorithm>
 #include <charconv>

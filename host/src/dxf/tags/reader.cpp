@@ -1,5 +1,5 @@
 // TagReader: group-code/value pairs from ASCII or binary DXF held in memory.
-#include "arx/dxf/tags.h"
+#include "dxf/tags.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,5 +1,5 @@
 // TagWriter: group-code/value pairs to ASCII or binary DXF.
-#include "arx/dxf/tags.h"
+#include "dxf/tags.h"
 
 #include <algorithm>
 #include <charconv>

@@ -8,6 +8,7 @@
 #include "arx/dbents.h"
 #include "arx/symtab.h"
 #include "arx/wstr.h"
+#include "db/access.h"
 #include "wildcard.h"
 
 namespace arx::selection {
@@ -55,7 +56,7 @@ Catalog* Catalog::existing(const AcDbDatabase* db)
 Catalog* Catalog::existingBySerial(std::uint64_t serial)
 {
     Registry& r = registry();
-    if (r.last != nullptr && r.last->m_db != nullptr && r.last->m_db->serial() == serial)
+    if (r.last != nullptr && r.last->m_db != nullptr && arx::db::DatabaseAccess::serial(*r.last->m_db) == serial)
         return r.last;
     AcDbDatabase* db = arx::databaseBySerial(serial);
     return db == nullptr ? nullptr : existing(db);
@@ -63,14 +64,14 @@ Catalog* Catalog::existingBySerial(std::uint64_t serial)
 
 Catalog::Catalog(AcDbDatabase* db) : m_db(db)
 {
-    m_db->addObserver(this);
+    arx::db::DatabaseAccess::addObserver(*m_db, this);
     build();
 }
 
 Catalog::~Catalog()
 {
     if (m_db != nullptr)
-        m_db->removeObserver(this);
+        arx::db::DatabaseAccess::removeObserver(*m_db, this);
 }
 
 const std::wstring* Catalog::internDxfName(std::wstring_view name)
@@ -102,7 +103,7 @@ LayerEntry* Catalog::internLayer(std::wstring_view name)
 void Catalog::build()
 {
     std::unordered_map<AcDbObjectId, std::vector<SpatialIndex::Value>> boxes;
-    std::vector<AcDbObjectId> ids = m_db->objectIds(false);
+    std::vector<AcDbObjectId> ids = arx::db::DatabaseAccess::objectIds(*m_db, false);
     m_records.reserve(ids.size());
     m_modelSpace = m_db->modelSpaceId();
     for (const AcDbObjectId& id : ids) {

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "arx/database.h"
+#include "db/access.h"
 #include "spatialindex.h"
 
 class AcDbEntity;

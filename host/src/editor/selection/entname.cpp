@@ -3,6 +3,7 @@
 
 #include "arx/database.h"
 #include "catalog.h"
+#include "db/access.h"
 
 Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name name)
 {
@@ -35,7 +36,7 @@ Acad::ErrorStatus acdbGetAdsName(ads_name& name, AcDbObjectId id)
     name[0] = name[1] = 0;
     if (id.isNull() || id.database() == nullptr)
         return Acad::eNullObjectId;
-    name[0] = static_cast<std::int64_t>(id.database()->serial());
+    name[0] = static_cast<std::int64_t>(arx::db::DatabaseAccess::serial(*id.database()));
     name[1] = static_cast<std::int64_t>(id.handle().value());
     return Acad::eOk;
 }

@@ -6,7 +6,8 @@
 
 #include "arx/symtab.h"
 #include "callbacks.h"
-#include "frontend/seam/frontend.h"
+#include "db/access.h"
+#include "seam/frontend.h"
 #include "settable.h"
 #include "wildcard.h"
 #include "win/winsys.h"
@@ -160,7 +161,8 @@ private:
                 }
             }
         } else if (!single && (word == L"p" || word == L"previous")) {
-            const std::int64_t serial = static_cast<std::int64_t>(m_catalog.database()->serial());
+            const std::int64_t serial =
+                static_cast<std::int64_t>(arx::db::DatabaseAccess::serial(*m_catalog.database()));
             for (const EntityKey& key : SetTable::instance().previous()) {
                 if (key.database == serial)
                     handles.push_back(static_cast<std::uint64_t>(key.handle));
@@ -187,7 +189,7 @@ private:
     {
         int found = 0;
         bool picked = false;
-        const std::int64_t serial = static_cast<std::int64_t>(m_catalog.database()->serial());
+        const std::int64_t serial = static_cast<std::int64_t>(arx::db::DatabaseAccess::serial(*m_catalog.database()));
         for (const resbuf* rb = answer; rb != nullptr; rb = rb->rbnext) {
             if (rb->restype == RTSTR && rb->resval.rstring != nullptr) {
                 frontEnd().print(rb->resval.rstring);

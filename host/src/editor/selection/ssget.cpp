@@ -4,6 +4,7 @@
 // drawing), whatever the method, so a selection gives the same order every
 // time; interactive selection keeps the order of the picks.
 #include "arx/ssget.h"
+#include "db/access.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +23,7 @@ namespace arx::selection {
 
 namespace {
 
-std::int64_t serialOf(AcDbDatabase* db) { return static_cast<std::int64_t>(db->serial()); }
+std::int64_t serialOf(AcDbDatabase* db) { return static_cast<std::int64_t>(arx::db::DatabaseAccess::serial(*db)); }
 
 EntityFacts factsOf(const EntityRecord& r) { return {*r.dxfName, r.layerName()}; }
 

@@ -1,5 +1,5 @@
 // The headless front end's loop, line splitting and transcript.
-#include "frontend/headless/headless.h"
+#include "headless/headless.h"
 
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include "arx/winuser.h"
 #include "arx/wstr.h"
 #include "base/textfold.h"
+#include "base/utf8.h"
 #include "win/winsys.h"
 
 namespace arx::headless {

@@ -2,13 +2,14 @@
 // modules, commands, posted messages, the answers to message boxes, the save
 // dialog and selections, and quitting. The table at the end is the
 // language's reference.
-#include "frontend/headless/verbs.h"
+#include "headless/verbs.h"
 
 #include <cstdint>
 #include <cwchar>
 
 #include "arx/winuser.h"
 #include "arx/wstr.h"
+#include "base/utf8.h"
 #include "editor/editorsys.h"
 #include "win/winsys.h"
 

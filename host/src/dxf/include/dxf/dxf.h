@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "arx/database.h"
-#include "arx/dxf/diagnostics.h"
+#include "dxf/diagnostics.h"
 
 namespace arx {
 

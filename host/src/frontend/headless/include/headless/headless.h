@@ -1,7 +1,7 @@
 // The headless front end: runs a script of things a person does and writes
 // what the person would see to a transcript.
 //
-// Each line is looked up in the table of verbs (verbs.h) and run by
+// Each line is looked up in the table of verbs (headless/verbs.h) and run by
 // whichever loop is waiting: the top-level loop, or the modal loop of a
 // message box, selection or dialog that is up. Output rules of the
 // transcript:
@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/headless/verbs.h"
-#include "frontend/seam/frontend.h"
+#include "headless/verbs.h"
+#include "seam/frontend.h"
 
 namespace arx::headless {
 

@@ -17,8 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "arx/dxf/diagnostics.h"
-#include "arx/status.h"
+#include "dxf/diagnostics.h"
 
 namespace arx::dxf {
 
@@ -63,8 +62,8 @@ struct OwnedTag {
 
 // The arguments put into a message's {} in order.
 using MessageArgs = std::initializer_list<std::string_view>;
-// The status a read answers for an error; eOk for None.
-Acad::ErrorStatus dxfErrorStatus(DxfErrorCode code) noexcept;
+// What sort of failure an error is; DxfErrorKind::None for None.
+DxfErrorKind dxfErrorKind(DxfErrorCode code) noexcept;
 // The message of a code, with its arguments put in.
 std::string dxfMessage(DxfErrorCode code, MessageArgs args = {});
 std::string dxfMessage(DxfWarningCode code, MessageArgs args = {});

@@ -1,5 +1,5 @@
 // The current front end and the modal stack.
-#include "frontend/seam/frontend.h"
+#include "seam/frontend.h"
 
 #include <algorithm>
 

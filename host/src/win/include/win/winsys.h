@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "arx/winuser.h"
-#include "frontend/seam/frontend.h"
+#include "seam/frontend.h"
 
 class CWnd;
 

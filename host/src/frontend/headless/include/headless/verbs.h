@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/seam/frontend.h"
+#include "seam/frontend.h"
 
 namespace arx::headless {
 

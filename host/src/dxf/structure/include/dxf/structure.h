@@ -7,7 +7,7 @@
 // beyond which records own followers, and nothing of the database.
 #pragma once
 
-#include "arx/dxf/tags.h"
+#include "dxf/tags.h"
 
 #include <cstdint>
 #include <string>

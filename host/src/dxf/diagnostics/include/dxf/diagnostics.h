@@ -1,12 +1,26 @@
 // What reading a DXF file reports: the code of the error that stopped it and
-// of each repair it made. Each code has one status and one message (see
-// dxfErrorStatus and dxfMessage in the tag layer); callers decide by the
-// code, never by the words of the message.
+// of each repair it made. Each code has one kind and one message (see
+// dxfErrorKind and dxfMessage in the tag layer), and each kind one status (the
+// entity layer's); callers decide by the code, never by the words of the
+// message.
 #pragma once
 
 #include <cstdint>
 
 namespace arx {
+
+// The sorts of failure, as a caller tells them apart; the entity layer gives
+// each the status a read answers.
+enum class DxfErrorKind : std::uint8_t {
+    None,
+    FileNotFound,
+    FileAccess,
+    BadOption,
+    BadGroupCode,
+    BadValue,
+    EndOfFile,
+    BadSequence,
+};
 
 enum class DxfErrorCode : std::uint8_t {
     None,

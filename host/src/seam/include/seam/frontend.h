@@ -13,7 +13,7 @@
 //     with the front end;
 //   - observation: windows created, shown, moved, changed and destroyed, for
 //     a front end that mirrors the window system.
-// Host-internal: modules never include this header.
+// Host-internal: not in host/include, so a module cannot include it.
 #pragma once
 
 #include <cstdint>
