@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chars.h"
+
 namespace arx::dxf {
 
 struct TextCodec::Iconv {
@@ -151,17 +153,6 @@ std::size_t utf8At(std::string_view s, char32_t& cp) noexcept
         return 0;
     cp = v;
     return n;
-}
-
-int hexDigit(char c) noexcept
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace

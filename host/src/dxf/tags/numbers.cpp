@@ -6,22 +6,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "chars.h"
 #include "decimal.h"
 
 namespace arx::dxf {
 namespace {
-
-inline std::string_view trim(std::string_view s) noexcept
-{
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    if (s.empty() || (!blank(s.front()) && !blank(s.back())))
-        return s;
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
 
 // The shortest text of a value of a drawing's usual sizes with at most
 // four decimals (1844.375, -0.25, 12.0): the fewest decimals k for which
@@ -106,7 +95,7 @@ std::string formatDouble(double value)
 
 bool parseDouble(std::string_view text, double& out) noexcept
 {
-    text = trim(text);
+    text = trimBlanks(text);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     if (text.empty())
@@ -126,7 +115,7 @@ bool parseDouble(std::string_view text, double& out) noexcept
 
 bool parseInteger(std::string_view text, std::int64_t& out) noexcept
 {
-    text = trim(text);
+    text = trimBlanks(text);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     if (text.empty())

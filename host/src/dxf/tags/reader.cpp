@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "chars.h"
 #include "codetypes.h"
 #include "decimal.h"
 
@@ -17,18 +18,6 @@ namespace arx::dxf {
 namespace {
 
 constexpr std::string_view kBinarySentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
-
-inline std::string_view trimmed(std::string_view s) noexcept
-{
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    if (s.empty() || (!blank(s.front()) && !blank(s.back())))
-        return s;
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
 
 bool hasEscape(std::string_view s) noexcept
 {
@@ -103,14 +92,14 @@ void TagReader::fail(DxfErrorCode code, std::uint64_t where, MessageArgs args) {
 void TagReader::setVersion(std::string_view acadver)
 {
     if (!m_forcedCodePage)
-        m_utf8Strings = trimmed(acadver) >= std::string_view("AC1021");
+        m_utf8Strings = trimBlanks(acadver) >= std::string_view("AC1021");
 }
 
 bool TagReader::setCodePage(std::string_view name, bool forced)
 {
     if (m_forcedCodePage && !forced)
         return true;
-    auto cp = TextCodec::forCodePage(trimmed(name));
+    auto cp = TextCodec::forCodePage(trimBlanks(name));
     if (!cp)
         return false;
     *m_codec = std::move(*cp);
@@ -181,7 +170,7 @@ bool TagReader::next(Tag& tag)
     tag.type = typeOfCode(tag.code);
     switch (tag.type) {
     case ValueType::Double:
-        tag.text = trimmed(raw);
+        tag.text = trimBlanks(raw);
         if (!quickDecimal(tag.text, tag.real) && !parseDouble(tag.text, tag.real)) {
             setError(DxfErrorCode::NotANumber, tag.where, {shown(raw), std::to_string(tag.code)});
             return false;
@@ -191,13 +180,13 @@ bool TagReader::next(Tag& tag)
     case ValueType::Int32:
     case ValueType::Int64:
     case ValueType::Bool:
-        tag.text = trimmed(raw);
+        tag.text = trimBlanks(raw);
         if (!parseInteger(tag.text, tag.integer) || !inRange(tag.type, tag.integer)) {
             setError(DxfErrorCode::NotAnInteger, tag.where, {shown(raw), std::to_string(tag.code)});
             return false;
         }
         return true;
-    case ValueType::Binary: tag.text = trimmed(raw); return true;
+    case ValueType::Binary: tag.text = trimBlanks(raw); return true;
     case ValueType::String: break;
     }
     std::string_view text = raw;
@@ -337,7 +326,7 @@ void TagReader::scanBlock(std::uint64_t at)
     ++m_line;
     int code = 0;
     if (!quickCode(codeLine, code)) {
-        std::string_view c = trimmed(codeLine);
+        std::string_view c = trimBlanks(codeLine);
         if (c.empty()) {
             // Blank lines at the very end are tolerated.
             const char* q = p;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "chars.h"
+
 namespace arx::dxf {
 namespace {
 
@@ -17,17 +19,6 @@ void storeLE(std::string& out, T v)
     char b[sizeof v];
     std::memcpy(b, &v, sizeof v);
     out.append(b, sizeof v);
-}
-
-int hexValue(char c) noexcept
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -167,7 +158,7 @@ void TagWriter::tag(int c, std::string_view text)
         // Length-prefixed chunks of at most 127 bytes, as AutoCAD splits them.
         std::string bytes;
         for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-            int hi = hexValue(text[i]), lo = hexValue(text[i + 1]);
+            int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
             bytes.push_back(static_cast<char>((hi < 0 || lo < 0) ? 0 : hi * 16 + lo));
         }
         std::size_t off = 0;
