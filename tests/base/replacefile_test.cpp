@@ -12,6 +12,8 @@
 #include <sstream>
 #include <vector>
 
+#include "support/failingio.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -35,46 +37,7 @@ std::map<std::string, std::string> listing(const fs::path& dir)
     return out;
 }
 
-// The real operations, failing the nth call (from 0) with errno, and noting
-// the names the replacement makes.
-class FailingIo : public arx::FileReplaceIo {
-public:
-    FailingIo(int failAt, int error) : m_failAt(failAt), m_error(error) {}
-    int calls = 0;
-    std::vector<fs::path> made;
-    bool writeNewFile(const fs::path& path, std::string_view bytes) override
-    {
-        made.push_back(path);
-        if (fail()) {
-            // A full disk leaves a partly written file behind.
-            std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-            errno = m_error;
-            return false;
-        }
-        return FileReplaceIo::writeNewFile(path, bytes);
-    }
-    bool copyToNewFile(const fs::path& from, const fs::path& to) override
-    {
-        made.push_back(to);
-        return !fail() && FileReplaceIo::copyToNewFile(from, to);
-    }
-    bool renameFile(const fs::path& from, const fs::path& to) override
-    {
-        return !fail() && FileReplaceIo::renameFile(from, to);
-    }
-    bool syncFolderOf(const fs::path& path) override { return !fail() && FileReplaceIo::syncFolderOf(path); }
-
-private:
-    bool fail()
-    {
-        if (calls++ != m_failAt)
-            return false;
-        errno = m_error;
-        return true;
-    }
-    int m_failAt;
-    int m_error;
-};
+using arx::test::FailingIo;
 
 class ReplaceFile : public ::testing::Test {
 protected:

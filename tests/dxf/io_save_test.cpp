@@ -9,6 +9,7 @@
 
 #include "base/utf8.h"
 #include "io_helpers.h"
+#include "support/failingio.h"
 
 namespace fs = std::filesystem;
 
@@ -24,41 +25,7 @@ std::string slurp(const fs::path& p)
 
 void put(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
-// File operations that fail at the nth call (counting from 0) with errno.
-class FailingIo : public arx::DxfSaveIo {
-public:
-    FailingIo(int failAt, int error) : m_failAt(failAt), m_error(error) {}
-    int calls = 0;
-    bool writeFile(const fs::path& path, std::string_view bytes) override
-    {
-        if (fail()) {
-            // A full disk leaves a partly written file behind.
-            std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-            return false;
-        }
-        return DxfSaveIo::writeFile(path, bytes);
-    }
-    bool copyFile(const fs::path& from, const fs::path& to) override
-    {
-        return fail() ? false : DxfSaveIo::copyFile(from, to);
-    }
-    bool renameFile(const fs::path& from, const fs::path& to) override
-    {
-        return fail() ? false : DxfSaveIo::renameFile(from, to);
-    }
-    bool removeFile(const fs::path& path) override { return DxfSaveIo::removeFile(path); }
-
-private:
-    bool fail()
-    {
-        if (calls++ != m_failAt)
-            return false;
-        errno = m_error;
-        return true;
-    }
-    int m_failAt;
-    int m_error;
-};
+using arx::test::FailingIo;
 
 class DxfSave : public ::testing::Test {
 protected:
@@ -129,6 +96,13 @@ TEST_F(DxfSave, AFailureAtAnyStepLeavesOldFileAndBackup)
                 break;
             }
             EXPECT_TRUE(strays().empty()) << strays().front();
+            if (es == Acad::eOk && text.empty()) {
+                // Only syncing the folder after the rename failed: the new drawing
+                // is in place and the old one is the backup.
+                EXPECT_TRUE(dxftest::sameBytes(slurp(file), dxftest::write(db.get())));
+                EXPECT_EQ(slurp(dir / "plan.dxf.bak"), "old drawing");
+                continue;
+            }
             if (es == Acad::eOk) {
                 // Only keeping the backup failed: the new drawing is in place, the
                 // old backup too, and the text says what was not kept.

@@ -274,53 +274,14 @@ Acad::ErrorStatus writeDxfBytes(AcDbDatabase* db, std::string& out, const DxfWri
 // ---- files ----------------------------------------------------------------
 
 namespace {
-FileReplaceIo gFiles;
-}
-
-bool DxfSaveIo::writeFile(const std::filesystem::path& path, std::string_view bytes)
-{
-    return gFiles.writeNewFile(path, bytes);
-}
-
-bool DxfSaveIo::copyFile(const std::filesystem::path& from, const std::filesystem::path& to)
-{
-    return gFiles.copyToNewFile(from, to);
-}
-
-bool DxfSaveIo::renameFile(const std::filesystem::path& from, const std::filesystem::path& to)
-{
-    return gFiles.renameFile(from, to);
-}
-
-bool DxfSaveIo::removeFile(const std::filesystem::path& path) { return gFiles.removeFile(path); }
-
-namespace {
-DxfSaveIo gRealIo;
-DxfSaveIo* gIo = &gRealIo;
-
-// The file replacement's operations, through the save's (which tests replace).
-class SaveFiles : public FileReplaceIo {
-public:
-    bool writeNewFile(const std::filesystem::path& path, std::string_view bytes) override
-    {
-        return gIo->writeFile(path, bytes);
-    }
-    bool copyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to) override
-    {
-        return gIo->copyFile(from, to);
-    }
-    bool renameFile(const std::filesystem::path& from, const std::filesystem::path& to) override
-    {
-        return gIo->renameFile(from, to);
-    }
-    bool removeFile(const std::filesystem::path& path) override { return gIo->removeFile(path); }
-};
+// What saves write through; null: the real file operations.
+FileReplaceIo* gIo = nullptr;
 } // namespace
 
-DxfSaveIo* setDxfSaveIo(DxfSaveIo* io)
+FileReplaceIo* setDxfSaveIo(FileReplaceIo* io)
 {
-    DxfSaveIo* old = gIo == &gRealIo ? nullptr : gIo;
-    gIo = io ? io : &gRealIo;
+    FileReplaceIo* old = gIo;
+    gIo = io;
     return old;
 }
 
@@ -345,9 +306,8 @@ Acad::ErrorStatus saveDxfFile(AcDbDatabase* db, const std::filesystem::path& pat
     if (std::filesystem::is_directory(path, ec))
         return fail(L"a folder has that name", 0);
     const std::filesystem::path bak = path.string() + ".bak";
-    SaveFiles files;
     using Step = FileReplaceResult::Step;
-    const FileReplaceResult r = replaceFile(path, bytes, bak, &files);
+    const FileReplaceResult r = replaceFile(path, bytes, bak, gIo);
     switch (r.failed) {
     case Step::Done:
     case Step::SyncFolder: break; // in place; as durable as the file system makes it

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "arx/database.h"
+#include "base/replacefile.h"
 #include "dxf/diagnostics.h"
 
 namespace arx {
@@ -86,18 +87,8 @@ struct DxfWriteOptions {
 [[nodiscard]] Acad::ErrorStatus saveDxfFile(AcDbDatabase* db, const std::filesystem::path& path,
                                             std::wstring* errorText = nullptr, const DxfWriteOptions& options = {});
 
-// The file operations a save goes through; tests put a failing one in place.
-class DxfSaveIo {
-public:
-    virtual ~DxfSaveIo() = default;
-    // Each answers true on success, else false and sets errno. writeFile and
-    // copyFile make a new file (EEXIST when the name is taken) and sync it.
-    virtual bool writeFile(const std::filesystem::path& path, std::string_view bytes);
-    virtual bool copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
-    virtual bool renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
-    virtual bool removeFile(const std::filesystem::path& path);
-};
-// Sets the save's file operations (null: the real ones); answers the old.
-DxfSaveIo* setDxfSaveIo(DxfSaveIo* io);
+// Sets the file operations saves go through (null: the real ones); answers
+// the previous ones (null for the real ones). Tests put a failing one in place.
+FileReplaceIo* setDxfSaveIo(FileReplaceIo* io);
 
 } // namespace arx
