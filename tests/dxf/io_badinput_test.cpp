@@ -323,6 +323,23 @@ TEST(DxfBadInput, AZeroZScaleIsReadAsOne)
     EXPECT_NE(dxftest::write(r.database.get()).find(" 42\n3.0\n 43\n1.0\n"), std::string::npos);
 }
 
+// An object under the last handle there is: the handles of what the reader
+// adds after it start again from the lowest free one, so the drawing still
+// gets everything a drawing has (here its named-object dictionary).
+TEST(DxfBadInput, TheLastHandleLeavesRoomForTheDefaults)
+{
+    const std::string file = entitiesFile("AC1015", "  0\nLINE\n  5\nFFFFFFFFFFFFFFFF\n100\nAcDbEntity\n  8\n0\n"
+                                                    "100\nAcDbLine\n 10\n0.0\n 20\n0.0\n 11\n1.0\n 21\n1.0\n");
+    auto r = dxftest::read(file);
+    ASSERT_TRUE(r.database) << arx::toUtf8(r.errorText);
+    EXPECT_TRUE(r.warnings.empty()) << arx::toUtf8(r.warnings[0].text);
+    AcDbDictionary* nod = nullptr;
+    ASSERT_EQ(r.database->getNamedObjectsDictionary(nod, AcDb::kForRead), Acad::eOk);
+    EXPECT_FALSE(nod->objectId().handle().isNull());
+    nod->close();
+    EXPECT_EQ(arx::readDxfBytes(dxftest::write(r.database.get())).status, Acad::eOk);
+}
+
 // A file cut at any byte: an error naming a line within the file, or (cut
 // after the last section) a drawing; never a crash or a hang.
 TEST(DxfBadInput, CutAtEveryByte)

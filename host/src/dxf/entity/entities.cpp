@@ -85,7 +85,7 @@ void writeRawRecords(SaveContext& c, const KeptTags* kept)
 }
 
 // Layer and colour of the record onto the entity.
-bool setHead(LoadContext& c, AcDbEntity* e)
+[[nodiscard]] bool setHead(LoadContext& c, AcDbEntity* e)
 {
     const std::string& layer = c.val(kLayer).s;
     if (e->setLayer(c.wideName(LoadContext::kLayerName, layer.empty() ? std::string_view("0") : layer).c_str())

@@ -92,10 +92,10 @@ public:
     virtual ~DxfSaveIo() = default;
     // Each answers true on success, else false and sets errno. writeFile and
     // copyFile make a new file (EEXIST when the name is taken) and sync it.
-    virtual bool writeFile(const std::filesystem::path& path, std::string_view bytes);
-    virtual bool copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
-    virtual bool renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
-    virtual bool removeFile(const std::filesystem::path& path);
+    [[nodiscard]] virtual bool writeFile(const std::filesystem::path& path, std::string_view bytes);
+    [[nodiscard]] virtual bool copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+    [[nodiscard]] virtual bool renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+    [[nodiscard]] virtual bool removeFile(const std::filesystem::path& path);
 };
 // Sets the save's file operations (null: the real ones); answers the old.
 DxfSaveIo* setDxfSaveIo(DxfSaveIo* io);
