@@ -313,7 +313,8 @@ Acad::ErrorStatus AcDbDatabase::addObjectWithHandle(AcDbObject* obj, const AcDbH
     }
     if (!ownerId.isNull() && ownerId.database() != this)
         return Acad::eWrongDatabase;
-    addWithHandle(obj, handle, id);
+    if (const Acad::ErrorStatus es = addWithHandle(obj, handle, id); es != Acad::eOk)
+        return es;
     obj->m_ownerId = ownerId;
     if (ownerId.isNull()) {
         registerRoot(obj, id);
@@ -370,9 +371,10 @@ template <class Record>
     if (table->getAt(name, id, true) == Acad::eOk)
         return Acad::eOk;
     Record* rec = new Record;
-    rec->setName(name);
-    const Acad::ErrorStatus es = arx::db::DatabaseAccess::addObjectWithHandle(
-        *db, rec, arx::db::DatabaseAccess::allocateHandle(*db), tableId, id);
+    Acad::ErrorStatus es = rec->setName(name);
+    if (es == Acad::eOk)
+        es = arx::db::DatabaseAccess::addObjectWithHandle(*db, rec, arx::db::DatabaseAccess::allocateHandle(*db),
+                                                          tableId, id);
     if (es != Acad::eOk) {
         delete rec;
         return es;

@@ -166,9 +166,7 @@ void finish(LoadContext& c)
         AcDbLayerTable* lt = nullptr;
         if (c.db->getSymbolTable(lt, AcDb::kForRead) == Acad::eOk) {
             AcDbObjectId id;
-            if (lt->getAt(wide(c.doc->name).c_str(), id) == Acad::eOk)
-                c.db->setClayer(id);
-            else
+            if (lt->getAt(wide(c.doc->name).c_str(), id) != Acad::eOk || c.db->setClayer(id) != Acad::eOk)
                 c.warn(DxfWarningCode::CurrentLayerMissing, 1, {c.doc->name});
             lt->close();
         }
