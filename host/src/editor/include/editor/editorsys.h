@@ -79,7 +79,7 @@ enum class LoadResult { kLoaded, kAlreadyLoaded, kFailed };
 // Loads the modules registered to load when the host starts; answers the
 // failures as text, one per module. A module registered by a relative path
 // is not loaded.
-std::vector<std::wstring> loadStartupModules();
+[[nodiscard]] std::vector<std::wstring> loadStartupModules();
 const std::vector<std::unique_ptr<Module>>& modules();
 // The registration file: $XDG_CONFIG_HOME/arxhost/applications, else
 // .config/arxhost/applications in $HOME or the user's home folder; empty

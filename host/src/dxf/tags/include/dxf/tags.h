@@ -107,7 +107,7 @@ public:
     TextCodec& operator=(TextCodec&&) noexcept;
 
     // Codec for a $DWGCODEPAGE name; none if the name is unknown to us or iconv.
-    static std::optional<TextCodec> forCodePage(std::string_view dwgCodePage);
+    [[nodiscard]] static std::optional<TextCodec> forCodePage(std::string_view dwgCodePage);
     // The canonical $DWGCODEPAGE spelling ("ANSI_936"), "UTF-8" for UTF-8.
     const std::string& name() const { return m_name; }
     bool isUtf8() const { return m_iconvName.empty(); }

@@ -34,7 +34,7 @@ public:
     // in messages; relative paths in its lines are read from `folder`.
     void addInput(std::istream& in, std::wstring name, std::wstring folder);
     // Runs the lines until they end or a quit; answers the exit status.
-    int run();
+    [[nodiscard]] int run();
     int errorCount() const { return m_errors; }
 
     // FrontEnd
