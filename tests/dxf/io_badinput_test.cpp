@@ -222,6 +222,14 @@ TEST(DxfBadInput, ProblemsCarryTheirCodes)
         {"a vertex count that is wrong",
          entitiesFile("AC1015", "  0\nLWPOLYLINE\n  5\n2A\n  8\n0\n 90\n3\n 10\n0\n 20\n0\n"),
          DxfWarningCode::VertexCount, 15, 0x2A},
+        {"a POLYLINE without an extrusion direction",
+         entitiesFile("AC1015", "  0\nPOLYLINE\n  5\n2A\n  8\n0\n 66\n1\n210\n0\n220\n0\n230\n0\n"
+                                "  0\nSEQEND\n  5\n2B\n  8\n0\n"),
+         DxfWarningCode::ValueNotModelled, 15, 0x2A},
+        {"a POLYLINE of a colour out of range",
+         entitiesFile("AC1015", "  0\nPOLYLINE\n  5\n2A\n  8\n0\n 62\n999\n 66\n1\n"
+                                "  0\nSEQEND\n  5\n2B\n  8\n0\n"),
+         DxfWarningCode::ValueNotModelled, 15, 0x2A},
         {"no EOF", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n  0\nENDSEC\n", DxfWarningCode::NoEof, 11, 0},
         {"an unknown version", "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC9999\n  0\nENDSEC\n  0\nEOF\n",
          DxfWarningCode::UnknownVersion, 5, 0},
