@@ -109,7 +109,7 @@ TEST(Loading, ForwardReferencesAreFilledLater)
     // A dictionary entry may name it before it is loaded.
     AcDbDictionary* nod = nullptr;
     ASSERT_EQ(db.getNamedObjectsDictionary(nod, AcDb::kForWrite), Acad::eOk);
-    arx::db::DictionaryAccess::setAtId(*nod, L"LATER", forward);
+    EXPECT_EQ(arx::db::DictionaryAccess::setAtId(*nod, L"LATER", forward), Acad::eOk);
     nod->close();
 
     AcDbObjectId loaded;

@@ -222,6 +222,14 @@ TEST(DxfBadInput, ProblemsCarryTheirCodes)
         {"a vertex count that is wrong",
          entitiesFile("AC1015", "  0\nLWPOLYLINE\n  5\n2A\n  8\n0\n 90\n3\n 10\n0\n 20\n0\n"),
          DxfWarningCode::VertexCount, 15, 0x2A},
+        {"a POLYLINE without an extrusion direction",
+         entitiesFile("AC1015", "  0\nPOLYLINE\n  5\n2A\n  8\n0\n 66\n1\n210\n0\n220\n0\n230\n0\n"
+                                "  0\nSEQEND\n  5\n2B\n  8\n0\n"),
+         DxfWarningCode::ValueNotModelled, 15, 0x2A},
+        {"a POLYLINE of a colour out of range",
+         entitiesFile("AC1015", "  0\nPOLYLINE\n  5\n2A\n  8\n0\n 62\n999\n 66\n1\n"
+                                "  0\nSEQEND\n  5\n2B\n  8\n0\n"),
+         DxfWarningCode::ValueNotModelled, 15, 0x2A},
         {"no EOF", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n  0\nENDSEC\n", DxfWarningCode::NoEof, 11, 0},
         {"an unknown version", "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC9999\n  0\nENDSEC\n  0\nEOF\n",
          DxfWarningCode::UnknownVersion, 5, 0},
@@ -321,6 +329,23 @@ TEST(DxfBadInput, AZeroZScaleIsReadAsOne)
     ref->setPosition(AcGePoint3d(5, 5, 0));
     ref->close();
     EXPECT_NE(dxftest::write(r.database.get()).find(" 42\n3.0\n 43\n1.0\n"), std::string::npos);
+}
+
+// An object under the last handle there is: the handles of what the reader
+// adds after it start again from the lowest free one, so the drawing still
+// gets everything a drawing has (here its named-object dictionary).
+TEST(DxfBadInput, TheLastHandleLeavesRoomForTheDefaults)
+{
+    const std::string file = entitiesFile("AC1015", "  0\nLINE\n  5\nFFFFFFFFFFFFFFFF\n100\nAcDbEntity\n  8\n0\n"
+                                                    "100\nAcDbLine\n 10\n0.0\n 20\n0.0\n 11\n1.0\n 21\n1.0\n");
+    auto r = dxftest::read(file);
+    ASSERT_TRUE(r.database) << arx::toUtf8(r.errorText);
+    EXPECT_TRUE(r.warnings.empty()) << arx::toUtf8(r.warnings[0].text);
+    AcDbDictionary* nod = nullptr;
+    ASSERT_EQ(r.database->getNamedObjectsDictionary(nod, AcDb::kForRead), Acad::eOk);
+    EXPECT_FALSE(nod->objectId().handle().isNull());
+    nod->close();
+    EXPECT_EQ(arx::readDxfBytes(dxftest::write(r.database.get())).status, Acad::eOk);
 }
 
 // A file cut at any byte: an error naming a line within the file, or (cut

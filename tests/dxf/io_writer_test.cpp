@@ -601,7 +601,7 @@ TEST(DxfWriter, LongMTextIsChunkedAndReadsBack)
             const std::string out = write(db.get(), o);
             arx::dxf::TagReader tags(out, {.codePage = "ANSI_1252", .decodeEscapes = false});
             tags.setVersion(version);
-            tags.setCodePage(codePage);
+            ASSERT_TRUE(tags.setCodePage(codePage));
             arx::dxf::Tag t;
             std::string joined;
             int chunks = 0;

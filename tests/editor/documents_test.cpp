@@ -6,6 +6,8 @@
 #include "arx/dictionary.h"
 #include "arx/docman.h"
 #include "arx/editor.h"
+#include "arx/symtab.h"
+#include "arx/view.h"
 #include "editor/editorsys.h"
 #include "support/dbaccess.h"
 #include "support/scriptedfrontend.h"
@@ -65,6 +67,31 @@ TEST_F(DocumentsTest, ADatabaseOfNoDocumentIsNotGuarded)
     AcDbDatabase loose(true, true);
     EXPECT_EQ(acDocManagerPtr()->document(&loose), nullptr);
     EXPECT_EQ(tryWrite(&loose), Acad::eOk);
+}
+
+// The current view goes into a record the caller can write; one of the
+// drawing open for read refuses it, and the call says so.
+TEST_F(DocumentsTest, TheCurrentViewNeedsARecordOpenForWrite)
+{
+    AcApDocument* doc = arx::editor::newDocument();
+    AcDbDatabase* db = doc->database();
+    AcDbViewTableRecord loose;
+    EXPECT_EQ(acedGetCurrentView(loose), Acad::eOk);
+
+    ASSERT_EQ(acDocManagerPtr()->lockDocument(doc, AcAp::kWrite), Acad::eOk);
+    AcDbViewTable* views = nullptr;
+    ASSERT_EQ(db->getSymbolTable(views, AcDb::kForWrite), Acad::eOk);
+    auto* record = new AcDbViewTableRecord;
+    ASSERT_EQ(record->setName(L"SITE"), Acad::eOk);
+    AcDbObjectId id;
+    ASSERT_EQ(views->add(id, record), Acad::eOk);
+    record->close();
+    views->close();
+    ASSERT_EQ(acdbOpenObject(record, id, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(acedGetCurrentView(*record), Acad::eNotOpenForWrite);
+    record->close();
+    acDocManagerPtr()->unlockDocument(doc);
+    EXPECT_EQ(arx::test::openObjectCount(*db), 0);
 }
 
 TEST_F(DocumentsTest, TheWorkingDatabaseFollowsTheCurrentDocument)

@@ -128,11 +128,11 @@ private:
     void setCodePage(const std::wstring& codePage) { m_codePage = codePage; }
     const std::shared_ptr<arx::KeptTags>& keptHeader() const { return m_keptHeader; }
     void setKeptHeader(std::shared_ptr<arx::KeptTags> tags) { m_keptHeader = std::move(tags); }
-    Acad::ErrorStatus addObjectWithHandle(AcDbObject* obj, const AcDbHandle& handle, AcDbObjectId ownerId,
-                                          AcDbObjectId& id);
+    [[nodiscard]] Acad::ErrorStatus addObjectWithHandle(AcDbObject* obj, const AcDbHandle& handle, AcDbObjectId ownerId,
+                                                        AcDbObjectId& id);
     void reserveHandle(const AcDbHandle& handle);
     AcDbHandle allocateHandle();
-    Acad::ErrorStatus addMissingDefaults();
+    [[nodiscard]] Acad::ErrorStatus addMissingDefaults();
     std::vector<AcDbObjectId> objectIds(bool includeErased = true) const;
     int openObjectCount() const;
     bool isModified() const { return m_modified; }
@@ -145,7 +145,7 @@ private:
     friend Acad::ErrorStatus acdbOpenObject(AcDbObject*&, AcDbObjectId, AcDb::OpenMode, bool, const AcRxClass*);
     struct Impl;
 
-    Acad::ErrorStatus checkWriteAccess();
+    [[nodiscard]] Acad::ErrorStatus checkWriteAccess();
     void notifyAppended(const AcDbObject* obj);
     void notifyModified(const AcDbObject* obj);
     void notifyErased(const AcDbObject* obj, bool erased);

@@ -269,7 +269,7 @@ private:
         Adesk::Int32 id = 0;
     };
     AcGePoint3d toWorld(const AcGePoint2d& p) const;
-    Acad::ErrorStatus checkIndex(unsigned int index) const;
+    [[nodiscard]] Acad::ErrorStatus checkIndex(unsigned int index) const;
 
     std::vector<Vertex> m_vertices;
     bool m_closed = false;

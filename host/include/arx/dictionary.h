@@ -67,7 +67,7 @@ private:
     // The host's own calls, for the DXF layer and the database; reached
     // through arx::db::DictionaryAccess (db/access.h).
     friend struct arx::db::DictionaryAccess;
-    Acad::ErrorStatus setAtId(const ACHAR* key, AcDbObjectId id);
+    [[nodiscard]] Acad::ErrorStatus setAtId(const ACHAR* key, AcDbObjectId id);
     const std::vector<std::pair<std::wstring, AcDbObjectId>>& entries() const { return m_entries; }
     void dropEntriesNaming(AcDbObjectId id);
 

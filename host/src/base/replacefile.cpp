@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Writes all of `bytes` to `fd`; false with errno set.
-bool writeAll(int fd, const char* bytes, std::size_t size)
+[[nodiscard]] bool writeAll(int fd, const char* bytes, std::size_t size)
 {
     std::size_t done = 0;
     while (done < size) {
@@ -36,7 +36,7 @@ bool writeAll(int fd, const char* bytes, std::size_t size)
 }
 
 // Syncs and closes `fd`; false with errno set (the first failure's).
-bool syncAndClose(int fd)
+[[nodiscard]] bool syncAndClose(int fd)
 {
     if (::fsync(fd) != 0) {
         const int e = errno;
@@ -48,7 +48,7 @@ bool syncAndClose(int fd)
 }
 
 // Closes `fd` keeping errno as it was.
-bool closeKeepingErrno(int fd)
+[[nodiscard]] bool closeKeepingErrno(int fd)
 {
     const int e = errno;
     ::close(fd);
@@ -131,7 +131,7 @@ bool FileReplaceIo::copyToNewFile(const fs::path& from, const fs::path& to)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 || !writeAll(out, buffer, static_cast<std::size_t>(n))) {
-            closeKeepingErrno(in);
+            (void)closeKeepingErrno(in); // the read's or write's errno is the one answered
             return closeKeepingErrno(out);
         }
     }

@@ -13,7 +13,8 @@ namespace {
 // Deep enough for any real drawing; stops a block that contains itself.
 constexpr int kMaxNesting = 32;
 
-bool placedExtents(const AcDbBlockReference& ref, const AcGeMatrix3d& parent, AcDbExtents& box, int depth);
+[[nodiscard]] bool placedExtents(const AcDbBlockReference& ref, const AcGeMatrix3d& parent, AcDbExtents& box,
+                                 int depth);
 
 // True when the transform's linear part is diagonal (a translation and
 // scaling along the world axes, the placement of most block references).
@@ -27,7 +28,7 @@ bool keepsAxes(const AcGeMatrix3d& m)
 }
 
 // The world box of one entity of a block definition under a transform.
-bool entityExtents(const AcDbEntity& e, const AcGeMatrix3d& xform, AcDbExtents& box, int depth)
+[[nodiscard]] bool entityExtents(const AcDbEntity& e, const AcGeMatrix3d& xform, AcDbExtents& box, int depth)
 {
     if (const AcDbBlockReference* nested = AcDbBlockReference::cast(&e))
         return placedExtents(*nested, xform, box, depth + 1);

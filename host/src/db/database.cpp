@@ -111,7 +111,9 @@ AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing, bool) : m_impl(std::make_un
     m_serial = g_nextSerial++;
     liveDatabases()[m_serial] = this;
     if (buildDefaultDrawing) {
-        addMissingDefaults();
+        // Nothing can refuse the defaults of an empty database: every handle
+        // is free and every table new.
+        (void)addMissingDefaults();
         m_modified = false;
     }
 }
@@ -258,10 +260,7 @@ Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* obj)
         return Acad::eNullObjectPointer;
     if (obj->m_stub)
         return Acad::eAlreadyInDb;
-    while (m_impl->stubs.count(m_handseed.value()))
-        ++m_handseed;
-    AcDbHandle handle = m_handseed;
-    return addWithHandle(obj, handle, id);
+    return addWithHandle(obj, allocateHandle(), id);
 }
 
 Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool createIfNotFound, const AcDbHandle& handle,
@@ -314,7 +313,8 @@ Acad::ErrorStatus AcDbDatabase::addObjectWithHandle(AcDbObject* obj, const AcDbH
     }
     if (!ownerId.isNull() && ownerId.database() != this)
         return Acad::eWrongDatabase;
-    addWithHandle(obj, handle, id);
+    if (const Acad::ErrorStatus es = addWithHandle(obj, handle, id); es != Acad::eOk)
+        return es;
     obj->m_ownerId = ownerId;
     if (ownerId.isNull()) {
         registerRoot(obj, id);
@@ -339,7 +339,8 @@ void AcDbDatabase::reserveHandle(const AcDbHandle& handle)
 
 AcDbHandle AcDbDatabase::allocateHandle()
 {
-    while (m_impl->stubs.count(m_handseed.value()))
+    // The seed wraps to the null handle past a drawing's handle FFFFFFFFFFFFFFFF.
+    while (m_handseed.isNull() || m_impl->stubs.count(m_handseed.value()))
         ++m_handseed;
     AcDbHandle h = m_handseed;
     ++m_handseed;
@@ -356,23 +357,30 @@ void AcDbDatabase::setHandseed(const AcDbHandle& seed)
 
 namespace {
 
-// Adds a record to a table of the database during set-up, closed again.
+// Adds a record to a table of the database during set-up, closed again,
+// unless the table has one of that name already. eNullObjectId without the
+// table; the status of the add when the database refuses the record (which
+// is then deleted).
 template <class Record>
-AcDbObjectId addDefaultRecord(AcDbDatabase* db, AcDbObjectId tableId, const ACHAR* name)
+[[nodiscard]] Acad::ErrorStatus addDefaultRecord(AcDbDatabase* db, AcDbObjectId tableId, const ACHAR* name)
 {
     AcDbSymbolTable* table = arx::peekAs<AcDbSymbolTable>(tableId);
     if (!table)
-        return {};
+        return Acad::eNullObjectId;
     AcDbObjectId id;
     if (table->getAt(name, id, true) == Acad::eOk)
-        return id;
+        return Acad::eOk;
     Record* rec = new Record;
-    rec->setName(name);
-    AcDbObjectId newId;
-    arx::db::DatabaseAccess::addObjectWithHandle(*db, rec, arx::db::DatabaseAccess::allocateHandle(*db), tableId,
-                                                 newId);
+    Acad::ErrorStatus es = rec->setName(name);
+    if (es == Acad::eOk)
+        es = arx::db::DatabaseAccess::addObjectWithHandle(*db, rec, arx::db::DatabaseAccess::allocateHandle(*db),
+                                                          tableId, id);
+    if (es != Acad::eOk) {
+        delete rec;
+        return es;
+    }
     rec->close();
-    return newId;
+    return Acad::eOk;
 }
 
 } // namespace
@@ -385,26 +393,39 @@ Acad::ErrorStatus AcDbDatabase::addMissingDefaults()
         m_impl->tables[kind].setNull();
         AcDbSymbolTable* table = makeTable(kind);
         AcDbObjectId id;
-        addObjectWithHandle(table, allocateHandle(), AcDbObjectId(), id);
+        if (const Acad::ErrorStatus es = addObjectWithHandle(table, allocateHandle(), AcDbObjectId(), id);
+            es != Acad::eOk) {
+            delete table;
+            return es;
+        }
         table->close();
     }
     if (m_impl->nod.isNull() || !arx::peek(m_impl->nod)) {
         m_impl->nod.setNull();
         AcDbDictionary* nod = new AcDbDictionary;
         AcDbObjectId id;
-        addObjectWithHandle(nod, allocateHandle(), AcDbObjectId(), id);
+        if (const Acad::ErrorStatus es = addObjectWithHandle(nod, allocateHandle(), AcDbObjectId(), id);
+            es != Acad::eOk) {
+            delete nod;
+            return es;
+        }
         nod->close();
     }
-    addDefaultRecord<AcDbBlockTableRecord>(this, m_impl->tables[kBlocks], ACDB_MODEL_SPACE);
-    addDefaultRecord<AcDbBlockTableRecord>(this, m_impl->tables[kBlocks], ACDB_PAPER_SPACE);
-    addDefaultRecord<AcDbLayerTableRecord>(this, m_impl->tables[kLayers], L"0");
-    addDefaultRecord<AcDbLinetypeTableRecord>(this, m_impl->tables[kLinetypes], L"ByBlock");
-    addDefaultRecord<AcDbLinetypeTableRecord>(this, m_impl->tables[kLinetypes], L"ByLayer");
-    addDefaultRecord<AcDbLinetypeTableRecord>(this, m_impl->tables[kLinetypes], L"Continuous");
-    addDefaultRecord<AcDbTextStyleTableRecord>(this, m_impl->tables[kTextStyles], L"Standard");
-    addDefaultRecord<AcDbRegAppTableRecord>(this, m_impl->tables[kRegApps], L"ACAD");
-    addDefaultRecord<AcDbDimStyleTableRecord>(this, m_impl->tables[kDimStyles], L"Standard");
-    addDefaultRecord<AcDbViewportTableRecord>(this, m_impl->tables[kViewports], L"*Active");
+    const Acad::ErrorStatus statuses[] = {
+        addDefaultRecord<AcDbBlockTableRecord>(this, m_impl->tables[kBlocks], ACDB_MODEL_SPACE),
+        addDefaultRecord<AcDbBlockTableRecord>(this, m_impl->tables[kBlocks], ACDB_PAPER_SPACE),
+        addDefaultRecord<AcDbLayerTableRecord>(this, m_impl->tables[kLayers], L"0"),
+        addDefaultRecord<AcDbLinetypeTableRecord>(this, m_impl->tables[kLinetypes], L"ByBlock"),
+        addDefaultRecord<AcDbLinetypeTableRecord>(this, m_impl->tables[kLinetypes], L"ByLayer"),
+        addDefaultRecord<AcDbLinetypeTableRecord>(this, m_impl->tables[kLinetypes], L"Continuous"),
+        addDefaultRecord<AcDbTextStyleTableRecord>(this, m_impl->tables[kTextStyles], L"Standard"),
+        addDefaultRecord<AcDbRegAppTableRecord>(this, m_impl->tables[kRegApps], L"ACAD"),
+        addDefaultRecord<AcDbDimStyleTableRecord>(this, m_impl->tables[kDimStyles], L"Standard"),
+        addDefaultRecord<AcDbViewportTableRecord>(this, m_impl->tables[kViewports], L"*Active"),
+    };
+    for (const Acad::ErrorStatus es : statuses)
+        if (es != Acad::eOk)
+            return es;
     return Acad::eOk;
 }
 

@@ -39,7 +39,7 @@ T* peekAs(AcDbObjectId id)
 // eInvalidInput (the write check comes first, as the platform's setters
 // do); else it is assigned.
 template <class Member, class Value>
-Acad::ErrorStatus setMember(const AcDbObject* object, Member& member, Value&& value, bool valid = true)
+[[nodiscard]] Acad::ErrorStatus setMember(const AcDbObject* object, Member& member, Value&& value, bool valid = true)
 {
     if (!object->isWriteEnabled())
         return Acad::eNotOpenForWrite;

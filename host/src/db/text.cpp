@@ -165,7 +165,8 @@ Acad::ErrorStatus AcDbText::getBoundingPoints(AcGePoint3d corners[4]) const
 Acad::ErrorStatus AcDbText::getGeomExtents(AcDbExtents& extents) const
 {
     AcGePoint3d corners[4];
-    getBoundingPoints(corners);
+    if (const Acad::ErrorStatus es = getBoundingPoints(corners); es != Acad::eOk)
+        return es;
     extents = AcDbExtents();
     for (const AcGePoint3d& p : corners)
         extents.addPoint(p);
@@ -336,7 +337,8 @@ Acad::ErrorStatus AcDbMText::getBoundingPoints(AcGePoint3d corners[4]) const
 Acad::ErrorStatus AcDbMText::getGeomExtents(AcDbExtents& extents) const
 {
     AcGePoint3d corners[4];
-    getBoundingPoints(corners);
+    if (const Acad::ErrorStatus es = getBoundingPoints(corners); es != Acad::eOk)
+        return es;
     extents = AcDbExtents();
     for (const AcGePoint3d& p : corners)
         extents.addPoint(p);

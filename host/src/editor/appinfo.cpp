@@ -60,7 +60,7 @@ struct Section {
 
 enum class ReadResult { kOk, kNoFile, kCannotRead, kParseError };
 
-ReadResult readFile(std::vector<Section>& sections)
+[[nodiscard]] ReadResult readFile(std::vector<Section>& sections)
 {
     const std::string path = arx::toUtf8(arx::editor::registrationFile());
     std::error_code ec;
@@ -90,7 +90,7 @@ ReadResult readFile(std::vector<Section>& sections)
     return ReadResult::kOk;
 }
 
-bool writeFile(const std::vector<Section>& sections)
+[[nodiscard]] bool writeFile(const std::vector<Section>& sections)
 {
     const std::filesystem::path path(arx::toUtf8(arx::editor::registrationFile()));
     if (path.empty())
@@ -111,7 +111,7 @@ bool writeFile(const std::vector<Section>& sections)
 // The sections a write starts from: none when there is no file yet. A file
 // that cannot be read or is not a registration file is not written over, so
 // that the other applications' registrations in it are not lost.
-bool readForUpdate(std::vector<Section>& sections)
+[[nodiscard]] bool readForUpdate(std::vector<Section>& sections)
 {
     switch (readFile(sections)) {
     case ReadResult::kOk: return true;

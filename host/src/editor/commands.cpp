@@ -244,7 +244,10 @@ Acad::ErrorStatus runCommand(const std::wstring& name)
     if (session) {
         invoke(copy);
     } else {
-        lockForCommand(doc);
+        if (const Acad::ErrorStatus es = lockForCommand(doc); es != Acad::eOk) {
+            --commandDepth;
+            return es;
+        }
         invoke(copy);
         unlockForCommand(doc);
     }

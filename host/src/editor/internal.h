@@ -6,9 +6,9 @@
 namespace arx::editor {
 
 // The write-access check installed into the database layer.
-Acad::ErrorStatus writeAccess(AcDbDatabase* database);
+[[nodiscard]] Acad::ErrorStatus writeAccess(AcDbDatabase* database);
 // The host's own lock around an ordinary command (never refused).
-Acad::ErrorStatus lockForCommand(AcApDocument* doc);
+[[nodiscard]] Acad::ErrorStatus lockForCommand(AcApDocument* doc);
 void unlockForCommand(AcApDocument* doc);
 void closeAllDocuments();
 bool commandRunning();

@@ -93,13 +93,15 @@ Acad::ErrorStatus acedGetCurrentView(AcDbViewTableRecord& view)
     if (db == nullptr)
         return Acad::eNoDatabase;
     const ViewState& v = viewOf(db);
-    view.setCenterPoint(v.centre);
-    view.setHeight(v.height);
-    view.setWidth(v.width);
-    view.setTarget(v.target);
-    view.setViewDirection(v.direction);
-    view.setViewTwist(v.twist);
-    view.setLensLength(v.lens);
+    // A record the caller cannot write (open for read) refuses each value.
+    const Acad::ErrorStatus statuses[] = {
+        view.setCenterPoint(v.centre), view.setHeight(v.height),           view.setWidth(v.width),
+        view.setTarget(v.target),      view.setViewDirection(v.direction), view.setViewTwist(v.twist),
+        view.setLensLength(v.lens),
+    };
+    for (const Acad::ErrorStatus es : statuses)
+        if (es != Acad::eOk)
+            return es;
     return Acad::eOk;
 }
 

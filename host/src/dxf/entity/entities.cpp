@@ -85,7 +85,7 @@ void writeRawRecords(SaveContext& c, const KeptTags* kept)
 }
 
 // Layer and colour of the record onto the entity.
-bool setHead(LoadContext& c, AcDbEntity* e)
+[[nodiscard]] bool setHead(LoadContext& c, AcDbEntity* e)
 {
     const std::string& layer = c.val(kLayer).s;
     if (e->setLayer(c.wideName(LoadContext::kLayerName, layer.empty() ? std::string_view("0") : layer).c_str())
@@ -537,30 +537,35 @@ void saveInsert(SaveContext& c, const AcDbBlockReference* b)
     writeRawRecords(c, kept);
 }
 
-// The polyline of a POLYLINE head just read, without its vertices.
+// The polyline of a POLYLINE head just read, without its vertices; null
+// when it refuses a value (a zero extrusion direction).
 AcDbEntity* buildOldPolyline(LoadContext& c, const Schema& s, std::int64_t flags, bool is3d)
 {
     const std::int64_t curve = c.val(F(s, 75)).i;
     if (is3d) {
         auto* p = new AcDb3dPolyline();
-        if (flags & 1)
-            p->makeClosed();
-        p->setPolyType(curve == 5   ? AcDb::k3dQuadSplinePoly
-                       : curve == 6 ? AcDb::k3dCubicSplinePoly
-                                    : AcDb::k3dSimplePoly);
+        if (((flags & 1) && p->makeClosed() != Acad::eOk)
+            || p->setPolyType(curve == 5   ? AcDb::k3dQuadSplinePoly
+                              : curve == 6 ? AcDb::k3dCubicSplinePoly
+                                           : AcDb::k3dSimplePoly)
+                   != Acad::eOk) {
+            delete p;
+            return nullptr;
+        }
         return p;
     }
     auto* p = new AcDb2dPolyline();
-    if (flags & 1)
-        p->makeClosed();
-    p->setElevation(c.val(F(s, 10)).v[2]);
-    p->setDefaultWidths(c.val(F(s, 40)).v[0], c.val(F(s, 41)).v[0]);
-    if (c.has(F(s, 210)))
-        p->setNormal(vec(c.val(F(s, 210))));
-    p->setPolyType(curve == 5    ? AcDb::k2dQuadSplinePoly
-                   : curve == 6  ? AcDb::k2dCubicSplinePoly
-                   : (flags & 2) ? AcDb::k2dFitCurvePoly
-                                 : AcDb::k2dSimplePoly);
+    if (((flags & 1) && p->makeClosed() != Acad::eOk) || p->setElevation(c.val(F(s, 10)).v[2]) != Acad::eOk
+        || p->setDefaultWidths(c.val(F(s, 40)).v[0], c.val(F(s, 41)).v[0]) != Acad::eOk
+        || (c.has(F(s, 210)) && p->setNormal(vec(c.val(F(s, 210)))) != Acad::eOk)
+        || p->setPolyType(curve == 5    ? AcDb::k2dQuadSplinePoly
+                          : curve == 6  ? AcDb::k2dCubicSplinePoly
+                          : (flags & 2) ? AcDb::k2dFitCurvePoly
+                                        : AcDb::k2dSimplePoly)
+               != Acad::eOk) {
+        delete p;
+        return nullptr;
+    }
     return p;
 }
 
@@ -623,8 +628,9 @@ AcDbObjectId loadPolyline(LoadContext& c, const Record& r, AcDbObjectId owner)
         kept = std::make_shared<KeptTags>();
     kept->bits = flags & ~static_cast<std::int64_t>(1 | 8);
     AcDbEntity* e = buildOldPolyline(c, s, flags, is3d);
-    if (!setHead(c, e)) {
+    if (!e || !setHead(c, e)) {
         delete e;
+        c.warn(DxfWarningCode::ValueNotModelled, r.where, {r.type}, c.recordHandle());
         return addGeneric(c, r, owner);
     }
     const Record* seqend = nullptr;

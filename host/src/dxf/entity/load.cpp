@@ -18,7 +18,7 @@ namespace arx {
 namespace {
 
 // The status a failed read answers, by the sort of its error.
-Acad::ErrorStatus statusOf(DxfErrorCode code) noexcept
+[[nodiscard]] Acad::ErrorStatus statusOf(DxfErrorCode code) noexcept
 {
     switch (dxf::dxfErrorKind(code)) {
     case DxfErrorKind::None: return Acad::eOk;
@@ -158,15 +158,15 @@ void resolveInserts(LoadContext& c)
 
 void finish(LoadContext& c)
 {
-    DatabaseAccess::addMissingDefaults(*c.db);
+    if (const Acad::ErrorStatus es = DatabaseAccess::addMissingDefaults(*c.db); es != Acad::eOk)
+        c.warn(DxfWarningCode::ObjectRefused, 0,
+               {"a table, record or dictionary every drawing has", narrow(acadErrorStatusText(es))});
     resolveInserts(c);
     if (!c.doc->name.empty()) {
         AcDbLayerTable* lt = nullptr;
         if (c.db->getSymbolTable(lt, AcDb::kForRead) == Acad::eOk) {
             AcDbObjectId id;
-            if (lt->getAt(wide(c.doc->name).c_str(), id) == Acad::eOk)
-                c.db->setClayer(id);
-            else
+            if (lt->getAt(wide(c.doc->name).c_str(), id) != Acad::eOk || c.db->setClayer(id) != Acad::eOk)
                 c.warn(DxfWarningCode::CurrentLayerMissing, 1, {c.doc->name});
             lt->close();
         }
@@ -212,7 +212,7 @@ public:
     }
     // False when the file cannot be mapped (empty, not a regular file): read
     // it instead.
-    bool map(int fd, std::size_t size)
+    [[nodiscard]] bool map(int fd, std::size_t size)
     {
         if (size == 0)
             return false;
@@ -246,7 +246,7 @@ private:
     std::uint64_t m_released = 0;
 };
 
-DxfReadResult failure(DxfErrorCode code, MessageArgs args = {})
+[[nodiscard]] DxfReadResult failure(DxfErrorCode code, MessageArgs args = {})
 {
     DxfReadResult res;
     res.errorCode = code;
@@ -277,7 +277,7 @@ public:
     DrawingReader(LoadContext& c, StructureReader& sr, MappedFile* file) : m_c(c), m_sr(sr), m_file(file) {}
 
     // False on an error (see the structure reader's error()).
-    bool readAll()
+    [[nodiscard]] bool readAll()
     {
         for (;;) {
             switch (m_sr.next()) {
@@ -375,7 +375,7 @@ private:
     bool m_sawVersion = false;
 };
 
-DxfReadResult readDrawing(std::string_view bytes, const DxfReadOptions& options, MappedFile* file)
+[[nodiscard]] DxfReadResult readDrawing(std::string_view bytes, const DxfReadOptions& options, MappedFile* file)
 {
     TagReader tags(bytes);
     if (!options.codePage.empty() && !tags.setCodePage(options.codePage, true)) {

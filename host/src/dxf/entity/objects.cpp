@@ -247,8 +247,9 @@ AcDbObjectId loadObject(LoadContext& c, const Record& r)
         if (!parsed)
             body.problem = "no table data";
         auto* t = new AcDbDataTable();
+        if (body.problem.empty() && t->setDescription(wide(body.name).c_str()) != Acad::eOk)
+            body.problem = "description refused";
         if (body.problem.empty()) {
-            t->setDescription(wide(body.name).c_str());
             for (const auto& col : body.columns)
                 if (t->appendColumn(col.type, col.name.c_str()) != Acad::eOk) {
                     body.problem = "column " + narrow(col.name) + " refused";

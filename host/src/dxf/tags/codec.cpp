@@ -366,7 +366,7 @@ std::vector<std::string_view> splitForChunks(const TextCodec& codec, std::string
 }
 
 // The code point of a "\\U+XXXX" escape at s[i], if there is one.
-static bool hexEscapeAt(std::string_view s, std::size_t i, char32_t& cp)
+[[nodiscard]] static bool hexEscapeAt(std::string_view s, std::size_t i, char32_t& cp)
 {
     if (i + 7 > s.size() || s[i] != '\\' || s[i + 1] != 'U' || s[i + 2] != '+')
         return false;

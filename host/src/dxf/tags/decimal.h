@@ -13,7 +13,7 @@ namespace arx::dxf {
 // are both exact doubles, so one multiplication or division gives the
 // correctly rounded value, the one from_chars gives. False for anything
 // else, which from_chars then reads.
-inline bool quickDecimal(std::string_view text, double& out) noexcept
+[[nodiscard]] inline bool quickDecimal(std::string_view text, double& out) noexcept
 {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};

@@ -19,7 +19,7 @@ namespace {
 // gives, and to_chars gives it in fixed notation (an integer of more than
 // five digits could be shorter in scientific notation: left to to_chars).
 // False when the value is not such a number.
-bool quickShortest(std::string& out, double value)
+[[nodiscard]] bool quickShortest(std::string& out, double value)
 {
     const double a = std::fabs(value);
     if (!(a >= 0.1 && a < 1e9))

@@ -207,8 +207,8 @@ bool TagReader::next(Tag& tag)
     }
     if (m_options.decodeEscapes && hasEscape(text)) {
         std::string& s = scratch();
-        decodeEscapes(text, s);
-        text = s;
+        if (decodeEscapes(text, s))
+            text = s;
     }
     tag.text = text;
     return true;
@@ -218,7 +218,7 @@ namespace {
 
 // A group code as writers put it: up to four digits, maybe spaces before.
 // False for anything else, which the careful path then judges.
-bool quickCode(std::string_view line, int& code) noexcept
+[[nodiscard]] bool quickCode(std::string_view line, int& code) noexcept
 {
     const char* p = line.data();
     const char* const e = p + line.size();

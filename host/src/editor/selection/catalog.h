@@ -132,7 +132,7 @@ private:
     void put(const AcDbEntity* entity);
     // Fills the record of an entity (all but its layer's member entry);
     // false for an erased one.
-    bool describe(const AcDbEntity* entity, EntityRecord& record);
+    [[nodiscard]] bool describe(const AcDbEntity* entity, EntityRecord& record);
     void drop(std::uint64_t handle);
     const std::wstring* internDxfName(std::wstring_view name);
     LayerEntry* internLayer(std::wstring_view name);
@@ -148,6 +148,6 @@ private:
 };
 
 // The shape of an entity as the selection polygon sees it; false without extents.
-bool shapeOf(const AcDbEntity* entity, Box2& box, std::array<Point2, 4>& corners, bool& rotated);
+[[nodiscard]] bool shapeOf(const AcDbEntity* entity, Box2& box, std::array<Point2, 4>& corners, bool& rotated);
 
 } // namespace arx::selection

@@ -74,7 +74,7 @@ private:
     static constexpr std::size_t kEntries = 8;
     // The contents of the list as one string; false for a list with an
     // element that is not a string (never cached).
-    static bool keyOf(const resbuf* list, std::wstring& key);
+    [[nodiscard]] static bool keyOf(const resbuf* list, std::wstring& key);
 
     std::vector<Entry> m_entries; // most recent first
     std::wstring m_key;

@@ -49,7 +49,7 @@ private:
         report(found);
     }
 
-    bool pickLayer(const std::wstring& layer, std::wstring& error)
+    [[nodiscard]] bool pickLayer(const std::wstring& layer, std::wstring& error)
     {
         if (m_request.mode.pointsOnly) {
             error = L"this selection takes single picks only";
@@ -206,7 +206,8 @@ private:
                     const std::vector<EntityKey> copy = *members;
                     // The editor takes the set over: its members join this
                     // selection and the set itself is freed.
-                    SetTable::instance().free(rb->resval.rlname);
+                    // find() has just answered the set, so freeing it cannot fail.
+                    (void)SetTable::instance().free(rb->resval.rlname);
                     for (const EntityKey& key : copy) {
                         std::uint64_t h = static_cast<std::uint64_t>(key.handle);
                         if (key.database == serial && accepts(h) && add(h))

@@ -34,7 +34,7 @@ struct InteractiveRequest {
 // Runs the selection; fills handles in the order picked. RTNORM when the
 // person finished with something picked, RTERROR when finished with nothing,
 // RTCAN when cancelled or when no more input can come.
-int selectInteractively(Catalog& catalog, AcDbObjectId space, const Filter& filter, const InteractiveRequest& request,
-                        std::vector<std::uint64_t>& handles);
+[[nodiscard]] int selectInteractively(Catalog& catalog, AcDbObjectId space, const Filter& filter,
+                                      const InteractiveRequest& request, std::vector<std::uint64_t>& handles);
 
 } // namespace arx::selection

@@ -28,7 +28,7 @@ public:
     void create(std::vector<EntityKey> members, ads_name name);
     // The set's members, or null for a name that names no live set.
     std::vector<EntityKey>* find(const ads_name name);
-    bool free(const ads_name name);
+    [[nodiscard]] bool free(const ads_name name);
     std::size_t liveCount() const { return m_sets.size(); }
 
     // The members of the last set a selection made (for the "P" method).

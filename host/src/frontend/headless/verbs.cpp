@@ -17,7 +17,8 @@ namespace arx::headless {
 
 namespace {
 
-bool needArgs(ScriptContext& ctx, const Verb& verb, const ScriptLine& line, std::size_t min, std::size_t max)
+[[nodiscard]] bool needArgs(ScriptContext& ctx, const Verb& verb, const ScriptLine& line, std::size_t min,
+                            std::size_t max)
 {
     if (line.args.size() < min || line.args.size() > max) {
         ctx.fail(line, L"usage: " + verb.usage());
@@ -141,7 +142,7 @@ bool answerLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
 }
 
 // A message by number (decimal or 0x...), by WM_ name, or by registered name.
-bool parseNumber(const std::wstring& text, long long& value)
+[[nodiscard]] bool parseNumber(const std::wstring& text, long long& value)
 {
     if (text.empty())
         return false;
@@ -225,7 +226,7 @@ SelectionModal* waitingSelection(ScriptContext& ctx, const ScriptLine& line)
 }
 
 // Hands the input to the selection; a refused input fails the line.
-bool give(ScriptContext& ctx, const ScriptLine& line, SelectionModal& modal, const SelectionInput& input)
+[[nodiscard]] bool give(ScriptContext& ctx, const ScriptLine& line, SelectionModal& modal, const SelectionInput& input)
 {
     std::wstring error;
     if (!modal.take(input, error)) {
@@ -236,7 +237,7 @@ bool give(ScriptContext& ctx, const ScriptLine& line, SelectionModal& modal, con
 }
 
 // Entity handles are written in hexadecimal, as the drawing file has them.
-bool parseHandles(ScriptContext& ctx, const ScriptLine& line, std::vector<std::uint64_t>& handles)
+[[nodiscard]] bool parseHandles(ScriptContext& ctx, const ScriptLine& line, std::vector<std::uint64_t>& handles)
 {
     if (line.args.empty()) {
         ctx.fail(line, L"no handle given");
@@ -270,7 +271,8 @@ bool unpickLine(ScriptContext& ctx, const Verb&, const ScriptLine& line)
 
 // A line of one word handed to the selection as `kind`; `why` when the line
 // has another count of words.
-bool oneWordLine(ScriptContext& ctx, const ScriptLine& line, SelectionInput::Kind kind, const wchar_t* why)
+[[nodiscard]] bool oneWordLine(ScriptContext& ctx, const ScriptLine& line, SelectionInput::Kind kind,
+                               const wchar_t* why)
 {
     SelectionModal* modal = waitingSelection(ctx, line);
     if (modal == nullptr)
@@ -293,7 +295,7 @@ bool keywordLine(ScriptContext& ctx, const Verb&, const ScriptLine& line)
 }
 
 // A line of no words handed to the selection as `kind`.
-bool keyPressLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line, SelectionInput::Kind kind)
+[[nodiscard]] bool keyPressLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line, SelectionInput::Kind kind)
 {
     SelectionModal* modal = waitingSelection(ctx, line);
     if (modal == nullptr)

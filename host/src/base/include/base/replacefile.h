@@ -23,13 +23,13 @@ public:
     virtual ~FileReplaceIo() = default;
     // Creates `path` exclusively (EEXIST when the name is taken), writes
     // `bytes`, syncs and closes it.
-    virtual bool writeNewFile(const std::filesystem::path& path, std::string_view bytes);
+    [[nodiscard]] virtual bool writeNewFile(const std::filesystem::path& path, std::string_view bytes);
     // Copies `from` into a new file `to`, created exclusively and synced.
-    virtual bool copyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to);
-    virtual bool renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
-    virtual bool removeFile(const std::filesystem::path& path);
+    [[nodiscard]] virtual bool copyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to);
+    [[nodiscard]] virtual bool renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+    [[nodiscard]] virtual bool removeFile(const std::filesystem::path& path);
     // Syncs the folder holding `path`, so renames in it are on the disk.
-    virtual bool syncFolderOf(const std::filesystem::path& path);
+    [[nodiscard]] virtual bool syncFolderOf(const std::filesystem::path& path);
 };
 
 struct FileReplaceResult {

@@ -91,8 +91,9 @@ struct DatabaseAccess {
     // named-object dictionary. Dictionary entries are set by the reader
     // (DictionaryAccess::setAtId). The object stays open for write; the
     // reader closes it.
-    static Acad::ErrorStatus addObjectWithHandle(AcDbDatabase& db, AcDbObject* obj, const AcDbHandle& handle,
-                                                 AcDbObjectId ownerId, AcDbObjectId& id)
+    [[nodiscard]] static Acad::ErrorStatus addObjectWithHandle(AcDbDatabase& db, AcDbObject* obj,
+                                                               const AcDbHandle& handle, AcDbObjectId ownerId,
+                                                               AcDbObjectId& id)
     {
         return db.addObjectWithHandle(obj, handle, ownerId, id);
     }
@@ -105,7 +106,7 @@ struct DatabaseAccess {
     // After loading: creates whatever a new drawing has that the loaded one
     // lacks (tables, layer "0", model and paper space, the "*Active"
     // viewport, the named-object dictionary).
-    static Acad::ErrorStatus addMissingDefaults(AcDbDatabase& db) { return db.addMissingDefaults(); }
+    [[nodiscard]] static Acad::ErrorStatus addMissingDefaults(AcDbDatabase& db) { return db.addMissingDefaults(); }
 
     // Ids of every object with an object behind it, in handle order; erased
     // objects only when asked.
@@ -156,7 +157,7 @@ struct IdAccess {
 struct DictionaryAccess {
     // For a reader: sets an entry to an id without opening or adding anything
     // (the object may not be loaded yet) and without changing its owner.
-    static Acad::ErrorStatus setAtId(AcDbDictionary& dict, const ACHAR* key, AcDbObjectId id)
+    [[nodiscard]] static Acad::ErrorStatus setAtId(AcDbDictionary& dict, const ACHAR* key, AcDbObjectId id)
     {
         return dict.setAtId(key, id);
     }

@@ -31,7 +31,7 @@ AcApDocument* addDocument(std::unique_ptr<AcDbDatabase> database, const std::wst
 AcApDocument* newDocument();
 // Closes the document (and deletes its database); the previous document
 // becomes current. eLockConflict while the document is locked.
-Acad::ErrorStatus closeDocument(AcApDocument* doc);
+[[nodiscard]] Acad::ErrorStatus closeDocument(AcApDocument* doc);
 std::vector<AcApDocument*> documents();
 void setDocumentPath(AcApDocument* doc, const std::wstring& path);
 // Test hook: every lockDocument call answers `status` until it is set back to
@@ -40,15 +40,15 @@ void refuseLocks(Acad::ErrorStatus status);
 
 // Opens a drawing file as a new current document; saves the current one to
 // its file or to a new path. `why` tells the person what went wrong.
-Acad::ErrorStatus openDrawing(const std::wstring& path, std::wstring& why);
-Acad::ErrorStatus saveDrawing(AcApDocument* doc, const std::wstring& path, std::wstring& why);
+[[nodiscard]] Acad::ErrorStatus openDrawing(const std::wstring& path, std::wstring& why);
+[[nodiscard]] Acad::ErrorStatus saveDrawing(AcApDocument* doc, const std::wstring& path, std::wstring& why);
 
 // ----- commands ------------------------------------------------------------
 // Runs the command a name typed on the command line names. eKeyNotFound for
 // an unknown name, eNoDocument for an ordinary command with no drawing open,
 // eInvalidContext while another command is running. An exception out of the
 // command is caught here and reported through the front end.
-Acad::ErrorStatus runCommand(const std::wstring& name);
+[[nodiscard]] Acad::ErrorStatus runCommand(const std::wstring& name);
 // The command stack (also under ACRX_COMMAND_DOCK in the system registry).
 AcEdCommandStack* commandStack();
 
@@ -72,14 +72,14 @@ struct Module {
 enum class LoadResult { kLoaded, kAlreadyLoaded, kFailed };
 // Loads a module file: attach, version check, initialise. Tells the command
 // line how it went; on failure `why` says why.
-LoadResult loadModule(const std::wstring& path, std::wstring& why);
+[[nodiscard]] LoadResult loadModule(const std::wstring& path, std::wstring& why);
 // Unloads a loaded module: unload message, leftovers cleared, detach, close.
 // False with `why` set when it is not loaded or still locked.
-bool unloadModule(const std::wstring& path, std::wstring& why);
+[[nodiscard]] bool unloadModule(const std::wstring& path, std::wstring& why);
 // Loads the modules registered to load when the host starts; answers the
 // failures as text, one per module. A module registered by a relative path
 // is not loaded.
-std::vector<std::wstring> loadStartupModules();
+[[nodiscard]] std::vector<std::wstring> loadStartupModules();
 const std::vector<std::unique_ptr<Module>>& modules();
 // The registration file: $XDG_CONFIG_HOME/arxhost/applications, else
 // .config/arxhost/applications in $HOME or the user's home folder; empty

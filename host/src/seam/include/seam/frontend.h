@@ -123,7 +123,7 @@ public:
     explicit SelectionModal(std::wstring prompt) : Modal("selection"), prompt(std::move(prompt)) {}
     // Takes one input; false with `error` set when the input is refused, and
     // the modal then keeps waiting.
-    virtual bool take(const SelectionInput& input, std::wstring& error) = 0;
+    [[nodiscard]] virtual bool take(const SelectionInput& input, std::wstring& error) = 0;
 
     std::wstring prompt;
 };
@@ -156,7 +156,7 @@ public:
     virtual void modalEnd(Modal& modal) = 0;
     // Waits for one input and delivers it; false when no input can come any
     // more (the end of a script), which abandons the waiting modal.
-    virtual bool waitForInput() = 0;
+    [[nodiscard]] virtual bool waitForInput() = 0;
 };
 
 // The front end in use; never null. Until one is set, a quiet one is used that

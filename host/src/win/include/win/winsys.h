@@ -67,7 +67,7 @@ void reset();
 int runModal(Modal& modal);
 // The save-file dialog: true with modal.chosenPath set when a path was
 // chosen.
-bool runSaveFileDialog(SaveFileModal& modal);
+[[nodiscard]] bool runSaveFileDialog(SaveFileModal& modal);
 
 } // namespace arx::win
 

@@ -54,7 +54,7 @@ public:
 
     explicit StructureReader(TagReader& tags);
 
-    Event next();
+    [[nodiscard]] Event next();
     const std::string& section() const { return m_section; }
     const std::string& table() const { return m_table; }
     const Record& record() const { return m_record; }
@@ -63,7 +63,7 @@ public:
     TagReader& tags() { return m_tags; }
 
 private:
-    bool readRecord(const Tag& head, Record& into);
+    [[nodiscard]] bool readRecord(const Tag& head, Record& into);
     // The steps of next(), each answering its event; none: read on.
     Event atEndOfInput();
     Event outsideSection(const Tag& t);
@@ -73,7 +73,7 @@ private:
     Event sectionCutShort(const Tag& t);
     std::optional<Event> tableBoundary(const Tag& t);
     Event record(const Tag& t);
-    bool readFollowers();
+    [[nodiscard]] bool readFollowers();
     Event tableEnds(const Tag& t); // a table without ENDTAB, ended before `t`
     void warn(DxfWarningCode code, std::uint64_t where, MessageArgs args = {});
     Event fail(DxfErrorCode code, std::uint64_t where, MessageArgs args = {});
@@ -116,10 +116,10 @@ struct RecordParts {
 
 // Splits a record into its parts. Answers false (and a message) for an
 // unclosed or nested {APP group.
-bool splitRecord(const Record& record, RecordParts& parts, std::string* problem = nullptr);
+[[nodiscard]] bool splitRecord(const Record& record, RecordParts& parts, std::string* problem = nullptr);
 
 // A handle's text as a number; false if it is not 1 to 16 hex digits.
-bool parseHandle(std::string_view text, std::uint64_t& out) noexcept;
+[[nodiscard]] bool parseHandle(std::string_view text, std::uint64_t& out) noexcept;
 std::string formatHandle(std::uint64_t handle);
 
 } // namespace arx::dxf

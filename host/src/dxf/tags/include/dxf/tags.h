@@ -90,8 +90,8 @@ void appendDouble(std::string& out, double value);
 
 // Strict parsers: the whole text (spaces around it allowed) must be the
 // number. parseDouble refuses out-of-range values such as 1e999 and NaN/inf.
-bool parseDouble(std::string_view text, double& out) noexcept;
-bool parseInteger(std::string_view text, std::int64_t& out) noexcept;
+[[nodiscard]] bool parseDouble(std::string_view text, double& out) noexcept;
+[[nodiscard]] bool parseInteger(std::string_view text, std::int64_t& out) noexcept;
 
 // ----- text encodings ------------------------------------------------------
 
@@ -107,7 +107,7 @@ public:
     TextCodec& operator=(TextCodec&&) noexcept;
 
     // Codec for a $DWGCODEPAGE name; none if the name is unknown to us or iconv.
-    static std::optional<TextCodec> forCodePage(std::string_view dwgCodePage);
+    [[nodiscard]] static std::optional<TextCodec> forCodePage(std::string_view dwgCodePage);
     // The canonical $DWGCODEPAGE spelling ("ANSI_936"), "UTF-8" for UTF-8.
     const std::string& name() const { return m_name; }
     bool isUtf8() const { return m_iconvName.empty(); }
@@ -130,7 +130,7 @@ private:
 // character of code page N: 1 Japanese 932, 2 Traditional Chinese 950,
 // 3 Korean 949, 4 Johab 1361, 5 Simplified Chinese 936) in UTF-8 text.
 // Answers false (out untouched) when the text holds no escape.
-bool decodeEscapes(std::string_view utf8, std::string& out);
+[[nodiscard]] bool decodeEscapes(std::string_view utf8, std::string& out);
 
 // Cuts UTF-8 text into pieces whose written form holds at most `limit`
 // characters each (MTEXT's 250-character chunks): a character of the code
@@ -163,7 +163,7 @@ public:
 
     bool binary() const { return m_binary; }
     // Next tag; false at the end of input or on error (see error()).
-    bool next(Tag& tag);
+    [[nodiscard]] bool next(Tag& tag);
     // Pushes one tag back; the next call to next() answers it again.
     void unread(const Tag& tag);
     // For a tag pushed back right after it was read: forgets it, so that the
@@ -185,7 +185,7 @@ public:
     void setVersion(std::string_view acadver);
     // $DWGCODEPAGE, or the user's choice when `forced` (which then also holds
     // for files from AC1021 on). Unknown names keep the current codec and answer false.
-    bool setCodePage(std::string_view name, bool forced = false);
+    [[nodiscard]] bool setCodePage(std::string_view name, bool forced = false);
     const TextCodec& codec() const { return *m_codec; }
     // Strings whose bytes did not decode (replaced by U+FFFD) so far.
     std::size_t badCharacters() const { return m_bad; }
@@ -195,11 +195,11 @@ public:
     void resetScratch() { m_scratchUsed = 0; }
 
 private:
-    bool nextAscii(Tag& tag);
-    bool nextBinary(Tag& tag);
+    [[nodiscard]] bool nextAscii(Tag& tag);
+    [[nodiscard]] bool nextBinary(Tag& tag);
     std::string_view takeLine();
     void scanBlock(std::uint64_t at);
-    bool finishValue(Tag& tag, std::string_view raw);
+    [[nodiscard]] bool finishValue(Tag& tag, std::string_view raw);
     std::string& scratch();
     void setError(DxfErrorCode code, std::uint64_t where, MessageArgs args = {});
 

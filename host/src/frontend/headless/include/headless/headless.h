@@ -34,7 +34,7 @@ public:
     // in messages; relative paths in its lines are read from `folder`.
     void addInput(std::istream& in, std::wstring name, std::wstring folder);
     // Runs the lines until they end or a quit; answers the exit status.
-    int run();
+    [[nodiscard]] int run();
     int errorCount() const { return m_errors; }
 
     // FrontEnd
@@ -42,7 +42,7 @@ public:
     void reportError(std::wstring_view text) override;
     void modalBegin(Modal& modal) override;
     void modalEnd(Modal& modal) override;
-    bool waitForInput() override;
+    [[nodiscard]] bool waitForInput() override;
 
     // ScriptContext
     void fail(const ScriptLine& line, std::wstring_view why) override;
@@ -52,7 +52,7 @@ public:
     bool quitting() const { return m_quit; }
 
     // Splits a line into words; false with `why` set for an unclosed quote.
-    static bool split(const std::wstring& text, std::vector<std::wstring>& words, std::wstring& why);
+    [[nodiscard]] static bool split(const std::wstring& text, std::vector<std::wstring>& words, std::wstring& why);
 
 private:
     struct Input {
@@ -63,7 +63,7 @@ private:
     };
 
     // Reads, echoes and runs one line; false when the input has ended.
-    bool runNextLine();
+    [[nodiscard]] bool runNextLine();
     void dispatch(const ScriptLine& line);
     void write(std::wstring_view text);
     void transcriptLine(std::wstring_view text);
