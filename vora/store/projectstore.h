@@ -57,11 +57,11 @@ bool storeExists(AcDbDatabase* database);
 // Creates the store dictionary (when missing) and its three tables, in the
 // order project, boundary, building, stopping at the first that fails. A
 // partly created store stays in place. Answers whether all three were made.
-bool createStore(AcDbDatabase* database);
+[[nodiscard]] bool createStore(AcDbDatabase* database);
 
 // Detaches the store from the named-object dictionary (its objects are not
 // erased). False when there was no store.
-bool removeStore(AcDbDatabase* database);
+[[nodiscard]] bool removeStore(AcDbDatabase* database);
 
 // Reads code and name from the project table's single row and the boundary
 // list from the boundary table. Answers false without touching code and name
@@ -79,7 +79,7 @@ bool readProjectInfo(AcDbDatabase* database, ProjectInfo& info);
 // a row of fewer than two cells) or close, or the boundary write as for
 // writeBuildingItems. A refused project row keeps its old cells, and the
 // boundaries are still written.
-Acad::ErrorStatus writeProjectInfo(AcDbDatabase* database, const ProjectInfo& info);
+[[nodiscard]] Acad::ErrorStatus writeProjectInfo(AcDbDatabase* database, const ProjectInfo& info);
 
 // Fills `items` with the building table's rows, in row order. With no store
 // the list is left as it was; with no building table it is emptied.
@@ -91,4 +91,4 @@ void readBuildingItems(AcDbDatabase* database, BoundaryItemArray& items);
 // after it are not appended). A table whose columns are not objId, name,
 // mode and type of the store's cell types is left as it was and answers
 // eInvalidInput (an empty list still empties it).
-Acad::ErrorStatus writeBuildingItems(AcDbDatabase* database, const BoundaryItemArray& items);
+[[nodiscard]] Acad::ErrorStatus writeBuildingItems(AcDbDatabase* database, const BoundaryItemArray& items);
