@@ -38,23 +38,35 @@ enum ItemColumn : Adesk::UInt32 { kColObjId = 0, kColName = 1, kColMode = 2, kCo
 
 // The store dictionary opened for read, or null (silently for a missing or
 // foreign entry; a named-object dictionary that does not open is printed).
-AcDbDictionary* openStoreForRead(AcDbDatabase* database)
+// `why` says why there is none: the named-object dictionary's status,
+// eKeyNotFound for no entry, the open's status, or eNotThatKindOfClass for an
+// entry that is not a dictionary.
+AcDbDictionary* openStoreForRead(AcDbDatabase* database, Acad::ErrorStatus& why)
 {
     AcDbDictionary* named = nullptr;
-    Acad::ErrorStatus es = database->getNamedObjectsDictionary(named, AcDb::kForRead);
-    if (es != Acad::eOk) {
-        printStatus(es);
+    why = database->getNamedObjectsDictionary(named, AcDb::kForRead);
+    if (why != Acad::eOk) {
+        printStatus(why);
         return nullptr;
     }
     AcDbObject* object = nullptr;
     AcDbDictionary* store = nullptr;
-    if (named->getAt(kStoreKey, object, AcDb::kForRead) == Acad::eOk) {
+    why = named->getAt(kStoreKey, object, AcDb::kForRead);
+    if (why == Acad::eOk) {
         store = AcDbDictionary::cast(object);
-        if (store == nullptr)
+        if (store == nullptr) {
             object->close();
+            why = Acad::eNotThatKindOfClass;
+        }
     }
     named->close();
     return store;
+}
+
+AcDbDictionary* openStoreForRead(AcDbDatabase* database)
+{
+    Acad::ErrorStatus why = Acad::eOk;
+    return openStoreForRead(database, why);
 }
 
 // The store dictionary opened for write, made and added when missing.
@@ -150,25 +162,50 @@ void readItemTable(AcDbDictionary* store, const ACHAR* key, BoundaryItemArray& i
     table->close();
 }
 
+// eOk when the table's columns are exactly `columns`, in order and of their
+// types, so that it takes rows made for them; eInvalidInput otherwise.
+template <size_t N>
+Acad::ErrorStatus checkColumns(const AcDbDataTable* table, const ColumnSpec (&columns)[N])
+{
+    if (table->numColumns() != N)
+        return Acad::eInvalidInput;
+    for (Adesk::UInt32 c = 0; c < N; ++c) {
+        AcDbDataCell::CellType type = AcDbDataCell::kUnknown;
+        if (table->getColumnTypeAt(c, type) != Acad::eOk || type != columns[c].type)
+            return Acad::eInvalidInput;
+    }
+    return Acad::eOk;
+}
+
+// The first failure of two: `first` unless it is eOk.
+Acad::ErrorStatus firstFailure(Acad::ErrorStatus first, Acad::ErrorStatus then)
+{
+    return first != Acad::eOk ? first : then;
+}
+
 Acad::ErrorStatus writeItemTable(AcDbDictionary* store, const ACHAR* key, const BoundaryItemArray& items)
 {
     AcDbDataTable* table = nullptr;
     Acad::ErrorStatus es = openDataTable(store, key, AcDb::kForWrite, table);
     if (es != Acad::eOk)
         return es;
-    while (table->removeRowAt(0) == Acad::eOk) {}
+    // A table laid out otherwise (by another program) would refuse every
+    // row: it keeps the rows it has rather than being emptied for nothing.
+    if (!items.isEmpty())
+        es = checkColumns(table, kItemColumns);
+    for (Adesk::UInt32 r = table->numRows(); r > 0 && es == Acad::eOk; --r)
+        es = table->removeRowAt(r - 1);
     AcDbDataCellArray row;
-    for (int i = 0; i < items.length(); ++i) {
+    for (int i = 0; i < items.length() && es == Acad::eOk; ++i) {
         const BoundaryItem& item = items[i];
         row.removeAll();
         row.append(AcDbDataCell(AcDbSoftPointerId(item.objectId)));
         row.append(AcDbDataCell(item.name.c_str()));
         row.append(AcDbDataCell(item.mode));
         row.append(AcDbDataCell(item.type.c_str()));
-        // A row the table refuses is left out; the others still go in.
-        (void)table->appendRow(row, true);
+        es = table->appendRow(row, true);
     }
-    return table->close();
+    return firstFailure(es, table->close());
 }
 
 } // namespace
@@ -245,11 +282,12 @@ bool readProjectInfo(AcDbDatabase* database, ProjectInfo& info)
 
 Acad::ErrorStatus writeProjectInfo(AcDbDatabase* database, const ProjectInfo& info)
 {
-    AcDbDictionary* store = openStoreForRead(database);
+    Acad::ErrorStatus es = Acad::eOk;
+    AcDbDictionary* store = openStoreForRead(database, es);
     if (store == nullptr)
-        return Acad::eOk;
+        return es;
     AcDbDataTable* table = nullptr;
-    Acad::ErrorStatus es = openDataTable(store, kProjectTable, AcDb::kForWrite, table);
+    es = openDataTable(store, kProjectTable, AcDb::kForWrite, table);
     if (es != Acad::eOk) {
         store->close();
         return es;
@@ -260,20 +298,25 @@ Acad::ErrorStatus writeProjectInfo(AcDbDatabase* database, const ProjectInfo& in
     AcDbDataCellArray row;
     if (table->numRows() > 0) {
         // "city" and "district" keep whatever the row holds.
-        if (table->getRowAt(0, row) == Acad::eOk && row.length() >= 2) {
+        es = table->getRowAt(0, row);
+        if (es == Acad::eOk && row.length() < 2)
+            es = Acad::eInvalidInput;
+        if (es == Acad::eOk) {
             row[0] = code;
             row[1] = name;
-            (void)table->setRowAt(0, row, true);
+            es = table->setRowAt(0, row, true);
         }
     } else {
         row.append(code);
         row.append(name);
         row.append(zero);
         row.append(zero);
-        (void)table->appendRow(row, true);
+        es = table->appendRow(row, true);
     }
-    es = table->close();
-    (void)writeItemTable(store, kBoundaryTable, info.boundaries);
+    es = firstFailure(es, table->close());
+    // The boundaries are their own table: a refused project row does not
+    // keep them from being written.
+    es = firstFailure(es, writeItemTable(store, kBoundaryTable, info.boundaries));
     store->close();
     return es;
 }
@@ -289,10 +332,11 @@ void readBuildingItems(AcDbDatabase* database, BoundaryItemArray& items)
 
 Acad::ErrorStatus writeBuildingItems(AcDbDatabase* database, const BoundaryItemArray& items)
 {
-    AcDbDictionary* store = openStoreForRead(database);
+    Acad::ErrorStatus es = Acad::eOk;
+    AcDbDictionary* store = openStoreForRead(database, es);
     if (store == nullptr)
-        return Acad::eOk;
-    const Acad::ErrorStatus es = writeItemTable(store, kBuildingTable, items);
+        return es;
+    es = writeItemTable(store, kBuildingTable, items);
     store->close();
     return es;
 }

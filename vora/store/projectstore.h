@@ -57,11 +57,11 @@ bool storeExists(AcDbDatabase* database);
 // Creates the store dictionary (when missing) and its three tables, in the
 // order project, boundary, building, stopping at the first that fails. A
 // partly created store stays in place. Answers whether all three were made.
-bool createStore(AcDbDatabase* database);
+[[nodiscard]] bool createStore(AcDbDatabase* database);
 
 // Detaches the store from the named-object dictionary (its objects are not
 // erased). False when there was no store.
-bool removeStore(AcDbDatabase* database);
+[[nodiscard]] bool removeStore(AcDbDatabase* database);
 
 // Reads code and name from the project table's single row and the boundary
 // list from the boundary table. Answers false without touching code and name
@@ -71,14 +71,24 @@ bool readProjectInfo(AcDbDatabase* database, ProjectInfo& info);
 
 // Writes code and name into the project row (appending [code, name, 0, 0]
 // to an empty table, otherwise changing only row 0's code and name), then
-// replaces the boundary rows with `info.boundaries`. Answers the status of
-// closing the project table; with no store it answers eOk and writes nothing.
-Acad::ErrorStatus writeProjectInfo(AcDbDatabase* database, const ProjectInfo& info);
+// replaces the boundary rows with `info.boundaries`. Answers eOk only when
+// all of it was written; otherwise the first failure: why there is no store
+// (eKeyNotFound for none, eNotThatKindOfClass for another kind of object
+// under the key, or the named-object dictionary's status), the project
+// table's open (nothing is written then), its refused row (eInvalidInput for
+// a row of fewer than two cells) or close, or the boundary write as for
+// writeBuildingItems. A refused project row keeps its old cells, and the
+// boundaries are still written.
+[[nodiscard]] Acad::ErrorStatus writeProjectInfo(AcDbDatabase* database, const ProjectInfo& info);
 
 // Fills `items` with the building table's rows, in row order. With no store
 // the list is left as it was; with no building table it is emptied.
 void readBuildingItems(AcDbDatabase* database, BoundaryItemArray& items);
 
-// Replaces the building rows with `items`. With no store it answers eOk and
-// writes nothing; otherwise it answers the status of the table write.
-Acad::ErrorStatus writeBuildingItems(AcDbDatabase* database, const BoundaryItemArray& items);
+// Replaces the building rows with `items`. Answers eOk only when every row
+// went in; otherwise why there is no store (as for writeProjectInfo), the
+// table's open or close status, or that of the first refused row (the rows
+// after it are not appended). A table whose columns are not objId, name,
+// mode and type of the store's cell types is left as it was and answers
+// eInvalidInput (an empty list still empties it).
+[[nodiscard]] Acad::ErrorStatus writeBuildingItems(AcDbDatabase* database, const BoundaryItemArray& items);

@@ -2,6 +2,7 @@
 #include "store/projectstore.h"
 
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,35 @@ namespace {
 
 class Store : public ::testing::Test {
 protected:
-    void TearDown() override { EXPECT_EQ(arx::test::openObjectCount(db), 0) << "an operation left an object open"; }
+    void TearDown() override
+    {
+        arx::setWriteAccessHook(nullptr);
+        EXPECT_EQ(arx::test::openObjectCount(db), 0) << "an operation left an object open";
+    }
+
+    // Takes a table out of the store dictionary, as a store made only in part
+    // lacks it.
+    void removeTable(const wchar_t* key)
+    {
+        AcDbDictionary* named = nullptr;
+        ASSERT_EQ(db.getNamedObjectsDictionary(named, AcDb::kForRead), Acad::eOk);
+        AcDbObjectId storeId;
+        named->getAt(L"VORA_DATATABLES", storeId);
+        named->close();
+        AcDbDictionary* store = nullptr;
+        ASSERT_EQ(acdbOpenObject(store, storeId, AcDb::kForWrite), Acad::eOk);
+        EXPECT_EQ(store->remove(key), Acad::eOk);
+        store->close();
+    }
+
+    Adesk::UInt32 rowCount(const wchar_t* key)
+    {
+        AcDbDataTable* t = table(key);
+        const Adesk::UInt32 n = t ? t->numRows() : 0;
+        if (t)
+            t->close();
+        return n;
+    }
 
     // Opens a store table for read or write; the caller closes it.
     AcDbDataTable* table(const wchar_t* key, AcDb::OpenMode mode = AcDb::kForRead)
@@ -130,8 +159,9 @@ TEST_F(Store, WithoutAStoreReadsFailAndWritesChangeNothing)
     readBuildingItems(&db, list);
     EXPECT_EQ(list.length(), 2) << "a drawing without a store leaves the list as it was";
 
-    EXPECT_EQ(writeProjectInfo(&db, info), Acad::eOk);
-    EXPECT_EQ(writeBuildingItems(&db, list), Acad::eOk);
+    // Nowhere to write is a failed write, not a save.
+    EXPECT_EQ(writeProjectInfo(&db, info), Acad::eKeyNotFound);
+    EXPECT_EQ(writeBuildingItems(&db, list), Acad::eKeyNotFound);
     EXPECT_FALSE(storeExists(&db));
     EXPECT_FALSE(removeStore(&db));
 }
@@ -276,6 +306,149 @@ TEST_F(Store, ForeignObjectUnderTheKeyIsNoStore)
     EXPECT_FALSE(createStore(&db));
     ProjectInfo info;
     EXPECT_FALSE(readProjectInfo(&db, info));
+    EXPECT_EQ(writeProjectInfo(&db, info), Acad::eNotThatKindOfClass);
+    EXPECT_EQ(writeBuildingItems(&db, BoundaryItemArray()), Acad::eNotThatKindOfClass);
+}
+
+// ---- writes that cannot be done whole ---------------------------------------
+
+// Ways a store table can fail to take the module's rows: laid out otherwise
+// by another program, or missing from a store made only in part.
+struct Spoiled {
+    const char* what;
+    std::function<void(AcDbDataTable&)> change; // null: the table is taken out
+    Acad::ErrorStatus expected;
+};
+
+const Spoiled kSpoiledItemTables[] = {
+    {"a column missing", [](AcDbDataTable& t) { EXPECT_EQ(t.removeColumnAt(3), Acad::eOk); }, Acad::eInvalidInput},
+    {"an extra column", [](AcDbDataTable& t) { EXPECT_EQ(t.appendColumn(AcDbDataCell::kDouble, L"area"), Acad::eOk); },
+     Acad::eInvalidInput},
+    {"mode held as text",
+     [](AcDbDataTable& t) {
+         EXPECT_EQ(t.removeColumnAt(3), Acad::eOk);
+         EXPECT_EQ(t.removeColumnAt(2), Acad::eOk);
+         EXPECT_EQ(t.appendColumn(AcDbDataCell::kCharPtr, L"mode"), Acad::eOk);
+         EXPECT_EQ(t.appendColumn(AcDbDataCell::kCharPtr, L"type"), Acad::eOk);
+     },
+     Acad::eInvalidInput},
+    {"no such table", nullptr, Acad::eKeyNotFound},
+};
+
+TEST_F(Store, ItemTableThatRefusesTheRowsFailsTheWriteAndKeepsWhatItHeld)
+{
+    for (const wchar_t* key : {L"boundary", L"building"}) {
+        for (const Spoiled& c : kSpoiledItemTables) {
+            SCOPED_TRACE(std::string(arx::toUtf8(key)) + ", " + c.what);
+            ASSERT_TRUE(removeStore(&db) || !storeExists(&db));
+            ASSERT_TRUE(createStore(&db));
+            ProjectInfo info;
+            info.code = L"C";
+            info.name = L"N";
+            info.boundaries = items(2);
+            ASSERT_EQ(writeProjectInfo(&db, info), Acad::eOk);
+            ASSERT_EQ(writeBuildingItems(&db, items(2)), Acad::eOk);
+            if (c.change) {
+                AcDbDataTable* t = table(key, AcDb::kForWrite);
+                ASSERT_NE(t, nullptr);
+                c.change(*t);
+                t->close();
+            } else {
+                removeTable(key);
+            }
+
+            info.code = L"C2";
+            info.boundaries = items(3);
+            const bool boundary = std::wstring(key) == L"boundary";
+            EXPECT_EQ(boundary ? writeProjectInfo(&db, info) : writeBuildingItems(&db, info.boundaries), c.expected);
+            if (c.change) {
+                EXPECT_EQ(rowCount(key), 2u) << "the rows the table held are still there";
+            }
+            if (boundary) {
+                EXPECT_EQ(projectRows(), L"C2,N,0,0") << "the project row is written all the same";
+            }
+        }
+    }
+}
+
+// The project table laid out otherwise: its row is refused, the failure is
+// answered, and the boundaries are still written.
+TEST_F(Store, ProjectRowThatIsRefusedFailsTheWrite)
+{
+    const Spoiled cases[] = {
+        {"district missing, no row yet", [](AcDbDataTable& t) { EXPECT_EQ(t.removeColumnAt(3), Acad::eOk); },
+         Acad::eInvalidInput},
+        {"code held as a number",
+         [](AcDbDataTable& t) {
+             EXPECT_EQ(t.removeColumnAt(0), Acad::eOk);
+             EXPECT_EQ(t.appendColumn(AcDbDataCell::kInteger, L"code"), Acad::eOk);
+             AcDbDataCellArray row;
+             row.append(AcDbDataCell(L"名"));
+             row.append(AcDbDataCell(0));
+             row.append(AcDbDataCell(0));
+             row.append(AcDbDataCell(5));
+             EXPECT_EQ(t.appendRow(row, true), Acad::eOk);
+         },
+         Acad::eInvalidInput},
+        {"a row of one cell",
+         [](AcDbDataTable& t) {
+             for (int i = 0; i < 3; ++i)
+                 EXPECT_EQ(t.removeColumnAt(1), Acad::eOk);
+             AcDbDataCellArray row;
+             row.append(AcDbDataCell(L"旧"));
+             EXPECT_EQ(t.appendRow(row, true), Acad::eOk);
+         },
+         Acad::eInvalidInput},
+    };
+    for (const Spoiled& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(removeStore(&db) || !storeExists(&db));
+        ASSERT_TRUE(createStore(&db));
+        AcDbDataTable* t = table(L"project", AcDb::kForWrite);
+        ASSERT_NE(t, nullptr);
+        c.change(*t);
+        const Adesk::UInt32 rowsBefore = t->numRows();
+        t->close();
+
+        ProjectInfo info;
+        info.code = L"C";
+        info.name = L"N";
+        info.boundaries = items(2);
+        EXPECT_EQ(writeProjectInfo(&db, info), c.expected);
+        EXPECT_EQ(rowCount(L"project"), rowsBefore);
+        EXPECT_EQ(rowCount(L"boundary"), 2u) << "the boundaries are written all the same";
+    }
+}
+
+// Every open for write a write makes, refused in turn (as an editor refuses
+// writes to a drawing it has not locked): each refusal is the write's answer.
+TEST_F(Store, EachRefusedOpenFailsTheWrite)
+{
+    ASSERT_TRUE(createStore(&db));
+    ProjectInfo info;
+    info.code = L"C";
+    info.boundaries = items(2);
+    const BoundaryItemArray buildings = items(2);
+    const struct {
+        const char* what;
+        std::function<Acad::ErrorStatus()> write;
+        int opens; // opens for write when nothing is refused
+    } writes[] = {
+        {"writeProjectInfo", [&] { return writeProjectInfo(&db, info); }, 2},
+        {"writeBuildingItems", [&] { return writeBuildingItems(&db, buildings); }, 1},
+    };
+    for (const auto& w : writes) {
+        for (int refused = 1; refused <= w.opens + 1; ++refused) {
+            SCOPED_TRACE(std::string(w.what) + ", open " + std::to_string(refused) + " refused");
+            int opens = 0;
+            arx::setWriteAccessHook(
+                [&](AcDbDatabase*) { return ++opens == refused ? Acad::eLockViolation : Acad::eOk; });
+            const Acad::ErrorStatus es = w.write();
+            arx::setWriteAccessHook(nullptr);
+            EXPECT_EQ(es, refused <= w.opens ? Acad::eLockViolation : Acad::eOk);
+            EXPECT_EQ(opens, std::min(refused, w.opens)) << "a refused table stops the write there";
+        }
+    }
 }
 
 // ---- the store in a saved and reopened drawing ------------------------------

@@ -146,6 +146,15 @@ TEST_F(Editor, CleanupRemovesTheStoreInsideTheCommandsLock)
     registerCommands();
     ASSERT_EQ(arx::editor::runCommand(L"voraCleanup"), Acad::eOk);
     EXPECT_FALSE(storeExists(db));
+    // A save after the cleanup (from a dialog still open) has nowhere to go,
+    // and says so.
+    {
+        DocWriteLock lock(db);
+        lock.lock();
+        EXPECT_EQ(writeBuildingItems(db, BoundaryItemArray()), Acad::eKeyNotFound);
+        EXPECT_EQ(writeProjectInfo(db, ProjectInfo()), Acad::eKeyNotFound);
+    }
+    EXPECT_FALSE(storeExists(db));
     ASSERT_EQ(arx::editor::runCommand(L"voraCleanup"), Acad::eOk);
     EXPECT_EQ(frontEnd.printed.substr(frontEnd.printed.find(L"清理")), L"清理成功.\n清理失败.\n");
     unregisterCommands();
