@@ -72,12 +72,12 @@ struct ArcSampler {
 };
 
 // The points of the ring so far, found by where they are: a hash of square
-// cells whose side is a power of two between two and four tolerances.
-// Two points within the tolerance of each other lie in the same or in
-// neighbouring cells, so a point is looked for in its own cell and the eight
-// around it, and compared there with the host's own equality: the answer is
-// that of comparing with every point of the ring. Dividing by a power of two
-// is exact, so the cells are exact too; a coordinate so large that its cell
+// cells whose side is a power of two between 512 and 1024 tolerances. Two
+// points within the tolerance of each other lie in the same or in
+// neighbouring cells, so a point is looked for in its own cell and in those
+// of the eight around it whose edge it is near, and compared there with the
+// host's own equality: the answer is that of comparing with every point of
+// the ring. Dividing by a power of two is exact, so the cells are exact too; a coordinate so large that its cell
 // number is infinite shares that cell with all others as large (slow, but
 // right). A point that is not finite equals no point and is not indexed.
 // A tolerance that is not a positive number makes the index compare with
@@ -99,13 +99,17 @@ public:
         const double tol = AcGeContext::gTol.equalPoint();
         if (!(tol > 0.0) || !std::isfinite(tol) || count > static_cast<size_t>(std::numeric_limits<int>::max()))
             return true; // every point is compared, nothing to index
-        int exponent = 0;
         // tol = f * 2^exponent with f in [0.5, 1): cells of side
-        // 2^(exponent + 1) are more than twice the tolerance, so no rounding
-        // of a difference or a distance can make two points of cells two
-        // apart equal.
+        // 2^(exponent + 10) are more than 512 tolerances wide, so a point is
+        // rarely near enough to an edge for a neighbouring cell to matter.
+        int exponent = 0;
         std::frexp(tol, &exponent);
-        m_scale = std::ldexp(1.0, -exponent - 1);
+        if (exponent + 10 > 1000)
+            return true;
+        m_scale = std::ldexp(1.0, -exponent - 10);
+        // Twice the tolerance in cell units: a margin that no rounding of a
+        // difference or a distance can cross.
+        m_reach = 2.0 * tol * m_scale;
         size_t slots = 16;
         while (slots < 2 * count) {
             if (slots > std::numeric_limits<size_t>::max() / 4)
@@ -129,19 +133,28 @@ public:
             return containsByScan(p);
         if (!std::isfinite(p.x) || !std::isfinite(p.y))
             return false;
-        const double kx = cell(p.x);
-        const double ky = cell(p.y);
-        for (double dx = -1.0; dx <= 1.0; dx += 1.0)
-            for (double dy = -1.0; dy <= 1.0; dy += 1.0) {
-                // Past 2^53 cell numbers are no longer one apart; there two
-                // coordinates within the tolerance are the same double, so
-                // the own column (or row) suffices.
-                if ((dx != 0.0 && kx + dx == kx) || (dy != 0.0 && ky + dy == ky))
-                    continue;
+        const double fx = p.x * m_scale;
+        const double fy = p.y * m_scale;
+        const double kx = std::floor(fx) + 0.0;
+        const double ky = std::floor(fy) + 0.0;
+        // Where the point lies in its cell (exact: the fraction of a double
+        // is a double). The cells beside it are looked at only when the
+        // point is within the margin of their edge. Past 2^53 cells are no
+        // wider than a double's spacing and two coordinates within the
+        // tolerance are one double; an infinite cell number (a coordinate
+        // near the largest doubles) has a fraction that is no number, and
+        // such points are all in the one cell.
+        const double ox = fx - kx;
+        const double oy = fy - ky;
+        const double x0 = ox < m_reach ? -1.0 : 0.0;
+        const double x1 = ox > 1.0 - m_reach ? 1.0 : 0.0;
+        const double y0 = oy < m_reach ? -1.0 : 0.0;
+        const double y1 = oy > 1.0 - m_reach ? 1.0 : 0.0;
+        for (double dx = x0; dx <= x1; dx += 1.0)
+            for (double dy = y0; dy <= y1; dy += 1.0)
                 for (int i = m_slots[find(kx + dx, ky + dy)].head; i >= 0; i = m_next[i])
                     if (m_points[i] == p)
                         return true;
-            }
         return false;
     }
 
@@ -206,6 +219,7 @@ private:
     int* m_next = nullptr;
     size_t m_mask = 0;
     double m_scale = 1.0;
+    double m_reach = 0.0;
 };
 
 } // namespace

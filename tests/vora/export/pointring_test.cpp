@@ -285,7 +285,7 @@ int referenceRing(const AcDbPolyline& pline, AcGePoint3dArray& points)
 // under other tolerances.
 TEST(PolylineToRing, DuplicateTestDropsWhatComparingWithEveryPointDrops)
 {
-    const double cell = std::ldexp(1.0, -32); // the index's cell side for 1e-10
+    const double cell = std::ldexp(1.0, -23); // the index's cell side for 1e-10
     struct Case {
         const char* name;
         std::unique_ptr<AcDbPolyline> pline;
@@ -296,10 +296,19 @@ TEST(PolylineToRing, DuplicateTestDropsWhatComparingWithEveryPointDrops)
         cases.push_back({name, std::move(p), tolerance});
     };
     add("a half circle traced three times", polyline({{0, 0, 1}, {10, 0, -1}, {0, 0, 1}, {10, 0}}, false));
-    for (double d : {0.9e-10, 1.0e-10, 1.1e-10, 0.5 * cell, cell, 1.5 * cell, 2 * cell, 3 * cell}) {
+    for (double d : {0.5e-10, 0.9e-10, 1.0e-10, 1.1e-10, 2.0e-10, 0.5 * cell, cell}) {
         add("traced again, moved", polyline({{0, 0, 1}, {10, 0}, {d, d, 1}, {10 + d, -d}}, false));
-        add("on a cell's edge",
-            polyline({{cell, 5, 0.7}, {cell + 20, 5}, {cell - d, 5, 0.7}, {cell + 20 - d, 5}}, false));
+        // Vertices on the edges of cells, again just across them, in both
+        // orders and in x and y.
+        const double e = 3 * cell;
+        add("on a cell's edge, then below it",
+            polyline({{e, e, 0.7}, {e + 20, e}, {e - d, e, 0.7}, {e + 20 - d, e}}, false));
+        add("below a cell's edge, then on it",
+            polyline({{e - d, e, 0.7}, {e + 20 - d, e}, {e, e, 0.7}, {e + 20, e}}, false));
+        add("on a cell's edge in y, then below it",
+            polyline({{e, e, 0.7}, {e, e + 20}, {e, e - d, 0.7}, {e, e + 20 - d}}, false));
+        add("below a cell's edge in y, then on it",
+            polyline({{e, e - d, 0.7}, {e, e + 20 - d}, {e, e, 0.7}, {e, e + 20}}, false));
         add("far out", polyline({{1e6, -3e6, 0.4}, {1e6 + 9, -3e6}, {1e6 + d, -3e6, 0.4}, {1e6 + 9 + d, -3e6}}, false));
     }
     add("tolerance 0: exact equality", polyline({{0, 0, 1}, {10, 0, -1}, {0, 0, 1}, {10, 0}}, false), 0.0);
