@@ -301,6 +301,68 @@ TEST(Polyline, TransformMovesEveryPointOfTheCurve)
     }
 }
 
+// A transform that is a similarity in the polyline's plane keeps its arcs
+// circular whatever it does across the plane (what many programs write for a
+// block inserted at X and Y scale 2, Z scale 1); one that scales the plane
+// unequally is refused and leaves the polyline as it was.
+TEST(Polyline, TransformSimilarInThePlaneIsAcceptedOnlyThat)
+{
+    AcGeMatrix3d mirrorX;
+    mirrorX.entry[0][0] = -1;
+    struct Case {
+        const char* name;
+        AcGeVector3d normal;
+        AcGeMatrix3d xform;
+        double planeScale; // 0: refused
+    };
+    const Case cases[] = {
+        {"X and Y 2, Z 1", AcGeVector3d::kZAxis, AcGeMatrix3d::scaling(AcGeScale3d(2, 2, 1)), 2},
+        {"X and Y 3, Z -1 (flipped across)", AcGeVector3d::kZAxis, AcGeMatrix3d::scaling(AcGeScale3d(3, 3, -1)), 3},
+        {"X and Y 2, Z 5, turned and moved", AcGeVector3d::kZAxis,
+         AcGeMatrix3d::translation({7, -3, 2}) * AcGeMatrix3d::rotation(0.4, AcGeVector3d::kZAxis)
+             * AcGeMatrix3d::scaling(AcGeScale3d(2, 2, 5)),
+         2},
+        {"mirrored, X and Y 2, Z 1", AcGeVector3d::kZAxis, mirrorX * AcGeMatrix3d::scaling(AcGeScale3d(2, 2, 1)), 2},
+        {"plane x = const, Y and Z 4, X 1", AcGeVector3d::kXAxis, AcGeMatrix3d::scaling(AcGeScale3d(1, 4, 4)), 4},
+        {"X 1, Y 2 in the XY plane", AcGeVector3d::kZAxis, AcGeMatrix3d::scaling(AcGeScale3d(1, 2, 1)), 0},
+        {"X and Y 2 in the plane x = const", AcGeVector3d::kXAxis, AcGeMatrix3d::scaling(AcGeScale3d(2, 2, 1)), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pl pl(makePolyline({{0, 0, 0.5}, {10, 0, -1}, {10, 10}, {0, 10, 0.3}}, true));
+        ASSERT_EQ(pl->setNormal(c.normal), Acad::eOk);
+        pl->setElevation(3);
+        pl->setConstantWidth(0.5);
+        Pl before(AcDbPolyline::cast(pl->clone()));
+        if (c.planeScale == 0) {
+            EXPECT_EQ(pl->transformBy(c.xform), Acad::eCannotScaleNonUniformly);
+            AcGePoint3d p, q;
+            for (unsigned int i = 0; i < 4; ++i) {
+                pl->getPointAt(i, p);
+                before->getPointAt(i, q);
+                EXPECT_EQ(p, q) << "vertex " << i << " moved";
+            }
+            continue;
+        }
+        ASSERT_EQ(pl->transformBy(c.xform), Acad::eOk);
+        double end = 0, len0 = 0, len1 = 0;
+        before->getEndParam(end);
+        before->getDistAtParam(end, len0);
+        pl->getDistAtParam(end, len1);
+        EXPECT_NEAR(len1, len0 * c.planeScale, 1e-9);
+        for (int i = 0; i <= 40; ++i) {
+            AcGePoint3d want, got;
+            before->getPointAtDist(len0 * i / 40, want);
+            pl->getPointAtDist(len1 * i / 40, got);
+            want.transformBy(c.xform);
+            ASSERT_LT(want.distanceTo(got), 1e-9) << "at step " << i;
+        }
+        double width = 0;
+        pl->getConstantWidth(width);
+        EXPECT_NEAR(width, 0.5 * c.planeScale, 1e-12);
+    }
+}
+
 TEST(Polyline, CloneIsAnIndependentCopyOfNoDatabase)
 {
     AcDbDatabase db;

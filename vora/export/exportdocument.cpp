@@ -2,9 +2,12 @@
 #include "export/exportdocument.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <limits>
 #include <string>
 
 #include "arx/fileapi.h"
@@ -67,14 +70,15 @@ cJSON* newFeature(cJSON*& properties, cJSON*& geometry)
 }
 
 // How a geometry came out: filled, left empty (no ring, no outline in the
-// block), or cut short because memory ran out, which must fail the export
-// rather than leave an empty geometry in it.
-enum class Fill { kFilled, kEmpty, kNoMemory };
+// block), or failed: memory ran out, the ring is too long for an int, or a
+// position is not finite. A failure must fail the export rather than leave
+// an empty or wrong geometry in it.
+enum class Fill { kFilled, kEmpty, kFailed };
 
 Fill fillPolygon(cJSON* geometry, const AcDbPolyline& polyline);
 Fill fillBlock(cJSON* geometry, const AcDbBlockReference& reference);
 
-enum class Outline { kMissing, kKept, kDiscarded, kNoMemory };
+enum class Outline { kMissing, kKept, kDiscarded, kFailed };
 
 // Opens the outline entity behind `id` and fills `geometry` from it. A
 // polyline or block reference keeps the feature (with an empty geometry when
@@ -94,7 +98,7 @@ Outline fillOutline(AcDbObjectId id, cJSON* geometry)
         result = Outline::kKept;
     }
     entity->close();
-    return fill == Fill::kNoMemory ? Outline::kNoMemory : result;
+    return fill == Fill::kFailed ? Outline::kFailed : result;
 }
 
 bool attachCollection(cJSON* root, const char* key, cJSON* collection)
@@ -113,7 +117,8 @@ enum class MissingOutline { kKeepFeature, kLeaveOut };
 // its properties filled by `fillProperties(properties, item)` (false: memory
 // ran out) and its geometry from the item's outline. A feature whose outline
 // is of another kind is left out, one whose outline is gone as `missing`
-// says. Answers false (attaching nothing) when memory runs out.
+// says. Answers false (attaching nothing) when an outline cannot be written
+// or memory runs out.
 template <class FillProperties>
 bool buildCollection(cJSON* root, const char* key, const BoundaryItemArray& items, MissingOutline missing,
                      FillProperties fillProperties)
@@ -127,10 +132,10 @@ bool buildCollection(cJSON* root, const char* key, const BoundaryItemArray& item
         cJSON* properties = nullptr;
         cJSON* geometry = nullptr;
         cJSON* feature = newFeature(properties, geometry);
-        Outline outline = Outline::kNoMemory;
+        Outline outline = Outline::kFailed;
         if (feature != nullptr && fillProperties(properties, item))
             outline = fillOutline(item.objectId, geometry);
-        if (outline == Outline::kNoMemory) {
+        if (outline == Outline::kFailed) {
             cJSON_Delete(feature);
             cJSON_Delete(collection);
             return false;
@@ -201,48 +206,72 @@ bool buildSubPrjInfo(AcDbDatabase* database, cJSON* root)
 
 namespace {
 
-Fill fillPolygon(cJSON* geometry, const AcDbPolyline& polyline)
+// The longest text of one position: "[x,y]" and the comma before it.
+constexpr size_t kPositionMax = 2 * kJsonNumberMax + 4;
+
+// Fills an empty geometry with "type":"Polygon" and the ring of `points`
+// (n of them), closed with the first position when it does not already end
+// on it.
+Fill fillRing(cJSON* geometry, const RingPoints& points, int n)
 {
-    AcGePoint3dArray points;
-    const int n = polylineToRing(polyline, points);
     if (n <= 0)
         return Fill::kEmpty;
-    if (addConstantText(geometry, "type", "Polygon") == nullptr)
-        return Fill::kNoMemory;
-    cJSON* coordinates = addConstantMember(geometry, "coordinates", cJSON_CreateArray());
-    if (coordinates == nullptr)
-        return Fill::kNoMemory;
+    // A position that is not finite has no JSON number ("null" is no
+    // coordinate): the outline cannot be written.
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y))
+            return Fill::kFailed;
     const bool closed = pointsEqual(points[0], points[n - 1]);
-
     // The ring goes in as its finished text, [[x,y],...], with each number
     // exactly as cJSON would print it: one node instead of three per
-    // position, and no sprintf and sscanf per number.
-    //
-    // One buffer serves every ring: the export runs on the user-interface
-    // thread only, and the buffer keeps its capacity from ring to ring.
-    static std::string text;
-    text.clear();
-    text += '[';
-    auto appendPosition = [](const AcGePoint3d& p) {
-        if (text.size() > 1)
-            text += ',';
-        text += '[';
-        appendJsonNumber(text, p.x);
-        text += ',';
-        appendJsonNumber(text, p.y);
-        text += ']';
+    // position, and no sprintf and sscanf per number. The text's room is
+    // asked for at once, without exceptions: a ring of millions of points
+    // that finds no memory fails the export rather than the program.
+    const size_t positions = static_cast<size_t>(n) + 1;
+    if (positions > (std::numeric_limits<size_t>::max() - 3) / kPositionMax)
+        return Fill::kFailed;
+    char* text = static_cast<char*>(std::malloc(positions * kPositionMax + 3));
+    if (text == nullptr)
+        return Fill::kFailed;
+    char* at = text;
+    *at++ = '[';
+    auto appendPosition = [&](const AcGePoint3d& p) {
+        if (at - text > 1)
+            *at++ = ',';
+        *at++ = '[';
+        at = writeJsonNumber(at, p.x);
+        *at++ = ',';
+        at = writeJsonNumber(at, p.y);
+        *at++ = ']';
     };
     for (int i = 0; i < n; ++i)
         appendPosition(points[i]);
     if (!closed)
         appendPosition(points[0]);
-    text += ']';
-    cJSON* ring = cJSON_CreateRaw(text.c_str());
-    if (ring == nullptr || !cJSON_AddItemToArray(coordinates, ring)) {
-        cJSON_Delete(ring);
-        return Fill::kNoMemory;
+    *at++ = ']';
+    *at = '\0';
+
+    Fill fill = Fill::kFailed;
+    cJSON* coordinates = nullptr;
+    if (addConstantText(geometry, "type", "Polygon") != nullptr
+        && (coordinates = addConstantMember(geometry, "coordinates", cJSON_CreateArray())) != nullptr) {
+        cJSON* ring = cJSON_CreateRaw(text);
+        if (ring != nullptr && cJSON_AddItemToArray(coordinates, ring))
+            fill = Fill::kFilled;
+        else
+            cJSON_Delete(ring);
     }
-    return Fill::kFilled;
+    std::free(text);
+    return fill;
+}
+
+Fill fillPolygon(cJSON* geometry, const AcDbPolyline& polyline)
+{
+    RingPoints points;
+    const int n = buildPointRing(polyline, points);
+    if (n == kRingFailed)
+        return Fill::kFailed;
+    return fillRing(geometry, points, n);
 }
 
 Fill fillBlock(cJSON* geometry, const AcDbBlockReference& reference)
@@ -253,15 +282,34 @@ Fill fillBlock(cJSON* geometry, const AcDbBlockReference& reference)
     AcDbPolyline* polyline = nullptr;
     if (acdbOpenObject(polyline, outlineId, AcDb::kForRead, false) != Acad::eOk)
         return Fill::kEmpty;
+    const AcGeMatrix3d xform = reference.blockTransform();
     AcDbPolyline* copy = AcDbPolyline::cast(polyline->clone());
-    polyline->close();
-    if (copy == nullptr)
-        return Fill::kEmpty;
-    // A copy that refuses the transform is used as it is.
-    (void)copy->transformBy(reference.blockTransform());
-    const Fill fill = fillPolygon(geometry, *copy);
+    if (copy != nullptr && copy->transformBy(xform) == Acad::eOk) {
+        polyline->close();
+        const Fill fill = fillPolygon(geometry, *copy);
+        delete copy;
+        return fill;
+    }
     delete copy;
-    return fill;
+    // A transform that scales the outline's arcs unequally makes them
+    // ellipses, which no polyline holds. The outline then becomes its ring
+    // in the block's own units, and each point of the ring goes where the
+    // reference draws it. The ring is flat; its points are lifted to the
+    // outline's plane (a plan polyline's elevation) before the transform, so
+    // that a tilted reference moves them as it moves the vertices.
+    RingPoints points;
+    int n = buildPointRing(*polyline, points);
+    AcGePoint3d first;
+    const bool hasFirst = n > 0 && polyline->getPointAt(0, first) == Acad::eOk;
+    polyline->close();
+    if (n == kRingFailed)
+        return Fill::kFailed;
+    for (int i = 0; i < n; ++i) {
+        AcGePoint3d p(points[i].x, points[i].y, hasFirst ? first.z : 0.0);
+        p.transformBy(xform);
+        points[i] = AcGePoint3d(p.x, p.y, 0.0);
+    }
+    return fillRing(geometry, points, n);
 }
 
 } // namespace

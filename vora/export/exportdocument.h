@@ -21,14 +21,15 @@ cJSON* buildPrjInfo(const ProjectInfo& info);
 // Attaches "RedLineInfo" to `root`: one feature per boundary, in list order.
 // A boundary whose object no longer opens keeps its feature with an empty
 // geometry; one of another kind than polyline or block reference is left out.
-// Answers false (and attaches nothing) only when memory runs out, also part
-// way through a geometry.
+// Answers false (and attaches nothing) only when an outline cannot be
+// written (its ring too long for an int, a position that is not finite) or
+// memory runs out, also part way through a geometry.
 bool buildRedLineInfo(const ProjectInfo& info, cJSON* root);
 
 // Attaches "SubPrjInfo" to `root` from the store's building table: one feature
 // per building that still opens, in row order (erased ones are left out).
-// An empty building list attaches nothing and answers false, as does memory
-// running out.
+// An empty building list attaches nothing and answers false, as does an
+// outline that cannot be written or memory running out.
 bool buildSubPrjInfo(AcDbDatabase* database, cJSON* root);
 
 // Fills an empty geometry object with "type":"Polygon" and one ring made from
@@ -36,14 +37,18 @@ bool buildSubPrjInfo(AcDbDatabase* database, cJSON* root);
 // does not already end on it. The ring is held as one raw node whose text is
 // what cJSON would print for the array of [x, y] positions. A polyline
 // without a ring (fewer than two vertex entries) leaves the geometry empty
-// and answers false; so does memory running out (the geometry may then be
-// half filled, and the builders above fail their collection).
+// and answers false; so does a ring too long for an int, one holding a
+// position that is not finite, and memory running out (the geometry may then
+// be half filled, and the builders above fail their collection).
 bool fillPolygonGeometry(cJSON* geometry, const AcDbPolyline& polyline);
 
 // Fills the geometry from the outline polyline of the block reference's
-// definition, moved by the reference's block transform. Answers false and
-// leaves the geometry empty when the definition holds no outline, and false
-// also when memory runs out.
+// definition, placed by the reference's block transform: the outline itself
+// transformed where the polyline takes the transform, and otherwise (a
+// reference that scales arcs unequally) the outline's ring made in the
+// block's own units with each point transformed. Answers false and leaves
+// the geometry empty when the definition holds no outline, and false also
+// when the outline cannot be written or memory runs out.
 bool fillBlockGeometry(cJSON* geometry, const AcDbBlockReference& reference);
 
 // Adds `text` as a UTF-8 string member `key` to `object`. The whole text is

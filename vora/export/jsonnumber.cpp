@@ -21,6 +21,16 @@
 
 namespace {
 
+// Where a number's text goes: a buffer with room for kJsonNumberMax bytes.
+struct TextOut {
+    char* at;
+    void append(const char* text, size_t length)
+    {
+        std::memcpy(at, text, length);
+        at += length;
+    }
+};
+
 using u128 = unsigned __int128;
 
 constexpr int kMaxPow = 22;
@@ -60,7 +70,7 @@ double readBack(const char* first, const char* last)
 
 // cJSON's rule through to_chars, whose precision forms write what printf's
 // "%.*g" writes.
-void appendSlow(std::string& out, double value)
+void appendSlow(TextOut& out, double value)
 {
     char buffer[40];
     char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
@@ -112,7 +122,7 @@ bool roundDigits(std::uint64_t m, int s, int precision, int estimate, std::uint6
 
 // Writes P digits with exponent X the way "%.{P}g" does: trailing zeros
 // dropped, style e below 1e-4 and from 10^P on, style f otherwise.
-void appendGeneral(std::string& out, bool negative, std::uint64_t digits, int exponent, int precision)
+void appendGeneral(TextOut& out, bool negative, std::uint64_t digits, int exponent, int precision)
 {
     static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -190,7 +200,7 @@ void appendGeneral(std::string& out, bool negative, std::uint64_t digits, int ex
 
 // The exact route; false when the value is outside it (the caller then
 // takes the slow one).
-bool appendFast(std::string& out, double value)
+bool appendFast(TextOut& out, double value)
 {
     const bool negative = std::signbit(value);
     const double a = std::fabs(value);
@@ -245,21 +255,26 @@ bool appendFast(std::string& out, double value)
 
 } // namespace
 
-void appendJsonNumber(std::string& out, double value)
+char* writeJsonNumber(char* at, double value)
 {
+    TextOut out{at};
     if (std::isnan(value) || std::isinf(value)) {
-        out += "null";
-        return;
+        out.append("null", 4);
+        return out.at;
     }
-    // Integers of int range: "%1.15g" writes them as plain digits, and so
-    // does the integer conversion, faster. Minus zero is left to "%g" ("-0").
+    // Integers of int range are written as an int, as cJSON 1.7.16 does
+    // ("%d"): minus zero too, as "0".
     if (value >= static_cast<double>(INT_MIN) && value <= static_cast<double>(INT_MAX)
-        && value == static_cast<double>(static_cast<int>(value)) && !(value == 0.0 && std::signbit(value))) {
-        char buffer[16];
-        const char* end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int>(value)).ptr;
-        out.append(buffer, static_cast<size_t>(end - buffer));
-        return;
+        && value == static_cast<double>(static_cast<int>(value))) {
+        return std::to_chars(out.at, out.at + 16, static_cast<int>(value)).ptr;
     }
     if (!appendFast(out, value))
         appendSlow(out, value);
+    return out.at;
+}
+
+void appendJsonNumber(std::string& out, double value)
+{
+    char buffer[kJsonNumberMax];
+    out.append(buffer, static_cast<size_t>(writeJsonNumber(buffer, value) - buffer));
 }

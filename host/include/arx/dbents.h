@@ -248,9 +248,14 @@ public:
     Acad::ErrorStatus getArea(double& area) const override;
     // Includes where arcs bulge past their vertices.
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
-    // Rigid motions, mirrors and uniform scales; non-uniform scaling is
-    // refused (eCannotScaleNonUniformly) when the polyline has arcs. A
-    // mirroring transform negates the bulges.
+    // Any transform that is not singular when the polyline has only straight
+    // segments; with arcs, one that is a similarity in the polyline's plane
+    // (rigid motions, mirrors, uniform scales, and scales that are equal
+    // along the plane whatever they do across it, such as X and Y scale 2
+    // with Z scale 1 for a polyline in the XY plane). Any other is refused
+    // with eCannotScaleNonUniformly and the polyline stays as it was. A
+    // mirroring transform negates the bulges; widths scale with the plane,
+    // the thickness with the extrusion direction.
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
 
     // Number of segments: numVerts - 1, or numVerts when closed.

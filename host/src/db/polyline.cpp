@@ -3,6 +3,7 @@
 #include "arx/dbents.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "entgeom.h"
 #include "geom/bulge.h"
@@ -380,21 +381,66 @@ Acad::ErrorStatus AcDbPolyline::getGeomExtents(AcDbExtents& extents) const
     return Acad::eOk;
 }
 
+namespace {
+
+// How a transform acts on the plane of `normal`: whether it keeps shapes in
+// that plane (the images of the plane's unit axes equally long and at right
+// angles, so circles stay circles), the factor it scales lengths in the plane
+// by, and the factor it scales the extrusion along the normal by, measured
+// along the image plane's normal. A transform may be a similarity in the
+// plane and still scale across it (a block inserted at X and Y scale 2 and
+// Z scale 1).
+struct PlaneAction {
+    bool similar = false;
+    double scale = 1.0;
+    double across = 1.0;
+};
+
+PlaneAction planeAction(const AcGeMatrix3d& xform, const AcGeVector3d& normal, const AcGeVector3d& imageNormal)
+{
+    AcGeVector3d ax, ay, az;
+    arx::planeAxes(normal, ax, ay, az);
+    auto linear = [&](const AcGeVector3d& v) {
+        return AcGeVector3d(xform.entry[0][0] * v.x + xform.entry[0][1] * v.y + xform.entry[0][2] * v.z,
+                            xform.entry[1][0] * v.x + xform.entry[1][1] * v.y + xform.entry[1][2] * v.z,
+                            xform.entry[2][0] * v.x + xform.entry[2][1] * v.y + xform.entry[2][2] * v.z);
+    };
+    const AcGeVector3d u = linear(ax);
+    const AcGeVector3d v = linear(ay);
+    const double su = u.length();
+    const double sv = v.length();
+    PlaneAction action;
+    // The same relative tolerance as the host's test of a uniformly scaling
+    // transform.
+    constexpr double rel = 1e-9;
+    action.similar = su > 0.0 && std::fabs(su - sv) <= rel * su && std::fabs(u.dotProduct(v)) <= rel * su * sv;
+    action.scale = su;
+    // The image of the unit normal always leans to the side of the image
+    // plane's normal (their product is n . n = 1 before normalising).
+    action.across = linear(normal).dotProduct(imageNormal);
+    return action;
+}
+
+} // namespace
+
 Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& xform)
 {
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
         return es;
     if (xform.isSingular())
         return Acad::eInvalidInput;
-    bool conformal = xform.isUniScaledOrtho();
-    if (hasBulges() && !conformal)
-        return Acad::eCannotScaleNonUniformly;
     AcGeVector3d n = arx::transformNormal(xform, m_normal);
     if (n.isZeroLength())
         return Acad::eInvalidInput;
+    // Arcs stay arcs only under a transform that is a similarity in the
+    // polyline's own plane; what it does across the plane does not matter.
+    const PlaneAction action = planeAction(xform, m_normal, n);
+    if (hasBulges() && !action.similar)
+        return Acad::eCannotScaleNonUniformly;
     AcGeMatrix3d toPlane = AcGeMatrix3d::worldToPlane(n);
     bool mirrored = xform.det() < 0.0;
-    double scale = conformal ? arx::uniformScale(xform) : 1.0;
+    double scale = action.similar ? action.scale : 1.0;
+    double across = action.similar ? action.across : 1.0;
     double elevation = m_elevation;
     for (std::size_t i = 0; i < m_vertices.size(); ++i) {
         Vertex& v = m_vertices[i];
@@ -411,7 +457,7 @@ Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& xform)
         elevation = (toPlane * (xform * toWorld(AcGePoint2d()))).z;
     if (m_constantWidth > 0.0)
         m_constantWidth *= scale;
-    m_thickness *= scale;
+    m_thickness *= across;
     m_elevation = elevation;
     m_normal = n;
     return Acad::eOk;

@@ -4,11 +4,13 @@
 #include <sys/resource.h>
 
 #include <clocale>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +230,116 @@ TEST(ExportDocument, BlockReferenceExportsItsLaterOutlineMovedTurnedAndScaled)
               "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[[100,50],[92,50],[92,46],[100,46],[100,50]]]}},"
               "{\"type\":\"Feature\",\"properties\":{\"MonomerName\":\"空楼\",\"MonomerType\":\"JZDT\"},"
               "\"geometry\":{}}]}}");
+}
+
+// The positions of the first boundary's ring in a document.
+std::vector<AcGePoint2d> firstRing(const std::string& document)
+{
+    std::vector<AcGePoint2d> ring;
+    cJSON* root = cJSON_Parse(document.c_str());
+    const cJSON* features = cJSON_GetObjectItem(cJSON_GetObjectItem(root, "RedLineInfo"), "features");
+    const cJSON* geometry = cJSON_GetObjectItem(cJSON_GetArrayItem(features, 0), "geometry");
+    const cJSON* positions = cJSON_GetArrayItem(cJSON_GetObjectItem(geometry, "coordinates"), 0);
+    const cJSON* position = nullptr;
+    cJSON_ArrayForEach(position, positions)
+    {
+        ring.emplace_back(cJSON_GetArrayItem(position, 0)->valuedouble, cJSON_GetArrayItem(position, 1)->valuedouble);
+    }
+    cJSON_Delete(root);
+    return ring;
+}
+
+// A block holding a closed outline of a straight side from (0,0) to (10,0)
+// and a half circle back over (5,5), referenced at (100,50) with the given
+// scales, as the only boundary.
+std::vector<AcGePoint2d> scaledBlockRing(const AcGeScale3d& scale)
+{
+    Project p;
+    const AcDbObjectId block = addBlock(p.db, L"弧楼");
+    addPolyline(p.db, {{0, 0}, {10, 0, 1.0}}, true, block);
+    auto* reference = new AcDbBlockReference(AcGePoint3d(100, 50, 0), block);
+    reference->setScaleFactors(scale);
+    p.info.boundaries.append(item(append(p.db, reference), L"块"));
+    p.buildings.append(item(addPolyline(p.db, {{0, 0}, {1, 0}, {1, 1}}, true), L"楼", L"JZDT"));
+    p.save();
+    return firstRing(p.document());
+}
+
+// X and Y scale 2 with Z scale 1 is a similarity in the outline's plane: the
+// outline is drawn twice as large at (100,50), its half circle about
+// (110,50) with radius 10, sampled as any outline of that size (chord 20:
+// the floor of 10 steps, the sixth sample on the top at (110,60)).
+TEST(ExportDocument, BlockScaledEquallyInItsPlaneExportsItsArcsWhereTheyAreDrawn)
+{
+    const std::vector<AcGePoint2d> ring = scaledBlockRing(AcGeScale3d(2, 2, 1));
+    ASSERT_EQ(ring.size(), 12u);
+    EXPECT_NEAR(ring[0].x, 100, 1e-9);
+    EXPECT_NEAR(ring[0].y, 50, 1e-9);
+    for (int k = 0; k < 10; ++k) {
+        const double angle = M_PI * k / 10;
+        EXPECT_NEAR(ring[k + 1].x, 110 + 10 * std::cos(angle), 1e-9) << "sample " << k;
+        EXPECT_NEAR(ring[k + 1].y, 50 + 10 * std::sin(angle), 1e-9) << "sample " << k;
+    }
+    EXPECT_NEAR(ring[6].x, 110, 1e-9);
+    EXPECT_NEAR(ring[6].y, 60, 1e-9);
+    EXPECT_EQ(ring[11].x, ring[0].x);
+    EXPECT_EQ(ring[11].y, ring[0].y);
+}
+
+// X scale 2 with Y scale 1 makes the half circle half an ellipse: the ring is
+// made in the block's units (chord 10: 10 steps of 18 degrees about (5,0))
+// and each point is placed by the reference, x' = 100 + 2x, y' = 50 + y.
+TEST(ExportDocument, BlockScaledUnequallyExportsItsRingTransformedPointByPoint)
+{
+    const std::vector<AcGePoint2d> ring = scaledBlockRing(AcGeScale3d(2, 1, 1));
+    ASSERT_EQ(ring.size(), 12u);
+    EXPECT_NEAR(ring[0].x, 100, 1e-9);
+    EXPECT_NEAR(ring[0].y, 50, 1e-9);
+    for (int k = 0; k < 10; ++k) {
+        const double angle = M_PI * k / 10;
+        EXPECT_NEAR(ring[k + 1].x, 100 + 2 * (5 + 5 * std::cos(angle)), 1e-9) << "sample " << k;
+        EXPECT_NEAR(ring[k + 1].y, 50 + 5 * std::sin(angle), 1e-9) << "sample " << k;
+    }
+    EXPECT_NEAR(ring[6].x, 110, 1e-9);
+    EXPECT_NEAR(ring[6].y, 55, 1e-9);
+}
+
+// cJSON 1.7.16 writes an integral value of int range with "%d": a vertex at
+// minus zero is written as 0.
+TEST(ExportDocument, MinusZeroInAVertexPrintsAsZero)
+{
+    Project p;
+    p.info.boundaries.append(item(addPolyline(p.db, {{-0.0, 0}, {4, -0.0}, {4, 3}}, true), L"A"));
+    p.buildings.append(item(addPolyline(p.db, {{1, 1}, {2, 1}, {2, 2}}, true), L"B", L"JZDT"));
+    p.save();
+    const std::string doc = p.document();
+    EXPECT_NE(doc.find("\"coordinates\":[[[0,0],[4,0],[4,3],[0,0]]]"), std::string::npos) << doc;
+}
+
+// An outline whose ring cannot be written fails its collection (the export
+// then says "导出图层数据失败"): positions that overflow to infinity or to
+// no number, and a ring too long for an int. None may come out as null.
+TEST(ExportDocument, OutlinesThatCannotBeWrittenFailTheirCollection)
+{
+    const struct {
+        const char* name;
+        std::initializer_list<Vertex> vertices;
+    } cases[] = {
+        {"vertices near the largest doubles", {{-1e308, 0, 1.0}, {1e308, 0}, {1e308, 1e308}}},
+        {"a bulge of 1e300", {{0, 0, 1e300}, {10, 0}, {10, 10}}},
+        {"a half circle of 3.1e9 steps", {{0, 0}, {1e10, 0, 1.0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AcDbDatabase db;
+        ProjectInfo info;
+        info.boundaries.append(item(addPolyline(db, c.vertices, true), L"A"));
+        cJSON* root = cJSON_Parse("{}");
+        EXPECT_FALSE(buildRedLineInfo(info, root));
+        EXPECT_EQ(cJSON_GetObjectItem(root, "RedLineInfo"), nullptr);
+        cJSON_Delete(root);
+        EXPECT_EQ(arx::test::openObjectCount(db), 0);
+    }
 }
 
 TEST(ExportDocument, EmptyBuildingListAttachesNoSubPrjInfo)

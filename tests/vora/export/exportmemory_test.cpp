@@ -1,6 +1,9 @@
-// The export when cJSON runs out of memory: whichever allocation fails, the
-// user is told, no file is left, and the export never answers success with
-// a document that lacks something.
+// The export when memory runs out or an outline cannot be written:
+// whichever allocation fails, the user is told, no file is left, and the
+// export never answers success with a document that lacks something.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -147,6 +150,80 @@ TEST(ExportOutOfMemory, EveryFailedAllocationIsReported)
     fs::remove_all(folder);
     arx::editor::shutdown();
     arx::setFrontEnd(nullptr);
+}
+
+// Outlines that cannot be written: positions that are not finite, a ring too
+// long for an int, and (with the address space held near what the test holds) a ring of
+// 1.3e9 points for which no memory is there. The export says
+// "导出图层数据失败" and leaves no file, never "null" positions reported as
+// success.
+TEST(ExportRefusal, OutlineThatCannotBeWrittenFailsTheExportWithoutAFile)
+{
+    const struct {
+        const char* name;
+        std::initializer_list<Vertex> vertices;
+        bool limitMemory;
+    } cases[] = {
+        {"vertices near the largest doubles", {{-1e308, 0, 1.0}, {1e308, 0}, {1e308, 1e308}}, false},
+        {"a bulge of 1e300", {{0, 0, 1e300}, {10, 0}, {10, 10}}, false},
+        {"a ring of more points than an int counts", {{0, 0, 1.0}, {3.82e9, 0, 1.0}}, false},
+        {"a ring of 1.3e9 points without the memory for it", {{0, 0, 1.0}, {4.2e9, 0}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+#if defined(__SANITIZE_ADDRESS__)
+        if (c.limitMemory)
+            continue; // the sanitizer's shadow memory needs the address space
+#endif
+        Answers answers;
+        arx::setFrontEnd(&answers);
+        arx::editor::start();
+        AcApDocument* doc = arx::editor::newDocument();
+        AcDbDatabase* db = doc->database();
+        ASSERT_EQ(acDocManagerPtr()->lockDocument(doc, AcAp::kWrite), Acad::eOk);
+        ASSERT_TRUE(createStore(db));
+        ProjectInfo project;
+        project.code = L"A";
+        project.name = L"B";
+        project.boundaries.append(item(addPolyline(*db, {{0, 0}, {100, 0}, {100, 60}}, true), L"红线", L""));
+        BoundaryItemArray buildings;
+        buildings.append(item(addPolyline(*db, c.vertices, true), L"1号楼", L"JZDT"));
+        ASSERT_EQ(writeProjectInfo(db, project), Acad::eOk);
+        ASSERT_EQ(writeBuildingItems(db, buildings), Acad::eOk);
+        acDocManagerPtr()->unlockDocument(doc);
+
+        const fs::path folder = fs::temp_directory_path() / ("vora-export-refusal-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const fs::path target = folder / "A_B.json";
+        answers.path = arx::fromUtf8(target.string());
+
+        rlimit saved{};
+        getrlimit(RLIMIT_AS, &saved);
+        if (c.limitMemory) {
+            rlimit limited = saved;
+            // What the process holds now and 256 MiB more: far from the
+            // 31 GB the ring would need.
+            long pages = 0;
+            std::ifstream("/proc/self/statm") >> pages;
+            limited.rlim_cur =
+                static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+            ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+        }
+        const bool exported = exportProject(db, nullptr);
+        if (c.limitMemory)
+            setrlimit(RLIMIT_AS, &saved);
+        EXPECT_FALSE(exported);
+        ASSERT_EQ(answers.boxes.size(), 1u);
+        EXPECT_EQ(arx::toUtf8(answers.boxes[0]), "导出图层数据失败");
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 0);
+        EXPECT_EQ(arx::test::openObjectCount(*db), 0);
+
+        fs::remove_all(folder);
+        arx::editor::shutdown();
+        arx::setFrontEnd(nullptr);
+    }
 }
 
 } // namespace

@@ -127,11 +127,20 @@ std::vector<double> sampleValues()
     return values;
 }
 
+// What cJSON 1.7.16 prints: the machine's cJSON's text, except for minus
+// zero, which 1.7.16 writes with "%d" as "0" and 1.7.15 (Debian's) as "-0".
+std::string specifiedText(double value)
+{
+    if (value == 0.0 && std::signbit(value))
+        return "0";
+    return cjsonText(value);
+}
+
 void expectSameAsCjson(const std::vector<double>& values)
 {
     int mismatches = 0;
     for (double v : values) {
-        const std::string expected = cjsonText(v);
+        const std::string expected = specifiedText(v);
         const std::string actual = ourText(v);
         if (expected != actual && ++mismatches <= 10) {
             char bits[40];
@@ -140,6 +149,16 @@ void expectSameAsCjson(const std::vector<double>& values)
         }
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// Minus zero is the one value where cJSON's versions differ; the export
+// writes what 1.7.16 writes, whichever the machine has.
+TEST(JsonNumber, MinusZeroPrintsAsAnInteger)
+{
+    EXPECT_EQ(ourText(-0.0), "0");
+    EXPECT_EQ(ourText(0.0), "0");
+    const std::string machine = cjsonText(-0.0);
+    EXPECT_TRUE(machine == "0" || machine == "-0") << machine;
 }
 
 TEST(JsonNumber, EdgeValuesPrintAsCjsonPrintsThem) { expectSameAsCjson(edgeValues()); }

@@ -1,7 +1,10 @@
 // Point rings: step counts, straight outlines point by point, arc sampling.
 #include "geometry/pointring.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,21 +18,24 @@ namespace {
 struct StepCase {
     double chord;
     double bulge;
-    int steps;
+    double steps;
 };
 
 TEST(ArcStepCount, FollowsTheMeasureNotTheArcLength)
 {
-    const StepCase cases[] = {
-        {100, 1.0, 31},                      // half circle: the measure is the arc length, 157.08
-        {100, 0.5, 10},                      // measure 51.4, below the floor
-        {100, 2.0, 23},                      // past a half circle: second formula with pi as 3.14159
-        {1000, 0.2, 40},                     // measure 200.2 while the arc is 210.6 long
-        {100, -1.0, 31},                     // direction does not matter
-        {100, -2.0, 23}, {100, 1.00005, 10}, // asin of more than 1: not a number, so the floor
-        {1e-3, 1.0, 10},
+    StepCase cases[] = {
+        {100, 1.0, 31},                               // half circle: the measure is the arc length, 157.08
+        {100, 0.5, 10},                               // measure 51.4, below the floor
+        {100, 2.0, 23},                               // past a half circle: second formula with pi as 3.14159
+        {1000, 0.2, 40},                              // measure 200.2 while the arc is 210.6 long
+        {100, -1.0, 31},                              // direction does not matter
+        {100, -2.0, 23},         {100, 1.00005, 10},  // asin of more than 1: not a number, so the floor
+        {1e-3, 1.0, 10},         {1e7, 1.0, 3141592}, // a 15.7 km half circle in millimetres: no cap
+        {1e10, 1.0, 3141592653},                      // past an int's range: no count
     };
-    for (const StepCase& c : cases) {
+    for (StepCase& c : cases) {
+        if (c.steps > 2147483647.0 - 1)
+            c.steps = kRingFailed;
         EXPECT_EQ(arcStepCount(AcGePoint3d(0, 0, 0), AcGePoint3d(c.chord, 0, 0), c.bulge), c.steps)
             << "chord " << c.chord << " bulge " << c.bulge;
     }
@@ -178,6 +184,154 @@ TEST(PolylineToRing, ArcSamplesOnEarlierPointsAreDropped)
     ASSERT_EQ(polylineToRing(*p, points), 2 + 30);
     EXPECT_EQ(ringText(points).substr(0, 14), "0,0,0 100,0,0 ");
     expectEvenArc(points, 2, 31, AcGePoint2d(50, 0), 50);
+}
+
+// A ring whose step counts each fit an int but whose points together do not
+// is refused before any point is made; so is one arc too long to count.
+TEST(PolylineToRing, RingTooLongForAnIntIsRefused)
+{
+    const struct {
+        const char* name;
+        std::unique_ptr<AcDbPolyline> pline;
+    } cases[] = {
+        {"one arc of 3.1e9 steps", polyline({{0, 0, 1.0}, {1e10, 0}}, false)},
+        {"two arcs of 1.2e9 steps each", polyline({{0, 0, 1.0}, {3.82e9, 0, 1.0}, {0, 0}}, false)},
+    };
+    for (const auto& c : cases) {
+        AcGePoint3dArray points;
+        EXPECT_EQ(polylineToRing(*c.pline, points), kRingFailed) << c.name;
+        EXPECT_EQ(points.length(), 0) << c.name;
+    }
+}
+
+// A polyline whose normal points down is its own coordinate system seen from
+// below: the host's own curve (points at parameters, extents) is where the
+// ring's samples must lie.
+TEST(PolylineToRing, ArcsOfAPolylineWhoseNormalPointsDownLieWhereTheHostDrawsThem)
+{
+    for (double bulge : {1.0, -0.5}) {
+        SCOPED_TRACE(bulge);
+        auto p = polyline({{0, 0, bulge}, {100, 0}}, false);
+        ASSERT_EQ(p->setNormal(AcGeVector3d(0, 0, -1)), Acad::eOk);
+        p->setElevation(4);
+        AcGePoint3dArray points;
+        const int n = polylineToRing(*p, points);
+        const int steps = arcStepCount(AcGePoint3d(0, 0, 0), AcGePoint3d(100, 0, 0), bulge);
+        ASSERT_EQ(n, steps + 1);
+        for (int i = 0; i <= steps; ++i) {
+            AcGePoint3d expected;
+            ASSERT_EQ(p->getPointAtParam(static_cast<double>(i) / steps, expected), Acad::eOk);
+            EXPECT_NEAR(points[i].x, expected.x, 1e-9) << "sample " << i;
+            EXPECT_NEAR(points[i].y, expected.y, 1e-9) << "sample " << i;
+            EXPECT_EQ(points[i].z, 0.0);
+        }
+        AcDbExtents extents;
+        ASSERT_EQ(p->getGeomExtents(extents), Acad::eOk);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_GE(points[i].y, extents.minPoint().y - 1e-9) << "sample " << i;
+            EXPECT_LE(points[i].y, extents.maxPoint().y + 1e-9) << "sample " << i;
+        }
+    }
+}
+
+// The ring's duplicate test as first written: every earlier point compared.
+int referenceRing(const AcDbPolyline& pline, AcGePoint3dArray& points)
+{
+    std::vector<AcGePoint3d> vertices;
+    std::vector<double> bulges;
+    const bool down = pline.normal().z < 0.0;
+    for (unsigned int i = 0; i < pline.numVerts(); ++i) {
+        AcGePoint3d p;
+        double b = 0.0;
+        pline.getPointAt(i, p);
+        pline.getBulgeAt(i, b);
+        vertices.push_back(p);
+        bulges.push_back(down ? -b : b);
+    }
+    if (pline.isClosed() && !vertices.empty()) {
+        vertices.push_back(vertices.front());
+        bulges.push_back(0.0);
+    }
+    if (vertices.size() < 2)
+        return 0;
+    auto flat = [](const AcGePoint3d& p) { return AcGePoint3d(p.x, p.y, 0.0); };
+    auto appendNew = [&](const AcGePoint3d& p) {
+        for (int i = 0; i < points.length(); ++i)
+            if (points[i] == p)
+                return;
+        points.append(p);
+    };
+    for (size_t k = 0; k + 1 < vertices.size(); ++k) {
+        if (std::fabs(bulges[k]) < 1e-4) {
+            points.append(flat(vertices[k]));
+            continue;
+        }
+        const int steps = arcStepCount(flat(vertices[k]), flat(vertices[k + 1]), bulges[k]);
+        AcGePoint3dArray samples;
+        sampleArc(samples, vertices[k], vertices[k + 1], bulges[k], steps);
+        for (int i = 0; i < steps; ++i)
+            appendNew(flat(samples[i]));
+    }
+    appendNew(flat(vertices.back()));
+    if (pline.isClosed())
+        points.append(AcGePoint3d(points.first()));
+    return points.length();
+}
+
+// The ring's duplicate test looks only near each point; it must drop exactly
+// what comparing with every earlier point drops: arcs traced again (their
+// samples equal to 1e-15), points just inside and just outside the tolerance,
+// on both sides of where the index's cells meet, far from the origin, and
+// under other tolerances.
+TEST(PolylineToRing, DuplicateTestDropsWhatComparingWithEveryPointDrops)
+{
+    const double cell = std::ldexp(1.0, -23); // the index's cell side for 1e-10
+    struct Case {
+        const char* name;
+        std::unique_ptr<AcDbPolyline> pline;
+        double tolerance;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* name, std::unique_ptr<AcDbPolyline> p, double tolerance = 1e-10) {
+        cases.push_back({name, std::move(p), tolerance});
+    };
+    add("a half circle traced three times", polyline({{0, 0, 1}, {10, 0, -1}, {0, 0, 1}, {10, 0}}, false));
+    for (double d : {0.5e-10, 0.9e-10, 1.0e-10, 1.1e-10, 2.0e-10, 0.5 * cell, cell}) {
+        add("traced again, moved", polyline({{0, 0, 1}, {10, 0}, {d, d, 1}, {10 + d, -d}}, false));
+        // Vertices on the edges of cells, again just across them, in both
+        // orders and in x and y.
+        const double e = 3 * cell;
+        add("on a cell's edge, then below it",
+            polyline({{e, e, 0.7}, {e + 20, e}, {e - d, e, 0.7}, {e + 20 - d, e}}, false));
+        add("below a cell's edge, then on it",
+            polyline({{e - d, e, 0.7}, {e + 20 - d, e}, {e, e, 0.7}, {e + 20, e}}, false));
+        add("on a cell's edge in y, then below it",
+            polyline({{e, e, 0.7}, {e, e + 20}, {e, e - d, 0.7}, {e, e + 20 - d}}, false));
+        add("below a cell's edge in y, then on it",
+            polyline({{e, e - d, 0.7}, {e, e + 20 - d}, {e, e, 0.7}, {e, e + 20}}, false));
+        add("far out", polyline({{1e6, -3e6, 0.4}, {1e6 + 9, -3e6}, {1e6 + d, -3e6, 0.4}, {1e6 + 9 + d, -3e6}}, false));
+    }
+    add("tolerance 0: exact equality", polyline({{0, 0, 1}, {10, 0, -1}, {0, 0, 1}, {10, 0}}, false), 0.0);
+    add("tolerance 0.25", polyline({{0, 0, 1}, {10, 0}, {0.2, 0, 1}, {10.2, 0}, {0, 0.3, 1}, {10, 0.3}}, true), 0.25);
+    add("huge coordinates", polyline({{1e300, 1e300, 1}, {1e300, 1e300}, {-1e300, 1e300, 0.5}, {-1e300, 1e300}}, true));
+    auto down = polyline({{0, 0, 1}, {10, 0, -1}, {0, 0, 1}, {10, 0}}, true);
+    down->setNormal(AcGeVector3d(0, 0, -1));
+    add("normal down", std::move(down));
+
+    const AcGeTol saved = AcGeContext::gTol;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AcGeContext::gTol.setEqualPoint(c.tolerance);
+        AcGePoint3dArray want, got;
+        const int wantCount = referenceRing(*c.pline, want);
+        ASSERT_EQ(polylineToRing(*c.pline, got), wantCount);
+        ASSERT_EQ(got.length(), want.length());
+        for (int i = 0; i < want.length(); ++i) {
+            // Bit for bit: the same samples, kept or dropped alike.
+            EXPECT_EQ(std::memcmp(&got[i], &want[i], sizeof got[i]), 0) << "point " << i;
+        }
+    }
+    AcGeContext::gTol = saved;
 }
 
 } // namespace
