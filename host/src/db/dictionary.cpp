@@ -37,8 +37,10 @@ std::vector<std::size_t> AcDbDictionary::positionsNaming(AcDbObjectId id) const
 {
     std::vector<std::size_t> positions;
     const auto [first, last] = m_byId.equal_range(id);
-    for (auto it = first; it != last; ++it)
-        positions.push_back(positionOf(it->second));
+    for (auto it = first; it != last; ++it) {
+        if (const std::size_t pos = positionOf(it->second); pos != npos)
+            positions.push_back(pos);
+    }
     std::sort(positions.begin(), positions.end());
     return positions;
 }
