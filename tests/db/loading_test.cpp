@@ -97,6 +97,52 @@ TEST(Loading, ObjectsTakeTheirHandlesOwnersAndOrder)
     EXPECT_GT(fresh.handle(), AcDbHandle(0x90));
 }
 
+TEST(Loading, LoadedRecordsAreFoundByNameAndStayFoundWhenRenamed)
+{
+    AcDbDatabase db(false);
+    AcDbObjectId tableId, pred, mnmr, stray;
+    auto add = [&](AcDbObject* obj, Adesk::UInt64 h, AcDbObjectId owner, AcDbObjectId& id) {
+        ASSERT_EQ(arx::db::DatabaseAccess::addObjectWithHandle(db, obj, AcDbHandle(h), owner, id), Acad::eOk);
+        obj->close();
+    };
+    auto record = [](AcDbSymbolTableRecord* rec, const ACHAR* name) {
+        rec->setName(name);
+        return rec;
+    };
+    add(new AcDbLayerTable, 0x2, AcDbObjectId(), tableId);
+    add(record(new AcDbLayerTableRecord, L"PREDLINE"), 0x20, tableId, pred);
+    // A record of another kind under the table is not one of its records.
+    add(record(new AcDbViewTableRecord, L"VIEW"), 0x21, tableId, stray);
+    add(record(new AcDbLayerTableRecord, L"mnmrline"), 0x22, tableId, mnmr);
+
+    auto find = [&](const ACHAR* name) {
+        AcDbLayerTable* layers = nullptr;
+        EXPECT_EQ(acdbOpenObject(layers, tableId, AcDb::kForRead), Acad::eOk);
+        AcDbObjectId id;
+        layers->getAt(name, id);
+        layers->close();
+        return id;
+    };
+    EXPECT_EQ(find(L"predline"), pred);
+    EXPECT_EQ(find(L"MNMRLINE"), mnmr);
+    EXPECT_EQ(find(L"VIEW"), AcDbObjectId());
+
+    AcDbLayerTableRecord* rec = nullptr;
+    ASSERT_EQ(acdbOpenObject(rec, mnmr, AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(rec->setName(L"PredLine"), Acad::eDuplicateRecordName);
+    EXPECT_EQ(rec->setName(L"Building"), Acad::eOk);
+    rec->close();
+    EXPECT_EQ(find(L"BUILDING"), mnmr);
+    EXPECT_EQ(find(L"mnmrline"), AcDbObjectId());
+
+    AcDbLayerTable* layers = nullptr;
+    ASSERT_EQ(acdbOpenObject(layers, tableId, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(arx::db::SymbolTableAccess::recordIds(*layers), (std::vector<AcDbObjectId>{pred, mnmr}));
+    EXPECT_FALSE(layers->has(stray));
+    layers->close();
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
+}
+
 TEST(Loading, ForwardReferencesAreFilledLater)
 {
     AcDbDatabase db;

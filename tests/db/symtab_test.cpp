@@ -134,6 +134,181 @@ TEST(SymbolTables, AddRefusesDuplicatesNamelessAndForeignRecords)
     EXPECT_EQ(arx::test::openObjectCount(db), 0);
 }
 
+// The layer of the name (erased ones when asked), or the null id.
+AcDbObjectId layerNamed(AcDbDatabase& db, const ACHAR* name, bool getErased = false)
+{
+    AcDbLayerTable* layers = nullptr;
+    EXPECT_EQ(db.getSymbolTable(layers, AcDb::kForRead), Acad::eOk);
+    AcDbObjectId id;
+    const Acad::ErrorStatus es = layers->getAt(name, id, getErased);
+    EXPECT_EQ(es == Acad::eOk, !id.isNull());
+    layers->close();
+    return id;
+}
+
+Acad::ErrorStatus renameLayer(AcDbObjectId id, const ACHAR* name)
+{
+    AcDbLayerTableRecord* rec = nullptr;
+    if (Acad::ErrorStatus es = acdbOpenObject(rec, id, AcDb::kForWrite, true); es != Acad::eOk)
+        return es;
+    const Acad::ErrorStatus es = rec->setName(name);
+    rec->close();
+    return es;
+}
+
+void eraseObject(AcDbObjectId id, bool erasing = true)
+{
+    AcDbObject* obj = nullptr;
+    ASSERT_EQ(acdbOpenObject(obj, id, AcDb::kForWrite, true), Acad::eOk);
+    EXPECT_EQ(obj->erase(erasing), Acad::eOk);
+    obj->close();
+}
+
+std::vector<std::wstring> layerNames(AcDbDatabase& db)
+{
+    std::vector<std::wstring> names;
+    AcDbLayerTable* layers = nullptr;
+    EXPECT_EQ(db.getSymbolTable(layers, AcDb::kForRead), Acad::eOk);
+    AcDbSymbolTableIterator* it = nullptr;
+    EXPECT_EQ(layers->newIterator(it), Acad::eOk);
+    for (; !it->done(); it->step()) {
+        AcDbSymbolTableRecord* rec = nullptr;
+        EXPECT_EQ(it->getRecord(rec, AcDb::kForRead), Acad::eOk);
+        names.push_back(rec->getName());
+        rec->close();
+    }
+    delete it;
+    layers->close();
+    return names;
+}
+
+TEST(SymbolTables, ARenamedRecordIsFoundUnderItsNewNameOnly)
+{
+    AcDbDatabase db;
+    const AcDbObjectId pred = addLayer(db, L"PREDLINE");
+    const AcDbObjectId mnmr = addLayer(db, L"MNMRLINE");
+    ASSERT_EQ(renameLayer(pred, L"Boundary"), Acad::eOk);
+    struct Case {
+        const ACHAR* name;
+        AcDbObjectId expected;
+    };
+    const Case after[] = {
+        {L"Boundary", pred},           {L"BOUNDARY", pred},           {L"boundary", pred},
+        {L"PREDLINE", AcDbObjectId()}, {L"predline", AcDbObjectId()}, {L"MNMRLINE", mnmr},
+    };
+    for (const Case& c : after) {
+        SCOPED_TRACE(testing::Message() << "after the rename: " << c.name);
+        EXPECT_EQ(layerNamed(db, c.name), c.expected);
+        EXPECT_EQ(layerNamed(db, c.name, true), c.expected);
+    }
+    // The old name is free again; the new one is taken, in any case.
+    const AcDbObjectId again = addLayer(db, L"PREDLINE");
+    EXPECT_EQ(layerNamed(db, L"predline"), again);
+    EXPECT_EQ(renameLayer(mnmr, L"BOUNDARY"), Acad::eDuplicateRecordName);
+    EXPECT_EQ(layerNamed(db, L"MNMRLINE"), mnmr);
+    // A change of case only keeps the record where it is, under its new spelling.
+    ASSERT_EQ(renameLayer(pred, L"BOUNDARY"), Acad::eOk);
+    EXPECT_EQ(layerNamed(db, L"boundary"), pred);
+    // Renaming keeps the table's order.
+    EXPECT_EQ(layerNames(db), (std::vector<std::wstring>{L"0", L"BOUNDARY", L"MNMRLINE", L"PREDLINE"}));
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
+}
+
+TEST(SymbolTables, RecordsSharingANameAnswerTheLiveOneThenTheFirstErased)
+{
+    AcDbDatabase db;
+    const AcDbObjectId first = addLayer(db, L"A");
+    eraseObject(first);
+    const AcDbObjectId second = addLayer(db, L"a");
+    EXPECT_EQ(layerNamed(db, L"A"), second);
+    EXPECT_EQ(layerNamed(db, L"A", true), second);
+    eraseObject(second);
+    EXPECT_EQ(layerNamed(db, L"A"), AcDbObjectId());
+    EXPECT_EQ(layerNamed(db, L"A", true), first) << "the first in table order";
+
+    // Renaming the erased first record away leaves the second under the name;
+    // renaming it back puts it before the second again.
+    ASSERT_EQ(renameLayer(first, L"B"), Acad::eOk);
+    EXPECT_EQ(layerNamed(db, L"A", true), second);
+    EXPECT_EQ(layerNamed(db, L"B", true), first);
+    ASSERT_EQ(renameLayer(first, L"A"), Acad::eOk);
+    EXPECT_EQ(layerNamed(db, L"A", true), first);
+    EXPECT_EQ(layerNamed(db, L"B", true), AcDbObjectId());
+
+    // Unerased, a record is found by name again.
+    eraseObject(second, false);
+    EXPECT_EQ(layerNamed(db, L"A"), second);
+    EXPECT_EQ(arx::test::openObjectCount(db), 0);
+}
+
+TEST(SymbolTables, NamesFoldOnlyTheAsciiLetters)
+{
+    AcDbDatabase db;
+    const AcDbObjectId accented = addLayer(db, L"ÄLTE");
+    const AcDbObjectId chinese = addLayer(db, L"建筑Line");
+    struct Case {
+        const ACHAR* name;
+        AcDbObjectId expected;
+    };
+    const Case cases[] = {
+        {L"ÄLTE", accented},    {L"Älte", accented},    {L"älte", AcDbObjectId()}, {L"ALTE", AcDbObjectId()},
+        {L"建筑LINE", chinese}, {L"建筑line", chinese}, {L"建筑", AcDbObjectId()}, {L"", AcDbObjectId()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "lookup " << c.name);
+        EXPECT_EQ(layerNamed(db, c.name), c.expected);
+    }
+    AcDbLayerTable* layers = nullptr;
+    ASSERT_EQ(db.getSymbolTable(layers, AcDb::kForRead), Acad::eOk);
+    AcDbObjectId id;
+    EXPECT_EQ(layers->getAt(nullptr, id), Acad::eInvalidKey);
+    layers->close();
+}
+
+TEST(SymbolTables, HasAnIdOnlyForItsOwnLiveRecords)
+{
+    AcDbDatabase db;
+    const AcDbObjectId layer = addLayer(db, L"PREDLINE");
+    const AcDbObjectId gone = addLayer(db, L"GONE");
+    eraseObject(gone);
+    AcDbLayerTable* layers = nullptr;
+    ASSERT_EQ(db.getSymbolTable(layers, AcDb::kForRead), Acad::eOk);
+    EXPECT_TRUE(layers->has(layer));
+    EXPECT_TRUE(layers->has(db.layerZero()));
+    EXPECT_FALSE(layers->has(gone));
+    EXPECT_FALSE(layers->has(db.modelSpaceId())) << "a record of another table";
+    EXPECT_FALSE(layers->has(AcDbObjectId()));
+    layers->close();
+}
+
+TEST(SymbolTables, ManyRecordsStayFoundThroughRenamesAndErasures)
+{
+    AcDbDatabase db;
+    constexpr int kCount = 2000;
+    std::vector<AcDbObjectId> ids;
+    for (int i = 0; i < kCount; ++i)
+        ids.push_back(addLayer(db, (L"L" + std::to_wstring(i)).c_str()));
+    for (int i = 0; i < kCount; i += 3)
+        ASSERT_EQ(renameLayer(ids[i], (L"r" + std::to_wstring(i)).c_str()), Acad::eOk);
+    for (int i = 1; i < kCount; i += 3)
+        eraseObject(ids[i]);
+    for (int i = 0; i < kCount; ++i) {
+        SCOPED_TRACE(i);
+        const std::wstring old = L"l" + std::to_wstring(i), renamed = L"R" + std::to_wstring(i);
+        switch (i % 3) {
+        case 0:
+            EXPECT_EQ(layerNamed(db, renamed.c_str()), ids[i]);
+            EXPECT_EQ(layerNamed(db, old.c_str(), true), AcDbObjectId());
+            break;
+        case 1:
+            EXPECT_EQ(layerNamed(db, old.c_str()), AcDbObjectId());
+            EXPECT_EQ(layerNamed(db, old.c_str(), true), ids[i]);
+            break;
+        default: EXPECT_EQ(layerNamed(db, old.c_str()), ids[i]); break;
+        }
+    }
+}
+
 TEST(SymbolTables, BlockRecordsIterateTheirEntitiesInOrderSkippingErased)
 {
     AcDbDatabase db;

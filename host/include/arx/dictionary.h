@@ -7,7 +7,10 @@
 // unerasing the object does not bring the entry back (setAt it again).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "arx/dbobject.h"
@@ -71,9 +74,27 @@ private:
     const std::vector<std::pair<std::wstring, AcDbObjectId>>& entries() const { return m_entries; }
     void dropEntriesNaming(AcDbObjectId id);
 
-    int indexOf(const ACHAR* key) const;
+    // The entry's position in m_entries; npos when the key is missing.
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    std::size_t indexOf(const ACHAR* key) const;
+    std::size_t positionOf(std::uint64_t serial) const;
+    void append(const ACHAR* key, AcDbObjectId id);
+    void setIdAt(std::size_t pos, AcDbObjectId id);
+    void renameAt(std::size_t pos, const ACHAR* key);
+    void eraseAt(std::size_t pos);
+    // The positions of the entries naming the id, in order.
+    std::vector<std::size_t> positionsNaming(AcDbObjectId id) const;
 
     std::vector<std::pair<std::wstring, AcDbObjectId>> m_entries;
+    // Beside each entry, a serial number given when it was added; serials grow
+    // with the order of the entries, so an entry's position is found from its
+    // serial by a binary search, and positions may shift as entries go.
+    std::vector<std::uint64_t> m_serials;
+    std::uint64_t m_nextSerial = 0;
+    // The index: each folded key's entry serial, and the serials of the
+    // entries naming each object.
+    std::unordered_map<std::wstring, std::uint64_t> m_byKey;
+    std::unordered_multimap<AcDbObjectId, std::uint64_t> m_byId;
     bool m_hard = false;
 };
 

@@ -7,7 +7,9 @@
 // table record owns its entities in the order they were appended.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "arx/dbobject.h"
@@ -85,9 +87,21 @@ private:
     friend class AcDbDatabase;
     friend class AcDbSymbolTableRecord;
     // Takes a loaded record into the table without checks.
-    void attach(AcDbObjectId id) { m_records.push_back(id); }
+    void attach(AcDbObjectId id);
+    // Moves a record of the table from the old name's place in the index to
+    // its new name's (a record not in the table is ignored).
+    void renamed(AcDbObjectId id, const std::wstring& oldName);
+    // The first record of the name in table order, erased ones only when
+    // nothing else has it and they are asked for; null when none.
+    AcDbObjectId find(const ACHAR* name, bool getErased) const;
 
     std::vector<AcDbObjectId> m_records;
+    // The index by name: for each folded name, the positions in m_records
+    // of the records that have it, in table order (erased records stay, as
+    // they stay in m_records).
+    std::unordered_map<std::wstring, std::vector<std::size_t>> m_byName;
+    // Each record's position in m_records.
+    std::unordered_map<AcDbObjectId, std::size_t> m_position;
 };
 
 namespace arx {

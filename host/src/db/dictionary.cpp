@@ -1,6 +1,8 @@
 // AcDbDictionary: ordered, case-insensitive named entries.
 #include "arx/dictionary.h"
 
+#include <algorithm>
+
 #include "arx/database.h"
 #include "internal.h"
 
@@ -17,15 +19,78 @@ bool isLive(AcDbObjectId id)
 }
 } // namespace
 
-int AcDbDictionary::indexOf(const ACHAR* key) const
+std::size_t AcDbDictionary::positionOf(std::uint64_t serial) const
+{
+    const auto at = std::lower_bound(m_serials.begin(), m_serials.end(), serial);
+    return at != m_serials.end() && *at == serial ? static_cast<std::size_t>(at - m_serials.begin()) : npos;
+}
+
+std::size_t AcDbDictionary::indexOf(const ACHAR* key) const
 {
     if (!key)
-        return -1;
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        if (arx::sameFolded(m_entries[i].first, key))
-            return static_cast<int>(i);
+        return npos;
+    const auto at = m_byKey.find(arx::foldCase(key));
+    return at == m_byKey.end() ? npos : positionOf(at->second);
+}
+
+std::vector<std::size_t> AcDbDictionary::positionsNaming(AcDbObjectId id) const
+{
+    std::vector<std::size_t> positions;
+    const auto [first, last] = m_byId.equal_range(id);
+    for (auto it = first; it != last; ++it) {
+        if (const std::size_t pos = positionOf(it->second); pos != npos)
+            positions.push_back(pos);
     }
-    return -1;
+    std::sort(positions.begin(), positions.end());
+    return positions;
+}
+
+void AcDbDictionary::append(const ACHAR* key, AcDbObjectId id)
+{
+    const std::uint64_t serial = m_nextSerial++;
+    m_entries.emplace_back(key, id);
+    m_serials.push_back(serial);
+    m_byKey.emplace(arx::foldCase(key), serial);
+    m_byId.emplace(id, serial);
+}
+
+void AcDbDictionary::setIdAt(std::size_t pos, AcDbObjectId id)
+{
+    auto& entry = m_entries[pos];
+    const std::uint64_t serial = m_serials[pos];
+    const auto [first, last] = m_byId.equal_range(entry.second);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == serial) {
+            m_byId.erase(it);
+            break;
+        }
+    }
+    entry.second = id;
+    m_byId.emplace(id, serial);
+}
+
+void AcDbDictionary::renameAt(std::size_t pos, const ACHAR* key)
+{
+    auto& entry = m_entries[pos];
+    m_byKey.erase(arx::foldCase(entry.first));
+    entry.first = key;
+    m_byKey[arx::foldCase(entry.first)] = m_serials[pos];
+}
+
+void AcDbDictionary::eraseAt(std::size_t pos)
+{
+    const std::uint64_t serial = m_serials[pos];
+    const auto& entry = m_entries[pos];
+    m_byKey.erase(arx::foldCase(entry.first));
+    const auto [first, last] = m_byId.equal_range(entry.second);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == serial) {
+            m_byId.erase(it);
+            break;
+        }
+    }
+    m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(pos));
+    m_serials.erase(m_serials.begin() + static_cast<std::ptrdiff_t>(pos));
 }
 
 Acad::ErrorStatus AcDbDictionary::getAt(const ACHAR* key, AcDbObjectId& id) const
@@ -33,10 +98,10 @@ Acad::ErrorStatus AcDbDictionary::getAt(const ACHAR* key, AcDbObjectId& id) cons
     id.setNull();
     if (!key)
         return Acad::eInvalidKey;
-    int i = indexOf(key);
-    if (i < 0 || !isLive(m_entries[static_cast<std::size_t>(i)].second))
+    const std::size_t i = indexOf(key);
+    if (i == npos || !isLive(m_entries[i].second))
         return Acad::eKeyNotFound;
-    id = m_entries[static_cast<std::size_t>(i)].second;
+    id = m_entries[i].second;
     return Acad::eOk;
 }
 
@@ -52,13 +117,11 @@ Acad::ErrorStatus AcDbDictionary::getAt(const ACHAR* key, AcDbObject*& obj, AcDb
 
 Acad::ErrorStatus AcDbDictionary::nameAt(AcDbObjectId id, std::wstring& key) const
 {
-    for (const auto& [k, v] : m_entries) {
-        if (v == id && isLive(v)) {
-            key = k;
-            return Acad::eOk;
-        }
-    }
-    return Acad::eKeyNotFound;
+    const std::vector<std::size_t> positions = positionsNaming(id);
+    if (positions.empty() || !isLive(id))
+        return Acad::eKeyNotFound;
+    key = m_entries[positions.front()].first;
+    return Acad::eOk;
 }
 
 bool AcDbDictionary::has(const ACHAR* key) const
@@ -102,13 +165,8 @@ Acad::ErrorStatus AcDbDictionary::setAt(const ACHAR* key, AcDbObject* newValue, 
             return Acad::eWrongDatabase;
         // Moving an entry: take it out of the dictionary that held it.
         if (AcDbDictionary* old = arx::peekAs<AcDbDictionary>(newValue->ownerId()); old && old != this) {
-            auto& e = old->m_entries;
-            for (auto it = e.begin(); it != e.end(); ++it) {
-                if (it->second == id) {
-                    e.erase(it);
-                    break;
-                }
-            }
+            if (const std::vector<std::size_t> positions = old->positionsNaming(id); !positions.empty())
+                old->eraseAt(positions.front());
         }
     } else {
         Acad::ErrorStatus es = db->addAcDbObject(id, newValue);
@@ -118,23 +176,21 @@ Acad::ErrorStatus AcDbDictionary::setAt(const ACHAR* key, AcDbObject* newValue, 
     arx::db::ObjectAccess::forceOwner(newValue, objectId());
 
     // An object is named by one key only: drop any other entry naming it.
-    for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (it->second == id && !arx::sameFolded(it->first, key))
-            it = m_entries.erase(it);
-        else
-            ++it;
+    const std::vector<std::size_t> naming = positionsNaming(id);
+    for (auto it = naming.rbegin(); it != naming.rend(); ++it) {
+        if (!arx::sameFolded(m_entries[*it].first, key))
+            eraseAt(*it);
     }
-    int i = indexOf(key);
-    if (i >= 0) {
-        auto& entry = m_entries[static_cast<std::size_t>(i)];
-        if (entry.second != id) {
-            AcDbObject* old = arx::peek(entry.second);
-            entry.second = id;
+    const std::size_t i = indexOf(key);
+    if (i != npos) {
+        if (m_entries[i].second != id) {
+            AcDbObject* old = arx::peek(m_entries[i].second);
+            setIdAt(i, id);
             if (old && !old->isErased())
                 arx::db::ObjectAccess::forceErase(old, true);
         }
     } else {
-        m_entries.emplace_back(key, id);
+        append(key, id);
     }
     retId = id;
     return Acad::eOk;
@@ -147,11 +203,11 @@ Acad::ErrorStatus AcDbDictionary::remove(const ACHAR* key, AcDbObjectId& returnI
         return es;
     if (!key)
         return Acad::eInvalidKey;
-    int i = indexOf(key);
-    if (i < 0 || !isLive(m_entries[static_cast<std::size_t>(i)].second))
+    const std::size_t i = indexOf(key);
+    if (i == npos || !isLive(m_entries[i].second))
         return Acad::eKeyNotFound;
-    returnId = m_entries[static_cast<std::size_t>(i)].second;
-    m_entries.erase(m_entries.begin() + i);
+    returnId = m_entries[i].second;
+    eraseAt(i);
     if (AcDbObject* obj = arx::peek(returnId); obj && obj->ownerId() == objectId())
         arx::db::ObjectAccess::forceOwner(obj, AcDbObjectId());
     return Acad::eOk;
@@ -175,13 +231,13 @@ bool AcDbDictionary::setName(const ACHAR* oldName, const ACHAR* newName)
 {
     if (!isWriteEnabled() || !newName || !*newName)
         return false;
-    int i = indexOf(oldName);
-    if (i < 0)
+    const std::size_t i = indexOf(oldName);
+    if (i == npos)
         return false;
-    int j = indexOf(newName);
-    if (j >= 0 && j != i)
+    const std::size_t j = indexOf(newName);
+    if (j != npos && j != i)
         return false;
-    m_entries[static_cast<std::size_t>(i)].first = newName;
+    renameAt(i, newName);
     return true;
 }
 
@@ -197,18 +253,20 @@ AcDbDictionaryIterator* AcDbDictionary::newIterator() const
 
 void AcDbDictionary::dropEntriesNaming(AcDbObjectId id)
 {
-    std::erase_if(m_entries, [id](const auto& entry) { return entry.second == id; });
+    const std::vector<std::size_t> positions = positionsNaming(id);
+    for (auto it = positions.rbegin(); it != positions.rend(); ++it)
+        eraseAt(*it);
 }
 
 Acad::ErrorStatus AcDbDictionary::setAtId(const ACHAR* key, AcDbObjectId id)
 {
     if (!key || !*key)
         return Acad::eInvalidKey;
-    int i = indexOf(key);
-    if (i >= 0)
-        m_entries[static_cast<std::size_t>(i)].second = id;
+    const std::size_t i = indexOf(key);
+    if (i != npos)
+        setIdAt(i, id);
     else
-        m_entries.emplace_back(key, id);
+        append(key, id);
     return Acad::eOk;
 }
 

@@ -1,6 +1,9 @@
 // Symbol tables, their records and iterators.
 #include "arx/symtab.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "arx/database.h"
 #include "arx/entity.h"
 #include "internal.h"
@@ -60,12 +63,15 @@ Acad::ErrorStatus AcDbSymbolTableRecord::setName(const ACHAR* name)
         return es;
     if (!name || !*name)
         return Acad::eInvalidSymbolTableName;
-    if (AcDbSymbolTable* table = arx::peekAs<AcDbSymbolTable>(ownerId())) {
+    AcDbSymbolTable* table = arx::peekAs<AcDbSymbolTable>(ownerId());
+    if (table) {
         AcDbObjectId other;
         if (table->getAt(name, other) == Acad::eOk && other != objectId())
             return Acad::eDuplicateRecordName;
     }
-    m_name = name;
+    std::wstring old = std::exchange(m_name, name);
+    if (table)
+        table->renamed(objectId(), old);
     return Acad::eOk;
 }
 
@@ -74,28 +80,62 @@ Acad::ErrorStatus AcDbSymbolTableRecord::setName(const ACHAR* name)
 AcDbSymbolTable::AcDbSymbolTable() = default;
 AcDbSymbolTable::~AcDbSymbolTable() = default;
 
+void AcDbSymbolTable::attach(AcDbObjectId id)
+{
+    const std::size_t pos = m_records.size();
+    m_records.push_back(id);
+    m_position.emplace(id, pos);
+    if (const AcDbSymbolTableRecord* rec = arx::peekAs<AcDbSymbolTableRecord>(id))
+        m_byName[arx::foldCase(rec->getName())].push_back(pos);
+}
+
+void AcDbSymbolTable::renamed(AcDbObjectId id, const std::wstring& oldName)
+{
+    const auto at = m_position.find(id);
+    const AcDbSymbolTableRecord* rec = arx::peekAs<AcDbSymbolTableRecord>(id);
+    if (at == m_position.end() || !rec)
+        return;
+    std::wstring from = arx::foldCase(oldName);
+    std::wstring to = arx::foldCase(rec->getName());
+    if (from == to)
+        return;
+    const std::size_t pos = at->second;
+    if (auto old = m_byName.find(from); old != m_byName.end()) {
+        std::erase(old->second, pos);
+        if (old->second.empty())
+            m_byName.erase(old);
+    }
+    // Positions grow with the table, so a sorted bucket is in table order.
+    std::vector<std::size_t>& bucket = m_byName[std::move(to)];
+    bucket.insert(std::lower_bound(bucket.begin(), bucket.end(), pos), pos);
+}
+
+AcDbObjectId AcDbSymbolTable::find(const ACHAR* name, bool getErased) const
+{
+    const auto bucket = m_byName.find(arx::foldCase(name));
+    if (bucket == m_byName.end())
+        return AcDbObjectId();
+    AcDbObjectId erasedMatch;
+    for (std::size_t pos : bucket->second) {
+        const AcDbObjectId rid = m_records[pos];
+        const AcDbSymbolTableRecord* rec = arx::peekAs<AcDbSymbolTableRecord>(rid);
+        if (!rec)
+            continue;
+        if (!rec->isErased())
+            return rid;
+        if (erasedMatch.isNull())
+            erasedMatch = rid;
+    }
+    return getErased ? erasedMatch : AcDbObjectId();
+}
+
 Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* name, AcDbObjectId& id, bool getErased) const
 {
     id.setNull();
     if (!name)
         return Acad::eInvalidKey;
-    AcDbObjectId erasedMatch;
-    for (AcDbObjectId rid : m_records) {
-        AcDbSymbolTableRecord* rec = arx::peekAs<AcDbSymbolTableRecord>(rid);
-        if (!rec || !arx::sameFolded(rec->getName(), name))
-            continue;
-        if (!rec->isErased()) {
-            id = rid;
-            return Acad::eOk;
-        }
-        if (erasedMatch.isNull())
-            erasedMatch = rid;
-    }
-    if (getErased && !erasedMatch.isNull()) {
-        id = erasedMatch;
-        return Acad::eOk;
-    }
-    return Acad::eKeyNotFound;
+    id = find(name, getErased);
+    return id.isNull() ? Acad::eKeyNotFound : Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* name, AcDbSymbolTableRecord*& record, AcDb::OpenMode mode,
@@ -115,14 +155,7 @@ bool AcDbSymbolTable::has(const ACHAR* name) const
     return getAt(name, id) == Acad::eOk;
 }
 
-bool AcDbSymbolTable::has(AcDbObjectId id) const
-{
-    for (AcDbObjectId rid : m_records) {
-        if (rid == id)
-            return !rid.isErased();
-    }
-    return false;
-}
+bool AcDbSymbolTable::has(AcDbObjectId id) const { return m_position.count(id) != 0 && !id.isErased(); }
 
 Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& id, AcDbSymbolTableRecord* record)
 {
@@ -146,7 +179,7 @@ Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& id, AcDbSymbolTableRecord* 
     if (es != Acad::eOk)
         return es;
     arx::db::ObjectAccess::forceOwner(record, objectId());
-    m_records.push_back(id);
+    attach(id);
     return Acad::eOk;
 }
 
