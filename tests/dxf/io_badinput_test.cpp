@@ -137,6 +137,11 @@ TEST(DxfBadInput, EachKindOfDamage)
                      "  0\nDATATABLE\n  5\n31\n330\nC\n100\nAcDbDataTable\n 70\n2\n 90\n1\n 91\n1\n  1\nx\n"
                      " 92\n9\n  2\nobjId\n330\n77\n"),
          true, "line 47:", "pointer to handle 77, which is not in the drawing"},
+        {"a data table cell whose handle is no number",
+         objectsFile("  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n  3\nT\n350\n31\n"
+                     "  0\nDATATABLE\n  5\n31\n330\nC\n100\nAcDbDataTable\n 70\n2\n 90\n1\n 91\n1\n  1\nx\n"
+                     " 92\n9\n  2\nobjId\n330\nXYZ\n"),
+         true, "line 47:", "pointer to handle XYZ, which is not in the drawing"},
         {"an INSERT of a missing block", entitiesFile("AC1015", "  0\nINSERT\n  5\n2A\n  8\n0\n  2\nNOPE\n"), true,
          "line 15:", "refers to block 'NOPE', which the drawing does not define"},
         {"a block that inserts itself",

@@ -141,6 +141,11 @@ void parseTableBody(LoadContext& c, const std::vector<Tag>& tags, std::size_t& i
                 break;
             }
             default: {
+                // A handle that is no number names nothing, as a handle that
+                // is not in the drawing does, and is warned about the same way.
+                std::uint64_t handle = 0;
+                if (!parseHandle(v.text, handle))
+                    c.warn(DxfWarningCode::PointerDangling, v.where, {v.text});
                 const AcDbObjectId id = c.idFor(v.text);
                 switch (column.type) {
                 case AcDbDataCell::kHardOwnerId: column.cells.emplace_back(AcDbHardOwnershipId(id)); break;
