@@ -48,8 +48,10 @@ std::filesystem::path ocsDrawings()
 Json ocsCorpus(const std::vector<std::filesystem::path>& files, const std::filesystem::path& out)
 {
     std::string command = std::string(kPython) + " " + quote(script("ocs_drawings.py")) + " corpus " + quote(out);
-    for (const auto& f : files)
-        command += " " + quote(f);
+    for (const auto& f : files) {
+        command += ' ';
+        command += quote(f);
+    }
     int rc = -1;
     const std::string text = interop::run(command, &rc);
     return rc == 0 ? interop::parse(text) : Json(nullptr, cJSON_Delete);
