@@ -40,8 +40,10 @@ def vec(v):
 
 def world(e):
     """The world coordinates of an entity of a kind the host models (None
-    for another kind): points as ezdxf's OCS gives them in the world, an
-    INSERT's Matrix44 by rows (the translation in the last)."""
+    for another kind): points as ezdxf's OCS gives them in the world, a
+    TEXT's baseline direction (not for aligned and fitted texts, whose
+    points give it), an INSERT's Matrix44 by rows (the translation in the
+    last)."""
     t = e.dxftype()
     d = {"type": t}
     if t == "LINE":
@@ -52,6 +54,9 @@ def world(e):
         d.update(center=vec(e.ocs().to_wcs(e.dxf.center)), start=vec(e.start_point), end=vec(e.end_point))
     elif t == "TEXT":
         d.update(insert=vec(e.ocs().to_wcs(e.dxf.insert)))
+        if e.dxf.halign not in (3, 5):
+            # Its baseline: the rotation turns it in the text's own plane.
+            d.update(direction=vec(e.ocs().to_wcs(Vec3.from_deg_angle(e.dxf.rotation))))
         if e.dxf.hasattr("align_point"):
             d.update(align=vec(e.ocs().to_wcs(e.dxf.align_point)))
     elif t == "MTEXT":

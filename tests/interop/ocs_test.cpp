@@ -109,6 +109,13 @@ void expectWorld(const AcDbEntity* e, const cJSON* want, const std::string& hand
         expectPoint(text->position(), at(want, "insert"), what + " insertion point");
         if (at(want, "align"))
             expectPoint(text->alignmentPoint(), at(want, "align"), what + " alignment point");
+        // (An empty text's box has no length to give a direction.)
+        if (at(want, "direction") && text->textStringConst()[0] != L'\0') {
+            AcGePoint3d box[4];
+            ASSERT_EQ(text->getBoundingPoints(box), Acad::eOk);
+            const AcGeVector3d baseline = (box[1] - box[0]).normal();
+            expectPoint(AcGePoint3d::kOrigin + baseline, at(want, "direction"), what + " baseline");
+        }
     } else if (const auto* mtext = AcDbMText::cast(e)) {
         expectPoint(mtext->location(), at(want, "insert"), what + " insertion point");
     } else if (const auto* ref = AcDbBlockReference::cast(e)) {
