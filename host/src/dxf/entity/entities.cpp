@@ -2,6 +2,7 @@
 // multi-line texts and block references from and to their records; every
 // other kind (and a modelled kind the database refuses) kept as read.
 #include <cmath>
+#include <cstring>
 
 #include "loadsave.h"
 
@@ -58,10 +59,58 @@ const Kinds& kinds()
 int F(const Schema& s, int code) { return s.first(code); }
 
 // Slots of KeptTags::reals, per kind: angles in degrees as read (see
-// LoadContext::noteDegrees), and an INSERT's z scale of 0, read as 1.
-constexpr std::size_t kArcStartAngle = 0, kArcEndAngle = 1;
-constexpr std::size_t kTextRotation = 0, kTextOblique = 1;
-constexpr std::size_t kInsertRotation = 0, kInsertZScale = 1;
+// LoadContext::noteDegrees), an INSERT's z scale of 0, read as 1, and points
+// in object coordinates as read (three slots each, see worldOf).
+constexpr std::size_t kCircleCenter = 0;
+constexpr std::size_t kArcStartAngle = 0, kArcEndAngle = 1, kArcCenter = 2;
+constexpr std::size_t kTextRotation = 0, kTextOblique = 1, kTextPosition = 2, kTextAlignment = 5;
+constexpr std::size_t kInsertRotation = 0, kInsertZScale = 1, kInsertPosition = 2;
+
+// The DXF reference gives some points in the object coordinate system of
+// the entity's extrusion (210), by the arbitrary-axis rule: CIRCLE's and
+// ARC's centre, TEXT's insertion and alignment points, INSERT's insertion
+// point. The database holds them in world coordinates. LINE, MTEXT's
+// insertion point and 3-D polyline vertices are world coordinates in the
+// file, and the database holds lightweight and 2-D polyline vertices in
+// object coordinates as the file does: those are taken as they are.
+//
+// The world point of a point read in the object coordinates of `normal`
+// (the entity's normal as the database holds it). Where the world point
+// would not give back the bits read, the read point is noted in three slots
+// of KeptTags::reals from `slot`, so that an unchanged entity is written
+// with the values read (pointOut).
+AcGePoint3d worldOf(LoadContext& c, std::size_t slot, const AcGeVector3d& normal, const Value& read)
+{
+    const AcGePoint3d ocs = pt(read);
+    const AcGePoint3d world = AcGeMatrix3d::planeToWorld(normal) * ocs;
+    const AcGePoint3d back = AcGeMatrix3d::worldToPlane(normal) * world;
+    if (std::memcmp(&back.x, &ocs.x, sizeof(double)) != 0 || std::memcmp(&back.y, &ocs.y, sizeof(double)) != 0
+        || std::memcmp(&back.z, &ocs.z, sizeof(double)) != 0) {
+        if (c.reals.size() < slot + 3)
+            c.reals.resize(slot + 3, std::nan(""));
+        c.reals[slot] = ocs.x;
+        c.reals[slot + 1] = ocs.y;
+        c.reals[slot + 2] = ocs.z;
+    }
+    return world;
+}
+
+// The object coordinates to write for a point the database holds in world
+// coordinates: as read while the entity is unchanged and still there, else
+// through the arbitrary-axis rule of its normal.
+void pointOut(Value& out, const AcDbEntity* e, std::size_t slot, const AcGeVector3d& normal, const AcGePoint3d& world)
+{
+    const KeptTags* k = ObjectAccess::keptTags(*e).get();
+    if (k && k->reals.size() >= slot + 3 && !std::isnan(k->reals[slot]) && !ObjectAccess::isModifiedSinceLoad(*e)) {
+        const AcGePoint3d read(k->reals[slot], k->reals[slot + 1], k->reals[slot + 2]);
+        const AcGePoint3d again = AcGeMatrix3d::planeToWorld(normal) * read;
+        if (again.x == world.x && again.y == world.y && again.z == world.z) {
+            set(out, read);
+            return;
+        }
+    }
+    set(out, AcGeMatrix3d::worldToPlane(normal) * world);
+}
 
 // The value of a schema's field of a code, while writing.
 Value& at(std::vector<Value>& values, const Schema& s, int code)
@@ -182,9 +231,9 @@ AcDbEntity* buildCircle(LoadContext& c, const Record& r)
     const Schema& s = kinds().circle;
     c.read(s, r);
     auto* e = new AcDbCircle();
-    if (e->setCenter(pt(c.val(F(s, 10)))) != Acad::eOk || e->setRadius(c.val(F(s, 40)).v[0]) != Acad::eOk
-        || e->setThickness(c.val(F(s, 39)).v[0]) != Acad::eOk
-        || (c.has(F(s, 210)) && e->setNormal(vec(c.val(F(s, 210)))) != Acad::eOk)) {
+    if ((c.has(F(s, 210)) && e->setNormal(vec(c.val(F(s, 210)))) != Acad::eOk)
+        || e->setCenter(worldOf(c, kCircleCenter, e->normal(), c.val(F(s, 10)))) != Acad::eOk
+        || e->setRadius(c.val(F(s, 40)).v[0]) != Acad::eOk || e->setThickness(c.val(F(s, 39)).v[0]) != Acad::eOk) {
         delete e;
         return nullptr;
     }
@@ -196,7 +245,7 @@ void saveCircle(SaveContext& c, const AcDbCircle* ci)
     const Schema& s = kinds().circle;
     auto& v = c.begin("CIRCLE", s, ci);
     at(v, s, 39).v[0] = ci->thickness();
-    set(at(v, s, 10), ci->center());
+    pointOut(at(v, s, 10), ci, kCircleCenter, ci->normal(), ci->center());
     at(v, s, 40).v[0] = ci->radius();
     set(at(v, s, 210), ci->normal());
     c.end(s, ci);
@@ -209,11 +258,11 @@ AcDbEntity* buildArc(LoadContext& c, const Record& r)
     c.noteDegrees(kArcStartAngle, c.val(F(s, 50)).v[0]);
     c.noteDegrees(kArcEndAngle, c.val(F(s, 51)).v[0]);
     auto* e = new AcDbArc();
-    if (e->setCenter(pt(c.val(F(s, 10)))) != Acad::eOk || e->setRadius(c.val(F(s, 40)).v[0]) != Acad::eOk
-        || e->setThickness(c.val(F(s, 39)).v[0]) != Acad::eOk
+    if ((c.has(F(s, 210)) && e->setNormal(vec(c.val(F(s, 210)))) != Acad::eOk)
+        || e->setCenter(worldOf(c, kArcCenter, e->normal(), c.val(F(s, 10)))) != Acad::eOk
+        || e->setRadius(c.val(F(s, 40)).v[0]) != Acad::eOk || e->setThickness(c.val(F(s, 39)).v[0]) != Acad::eOk
         || e->setStartAngle(radiansOf(c.val(F(s, 50)).v[0])) != Acad::eOk
-        || e->setEndAngle(radiansOf(c.val(F(s, 51)).v[0])) != Acad::eOk
-        || (c.has(F(s, 210)) && e->setNormal(vec(c.val(F(s, 210)))) != Acad::eOk)) {
+        || e->setEndAngle(radiansOf(c.val(F(s, 51)).v[0])) != Acad::eOk) {
         delete e;
         return nullptr;
     }
@@ -225,7 +274,7 @@ void saveArc(SaveContext& c, const AcDbArc* a)
     const Schema& s = kinds().arc;
     auto& v = c.begin("ARC", s, a);
     at(v, s, 39).v[0] = a->thickness();
-    set(at(v, s, 10), a->center());
+    pointOut(at(v, s, 10), a, kArcCenter, a->normal(), a->center());
     at(v, s, 40).v[0] = a->radius();
     set(at(v, s, 210), a->normal());
     at(v, s, 50).v[0] = SaveContext::degreesOut(a, kArcStartAngle, a->startAngle());
@@ -361,8 +410,10 @@ AcDbEntity* buildText(LoadContext& c, const Record& r)
     c.noteDegrees(kTextRotation, c.val(F(s, 50)).v[0]);
     c.noteDegrees(kTextOblique, c.val(F(s, 51)).v[0]);
     auto* e = new AcDbText();
+    // The normal first: the points are in its coordinate system.
     const bool ok =
-        e->setPosition(pt(c.val(F(s, 10)))) == Acad::eOk
+        (!c.has(F(s, 210)) || e->setNormal(vec(c.val(F(s, 210)))) == Acad::eOk)
+        && e->setPosition(worldOf(c, kTextPosition, e->normal(), c.val(F(s, 10)))) == Acad::eOk
         && e->setTextString(wide(c.val(F(s, 1)).s).c_str()) == Acad::eOk
         && e->setHeight(c.val(F(s, 40)).v[0]) == Acad::eOk
         && e->setRotation(radiansOf(c.val(F(s, 50)).v[0])) == Acad::eOk
@@ -376,8 +427,8 @@ AcDbEntity* buildText(LoadContext& c, const Record& r)
         && e->setVerticalMode(static_cast<AcDb::TextVertMode>(c.val(F(s, 73)).i)) == Acad::eOk
         && (!c.has(F(s, 7))
             || e->setTextStyleName(c.wideName(LoadContext::kStyleName, c.val(F(s, 7)).s).c_str()) == Acad::eOk)
-        && (!c.has(F(s, 11)) || e->setAlignmentPoint(pt(c.val(F(s, 11)))) == Acad::eOk)
-        && (!c.has(F(s, 210)) || e->setNormal(vec(c.val(F(s, 210)))) == Acad::eOk);
+        && (!c.has(F(s, 11))
+            || e->setAlignmentPoint(worldOf(c, kTextAlignment, e->normal(), c.val(F(s, 11)))) == Acad::eOk);
     if (!ok) {
         delete e;
         return nullptr;
@@ -390,7 +441,7 @@ void saveText(SaveContext& c, const AcDbText* t)
     const Schema& s = kinds().text;
     auto& v = c.begin("TEXT", s, t);
     at(v, s, 39).v[0] = t->thickness();
-    set(at(v, s, 10), t->position());
+    pointOut(at(v, s, 10), t, kTextPosition, t->normal(), t->position());
     at(v, s, 40).v[0] = t->height();
     at(v, s, 1).s = narrow(t->textStringConst());
     at(v, s, 50).v[0] = SaveContext::degreesOut(t, kTextRotation, t->rotation());
@@ -398,7 +449,7 @@ void saveText(SaveContext& c, const AcDbText* t)
     at(v, s, 51).v[0] = SaveContext::degreesOut(t, kTextOblique, t->oblique());
     at(v, s, 7).s = narrow(t->textStyleName());
     at(v, s, 72).i = t->horizontalMode();
-    set(at(v, s, 11), t->alignmentPoint());
+    pointOut(at(v, s, 11), t, kTextAlignment, t->normal(), t->alignmentPoint());
     set(at(v, s, 210), t->normal());
     at(v, s, 73).i = t->verticalMode();
     c.end(s, t);
@@ -499,9 +550,10 @@ AcDbEntity* buildInsert(LoadContext& c, const Record& r, std::wstring& blockName
     }
     const AcGeScale3d scale(c.has(F(s, 41)) ? c.val(F(s, 41)).v[0] : 1.0, c.has(F(s, 42)) ? c.val(F(s, 42)).v[0] : 1.0,
                             sz);
-    const bool ok = e->setPosition(pt(c.val(F(s, 10)))) == Acad::eOk && e->setScaleFactors(scale) == Acad::eOk
-                    && e->setRotation(radiansOf(c.val(F(s, 50)).v[0])) == Acad::eOk
-                    && (!c.has(F(s, 210)) || e->setNormal(vec(c.val(F(s, 210)))) == Acad::eOk);
+    const bool ok = (!c.has(F(s, 210)) || e->setNormal(vec(c.val(F(s, 210)))) == Acad::eOk)
+                    && e->setPosition(worldOf(c, kInsertPosition, e->normal(), c.val(F(s, 10)))) == Acad::eOk
+                    && e->setScaleFactors(scale) == Acad::eOk
+                    && e->setRotation(radiansOf(c.val(F(s, 50)).v[0])) == Acad::eOk;
     if (!ok) {
         delete e;
         return nullptr;
@@ -524,7 +576,7 @@ void saveInsert(SaveContext& c, const AcDbBlockReference* b)
     if (c.r12 && name == "*Model_Space")
         name = "$MODEL_SPACE";
     at(v, s, 2).s = name;
-    set(at(v, s, 10), b->position());
+    pointOut(at(v, s, 10), b, kInsertPosition, b->normal(), b->position());
     at(v, s, 41).v[0] = b->scaleFactors().sx;
     at(v, s, 42).v[0] = b->scaleFactors().sy;
     at(v, s, 43).v[0] = b->scaleFactors().sz;
