@@ -353,6 +353,38 @@ TEST(DxfBadInput, TheLastHandleLeavesRoomForTheDefaults)
     EXPECT_EQ(arx::readDxfBytes(dxftest::write(r.database.get())).status, Acad::eOk);
 }
 
+// A handseed at the top of the range: the objects the reader adds take
+// handles the file does not use, and the file's own objects keep theirs.
+TEST(DxfBadInput, AHandseedAtTheTopRenamesNothingOfTheFile)
+{
+    std::string file = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$HANDSEED\n  5\n"
+                       "FFFFFFFFFFFFFFFF\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+    for (const char* handle : {"1", "2", "3"})
+        file += std::string("  0\nLINE\n  5\n") + handle + "\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n";
+    file += "  0\nENDSEC\n  0\nEOF\n";
+    auto first = dxftest::read(file);
+    ASSERT_TRUE(first.database) << arx::toUtf8(first.errorText);
+    EXPECT_TRUE(first.warnings.empty()) << arx::toUtf8(first.warnings[0].text);
+    auto back = dxftest::read(dxftest::write(first.database.get()));
+    ASSERT_TRUE(back.database) << arx::toUtf8(back.errorText);
+    EXPECT_TRUE(back.warnings.empty()) << arx::toUtf8(back.warnings[0].text);
+    for (auto* r : {&first, &back}) {
+        std::vector<std::uint64_t> lines;
+        AcDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(acdbOpenObject(ms, r->database->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+        AcDbBlockTableRecordIterator* it = nullptr;
+        ASSERT_EQ(ms->newIterator(it), Acad::eOk);
+        for (; !it->done(); it->step()) {
+            AcDbObjectId id;
+            ASSERT_EQ(it->getEntityId(id), Acad::eOk);
+            lines.push_back(id.handle().value());
+        }
+        delete it;
+        ms->close();
+        EXPECT_EQ(lines, (std::vector<std::uint64_t>{1, 2, 3}));
+    }
+}
+
 // A file cut at any byte: an error naming a line within the file, or (cut
 // after the last section) a drawing; never a crash or a hang.
 TEST(DxfBadInput, CutAtEveryByte)

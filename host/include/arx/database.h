@@ -132,6 +132,7 @@ private:
                                                         AcDbObjectId& id);
     void reserveHandle(const AcDbHandle& handle);
     AcDbHandle allocateHandle();
+    [[nodiscard]] Acad::ErrorStatus moveHandle(const AcDbHandle& from, const AcDbHandle& to);
     [[nodiscard]] Acad::ErrorStatus addMissingDefaults();
     std::vector<AcDbObjectId> objectIds(bool includeErased = true) const;
     int openObjectCount() const;

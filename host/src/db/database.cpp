@@ -337,6 +337,22 @@ void AcDbDatabase::reserveHandle(const AcDbHandle& handle)
         m_handseed = handle + 1;
 }
 
+Acad::ErrorStatus AcDbDatabase::moveHandle(const AcDbHandle& from, const AcDbHandle& to)
+{
+    auto& stubs = m_impl->stubs;
+    if (to.isNull() || stubs.count(to.value()))
+        return Acad::eHandleExists;
+    auto node = stubs.extract(from.value());
+    if (node.empty())
+        return Acad::eUnknownHandle;
+    // The stub itself stays where it is (ids point at it); only its key and
+    // its handle change.
+    node.key() = to.value();
+    node.mapped().handle = to;
+    stubs.insert(std::move(node));
+    return Acad::eOk;
+}
+
 AcDbHandle AcDbDatabase::allocateHandle()
 {
     // The seed wraps to the null handle past a drawing's handle FFFFFFFFFFFFFFFF.

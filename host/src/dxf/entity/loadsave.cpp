@@ -94,8 +94,12 @@ std::uint64_t LoadContext::freshHandle()
     const std::uint64_t seed = db->handseed().value();
     if (m_fresh < seed)
         m_fresh = seed;
-    if (m_fresh == 0)
-        m_fresh = 1;
+    // Past FFFFFFFFFFFFFFFF the handles wrap round, and past the null handle
+    // they meet the drawing's own: those are passed over.
+    AcDbObjectId taken;
+    while (m_fresh == 0 || db->getAcDbObjectId(taken, false, AcDbHandle(m_fresh)) == Acad::eOk)
+        ++m_fresh;
+    m_madeHere.insert(m_fresh);
     return m_fresh++;
 }
 
@@ -154,6 +158,15 @@ AcDbObjectId LoadContext::add(AcDbObject* obj, int handleField, AcDbObjectId own
     ObjectAccess::setKeptTags(*obj, kept);
     AcDbObjectId id;
     Acad::ErrorStatus es = DatabaseAccess::addObjectWithHandle(*db, obj, AcDbHandle(h), owner, id);
+    if (es == Acad::eHandleExists && m_madeHere.count(h)) {
+        // The reader named an object of its own with this handle before it
+        // came to the file's: the file's object keeps its handle.
+        const std::uint64_t other = freshHandle();
+        if (DatabaseAccess::moveHandle(*db, AcDbHandle(h), AcDbHandle(other)) == Acad::eOk) {
+            m_madeHere.erase(h);
+            es = DatabaseAccess::addObjectWithHandle(*db, obj, AcDbHandle(h), owner, id);
+        }
+    }
     if (es == Acad::eHandleExists) {
         const std::uint64_t again = freshHandle();
         warn(DxfWarningCode::HandleTaken, record.where, {type, formatHandle(h), formatHandle(again)}, again);

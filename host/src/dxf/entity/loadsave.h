@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "arx/db.h"
@@ -143,10 +144,15 @@ public:
     // Reserves a handle kept outside any object (BLOCK, ENDBLK, SEQEND, ATTRIB);
     // answers the handle, fresh when the text is none.
     std::uint64_t reserve(std::string_view hex, std::uint64_t where, std::string_view type);
+    // A handle for an object the reader names itself (one the file does not
+    // name, or names with a handle taken): from the handseed up, past handles
+    // already in the drawing. Should the file later name one of its own
+    // objects with it, add() moves the reader's object on.
     std::uint64_t freshHandle();
 
 private:
     std::uint64_t m_fresh = 0;
+    std::unordered_set<std::uint64_t> m_madeHere; // handles freshHandle gave out
     int m_lastHandleField = -1;
     std::array<std::pair<std::string, std::wstring>, kNameKinds> m_names;
     struct DegreesSeen {

@@ -103,6 +103,15 @@ struct DatabaseAccess {
     // Takes the next handle for something a writer must name outside any
     // object.
     static AcDbHandle allocateHandle(AcDbDatabase& db) { return db.allocateHandle(); }
+    // Gives the object under handle `from` the handle `to`, for a reader that
+    // named an object of its own making with a handle the file turns out to
+    // use. Ids stay valid (they name the object, not the handle).
+    // eHandleExists when `to` is taken or null, eUnknownHandle when nothing
+    // has `from`.
+    [[nodiscard]] static Acad::ErrorStatus moveHandle(AcDbDatabase& db, const AcDbHandle& from, const AcDbHandle& to)
+    {
+        return db.moveHandle(from, to);
+    }
     // After loading: creates whatever a new drawing has that the loaded one
     // lacks (tables, layer "0", model and paper space, the "*Active"
     // viewport, the named-object dictionary).
