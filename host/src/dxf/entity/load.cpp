@@ -46,7 +46,7 @@ RawRecord rawOf(const Record& r)
     raw.type.assign(r.type);
     raw.tags.reserve(r.tags.size());
     for (const Tag& t : r.tags)
-        raw.tags.push_back({t.code, std::string(t.text)});
+        raw.tags.push_back({t.code, std::string(t.kept())});
     return raw;
 }
 

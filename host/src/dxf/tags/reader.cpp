@@ -126,6 +126,7 @@ void TagReader::unread(const Tag& tag)
     // The text may live in the scratch, which the caller may reset before the
     // tag is read again.
     m_pushedText.assign(tag.text);
+    m_pushedRaw.assign(tag.raw);
     m_pushed = tag;
 }
 
@@ -147,6 +148,9 @@ bool TagReader::next(Tag& tag)
         std::string& s = scratch();
         s.assign(m_pushedText);
         tag.text = s;
+        std::string& r = scratch();
+        r.assign(m_pushedRaw);
+        tag.raw = r;
         return true;
     }
     if (m_error || m_eofSeen)
@@ -168,6 +172,7 @@ bool TagReader::next(Tag& tag)
 [[gnu::always_inline]] inline bool TagReader::finishValue(Tag& tag, std::string_view raw)
 {
     tag.type = typeOfCode(tag.code);
+    tag.keepRaw = false;
     switch (tag.type) {
     case ValueType::Double:
         tag.text = trimBlanks(raw);
@@ -205,10 +210,17 @@ bool TagReader::next(Tag& tag)
         }
         text = s;
     }
-    if (m_options.decodeEscapes && hasEscape(text)) {
-        std::string& s = scratch();
-        decodeEscapes(text, s);
-        text = s;
+    tag.raw = text;
+    tag.keepRaw = false;
+    if (m_options.decodeEscapes) {
+        // Carets first, then escapes: `\U+005EJ` is a caret and a J.
+        const bool carets = holdsCaretOrControl(text);
+        if (carets || hasEscape(text)) {
+            std::string& s = scratch();
+            if (decodeText(text, s))
+                text = s;
+            tag.keepRaw = carets || holdsCaretOrControl(text);
+        }
     }
     tag.text = text;
     return true;
