@@ -179,7 +179,8 @@ TEST(DxfStrings, TextsReadAsOtherProgramsWriteThem)
         {"^J\\U+4E2D", L"\n中", "^J中"},
         {"tab\tas is", L"tab\tas is", "tab^Ias is"},
         // A NUL has no place in the database's strings, which end at one as
-        // the platform's do: it is left out, the text after it kept.
+        // the platform's do: it is left out, with a warning, the text after
+        // it kept.
         {"a\\U+0000b", L"ab", "ab"},
         {"^@lead", L"lead", "lead"},
     };
@@ -188,6 +189,11 @@ TEST(DxfStrings, TextsReadAsOtherProgramsWriteThem)
         auto r = dxftest::read(textFile("AC1032", c.file));
         ASSERT_TRUE(r.database);
         EXPECT_EQ(firstText(r.database.get()), c.text);
+        const bool nul = c.file.find("\\U+0000") != std::string::npos || c.file.find("^@") != std::string::npos;
+        ASSERT_EQ(r.warnings.size(), nul ? 1u : 0u);
+        if (nul) {
+            EXPECT_EQ(r.warnings[0].code, arx::DxfWarningCode::NulCharacters);
+        }
         const std::string saved = dxftest::write(r.database.get());
         EXPECT_NE(saved.find("\n  1\n" + c.saved + "\n"), std::string::npos);
         auto again = dxftest::read(saved);

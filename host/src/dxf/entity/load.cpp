@@ -406,6 +406,10 @@ DxfReadResult readDrawing(std::string_view bytes, const DxfReadOptions& options,
         c.warnings.push_back({DxfWarningCode::BadCharacters,
                               dxfMessage(DxfWarningCode::BadCharacters, {std::to_string(tags.badCharacters())}), 0,
                               tags.binary()});
+    if (tags.nulCharacters() > 0)
+        c.warnings.push_back({DxfWarningCode::NulCharacters,
+                              dxfMessage(DxfWarningCode::NulCharacters, {std::to_string(tags.nulCharacters())}), 0,
+                              tags.binary()});
     // The user named the code page because the file's own is wrong: saving
     // writes the named one.
     if (!options.codePage.empty())

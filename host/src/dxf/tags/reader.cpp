@@ -220,6 +220,8 @@ bool TagReader::next(Tag& tag)
             if (decodeText(text, s))
                 text = s;
             tag.keepRaw = carets || holdsCaretOrControl(text);
+            if (text.find('\0') != std::string_view::npos)
+                ++m_nuls;
         }
     }
     tag.text = text;

@@ -222,6 +222,8 @@ public:
     const TextCodec& codec() const { return *m_codec; }
     // Strings whose bytes did not decode (replaced by U+FFFD) so far.
     std::size_t badCharacters() const { return m_bad; }
+    // String values that hold a NUL once decoded (^@, \U+0000) so far.
+    std::size_t nulCharacters() const { return m_nuls; }
 
     // Decoded strings live in a scratch the caller resets at a point where no
     // earlier Tag is used any more (the structure layer does it per record).
@@ -254,6 +256,7 @@ private:
     std::unique_ptr<TextCodec> m_codec;
     std::unique_ptr<TextCodec> m_utf8Codec;
     std::size_t m_bad = 0;
+    std::size_t m_nuls = 0;
     std::deque<std::string> m_scratch;
     std::size_t m_scratchUsed = 0;
     std::string m_work;
