@@ -82,7 +82,7 @@ TEST(EzdxfStrings, ReadsControlCharactersAndCaretsAsTheHostWroteThem)
         o.binary = binary;
         std::wstring error;
         ASSERT_EQ(arx::saveDxfFile(db.get(), files.back(), &error, o), Acad::eOk) << arx::toUtf8(error);
-        command += " " + quote(files.back());
+        command.append(" ").append(quote(files.back()));
     }
     int rc = -1;
     const Json all = parse(run(command, &rc));
