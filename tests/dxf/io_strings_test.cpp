@@ -210,19 +210,30 @@ TEST(DxfStrings, KeptTagsGoOutAsRead)
     for (const char* v : values) {
         SCOPED_TRACE(v);
         // An unmodelled kind, and extended data on a modelled one.
-        const std::string file = dxftest::entitiesFile(
+        std::string file = dxftest::entitiesFile(
             "AC1032", "  0\nHATCH\n  5\n2B\n  8\n0\n  2\n" + std::string(v)
-                          + "\n  0\nTEXT\n  5\n2A\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n1.0\n  1\nx\n"
+                          + "\n 70\n1\n  0\nTEXT\n  5\n2A\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n1.0\n  1\nx\n"
                             "1001\nACAD\n1000\n"
                           + v + "\n");
+        // And a header variable the host does not model, a number after the string.
+        const std::string version = "$ACADVER\n  1\nAC1032\n";
+        file.insert(file.find(version) + version.size(), "  9\n$MYVAR\n  1\n" + std::string(v) + "\n 70\n5\n");
         auto r = dxftest::read(file);
         ASSERT_TRUE(r.database);
         const std::string saved = dxftest::write(r.database.get());
         EXPECT_NE(saved.find("\n  2\n" + std::string(v) + "\n"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("$MYVAR\n  1\n" + std::string(v) + "\n 70\n5\n"), std::string::npos);
         EXPECT_NE(saved.find("\n1000\n" + std::string(v) + "\n"), std::string::npos);
         auto again = dxftest::read(saved);
         ASSERT_TRUE(again.database);
         EXPECT_TRUE(dxftest::sameBytes(dxftest::write(again.database.get()), saved));
+        // Through a binary file and back: the same.
+        arx::DxfWriteOptions binary, ascii;
+        binary.binary = 1;
+        ascii.binary = 0;
+        auto viaBinary = dxftest::read(dxftest::write(again.database.get(), binary));
+        ASSERT_TRUE(viaBinary.database);
+        EXPECT_TRUE(dxftest::sameBytes(dxftest::write(viaBinary.database.get(), ascii), saved));
     }
 }
 

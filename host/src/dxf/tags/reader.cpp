@@ -381,6 +381,8 @@ bool TagReader::nextBinary(Tag& tag)
     tag.where = at;
     tag.real = 0.0;
     tag.integer = 0;
+    tag.raw = {};
+    tag.keepRaw = false; // numbers are not read through finishValue
     auto need = [&](std::size_t n) {
         if (size - m_pos < n) {
             setError(DxfErrorCode::CutInBinaryTag, at);
