@@ -172,6 +172,7 @@ bool TagReader::next(Tag& tag)
 [[gnu::always_inline]] inline bool TagReader::finishValue(Tag& tag, std::string_view raw)
 {
     tag.type = typeOfCode(tag.code);
+    tag.raw = {};
     tag.keepRaw = false;
     switch (tag.type) {
     case ValueType::Double:
@@ -211,7 +212,6 @@ bool TagReader::next(Tag& tag)
         text = s;
     }
     tag.raw = text;
-    tag.keepRaw = false;
     if (m_options.decodeEscapes) {
         // Carets first, then escapes: `\U+005EJ` is a caret and a J.
         const bool carets = holdsCaretOrControl(text);
