@@ -416,3 +416,144 @@ TEST(DxfNumbers, CommaLocaleChangesNothing)
     EXPECT_EQ(formatDouble(1.5), "1.5");
     std::setlocale(LC_ALL, saved.c_str());
 }
+
+namespace {
+
+// What one string value comes back as from an ASCII or binary file: the
+// decoded text and the value kept for writing back as read.
+template <typename Take>
+auto readTag(std::string_view file, Take take) -> decltype(take(Tag{}))
+{
+    TagReader reader(file, {.codePage = "UTF-8"});
+    Tag t;
+    while (reader.next(t))
+        if (t.code == 1)
+            return take(t);
+    ADD_FAILURE() << "no value read" << (reader.error() ? ": " + reader.error()->text() : std::string());
+    return {};
+}
+
+std::string readText(std::string_view file)
+{
+    return readTag(file, [](const Tag& t) { return std::string(t.text); });
+}
+
+std::pair<std::string, std::string> readValue(std::string_view file)
+{
+    return readTag(file, [](const Tag& t) { return std::pair(std::string(t.text), std::string(t.kept())); });
+}
+
+std::string writeValue(bool binary, bool kept, std::string_view value)
+{
+    std::string out;
+    TagWriter w(out, binary, nullptr);
+    if (kept)
+        w.tag(1, value);
+    else
+        w.string(1, value);
+    w.string(0, "EOF");
+    return out;
+}
+
+// The written value of writeValue in ASCII, without its group code line.
+std::string asciiValue(const std::string& file) { return file.substr(4, file.find('\n', 4) - 4); }
+
+} // namespace
+
+// Strings of the database go out in caret notation, in ASCII and binary
+// alike (ezdxf reads both the same way), and read back as they were.
+TEST(DxfTagText, ControlCharactersAndCaretsInCaretNotation)
+{
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;    // as the database holds it
+        std::string written; // the value in the file
+    };
+    const Case cases[] = {
+        {"a\nb", "a^Jb"},
+        {"a\tb", "a^Ib"},
+        {"a\rb", "a^Mb"},
+        {"a\0b"s, "a^@b"},
+        {"\x1f", "^_"},
+        {"\x1b[0m", "^[[0m"},
+        {"a^b", "a^ b"},
+        {"^", "^ "},
+        {"x^Jy", "x^ Jy"},
+        {"^^", "^ ^ "},
+        {"\\S1^2;", "\\S1^ 2;"}, // MTEXT's stacking, as AutoCAD writes it
+        {"中^\n文", "中^ ^J文"},
+        {"a\x7f"
+         "b",
+         "a\x7f"
+         "b"}, // DEL is no control character of the notation
+    };
+    for (const auto& c : cases) {
+        for (bool binary : {false, true}) {
+            SCOPED_TRACE(c.written + (binary ? " (binary)" : " (ASCII)"));
+            const std::string file = writeValue(binary, false, c.text);
+            if (binary)
+                EXPECT_NE(file.find(c.written + '\0'), std::string::npos);
+            else
+                EXPECT_EQ(asciiValue(file), c.written);
+            EXPECT_EQ(readText(file), c.text);
+        }
+    }
+}
+
+// Values as other programs write them: carets decoded before escapes, a
+// caret before any other character kept as it is, and what is kept goes
+// out as it came in, not encoded again.
+TEST(DxfTagText, CaretsReadBeforeEscapesAndKeptAsRead)
+{
+    using namespace std::string_literals;
+    struct Case {
+        std::string file; // the value in an ASCII file
+        std::string text; // decoded
+    };
+    const Case cases[] = {
+        {"^a", "^a"},
+        {"a^", "a^"},
+        {"^ a", "^a"},
+        {"^j", "^j"},
+        {"^^", "\x1e"},
+        {"\\U+005EJ", "^J"},
+        {"\\U+000A", "\n"},
+        {"a\\U+0000b", "a\0b"s},
+        {"^\\U+0041", "\x1cU+0041"},
+        {"^J\\U+4E2D", "\n中"},
+        {"a\tb", "a\tb"},
+        {"plain \\U+4E2D", "plain 中"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string file = "  1\n" + c.file + "\n  0\nEOF\n";
+        const auto [text, kept] = readValue(file);
+        EXPECT_EQ(text, c.text);
+        if (holdsCaretOrControl(text) || holdsCaretOrControl(c.file)) {
+            EXPECT_EQ(kept, c.file);
+            EXPECT_EQ(writeValue(false, true, kept), file);
+        } else {
+            EXPECT_EQ(kept, text); // nothing to keep apart: kept decoded, as ever
+        }
+    }
+    // Kept from a binary file, where a line feed can stand as it is: in
+    // ASCII it goes out in caret notation, so that the line does not end.
+    const std::string bin = writeValue(true, true, "a\nb^c");
+    EXPECT_NE(bin.find("a\nb^c"s + '\0'), std::string::npos);
+    const auto [text, kept] = readValue(bin);
+    EXPECT_EQ(text, "a\nb^c");
+    EXPECT_EQ(asciiValue(writeValue(false, true, kept)), "a^Jb^c");
+}
+
+// A caret stays with its letter when MTEXT is cut into chunks.
+TEST(DxfTagText, ChunksCountAndKeepCaretNotation)
+{
+    const TextCodec utf8;
+    const std::string text = std::string(249, 'x') + "\t" + "y";
+    const auto pieces = splitForChunks(utf8, text, 250);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0], std::string(249, 'x'));
+    EXPECT_EQ(pieces[1], "\ty");
+    EXPECT_EQ(splitForChunks(utf8, std::string(248, 'x') + "^", 250).size(), 1u);
+    EXPECT_EQ(splitForChunks(utf8, std::string(249, 'x') + "^", 250).size(), 2u);
+}

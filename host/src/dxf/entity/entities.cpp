@@ -461,14 +461,15 @@ AcDbEntity* buildMText(LoadContext& c, const Record& r)
     std::string contents, last;
     c.read(s, r, [&](int, const std::vector<Tag>& tags, std::size_t& i) {
         if (tags[i].code == 3)
-            contents.append(tags[i].text);
+            contents.append(tags[i].raw);
         else
-            last.assign(tags[i].text);
+            last.assign(tags[i].raw);
     });
     contents += last;
-    // An escape may be cut by the 250-byte chunks.
+    // Decoded once joined: writers cut a caret from its letter or an escape in
+    // two at the end of a 250-byte chunk.
     std::string joined;
-    if (decodeEscapes(contents, joined))
+    if (decodeText(contents, joined))
         contents.swap(joined);
     auto* e = new AcDbMText();
     double rotation = c.val(F(s, 50)).v[0];

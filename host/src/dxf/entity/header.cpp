@@ -25,7 +25,7 @@ void loadHeaderVariable(LoadContext& c, const Record& r)
     KeptDocument::Variable var;
     var.name.assign(r.type);
     for (const Tag& t : r.tags)
-        var.values.push_back({t.code, std::string(t.text)});
+        var.values.push_back({t.code, std::string(t.kept())});
     const std::string& name = var.name;
     const std::string first = r.tags.empty() ? std::string() : std::string(r.tags.front().text);
     if (name == "$ACADVER") {

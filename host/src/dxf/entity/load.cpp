@@ -46,7 +46,7 @@ RawRecord rawOf(const Record& r)
     raw.type.assign(r.type);
     raw.tags.reserve(r.tags.size());
     for (const Tag& t : r.tags)
-        raw.tags.push_back({t.code, std::string(t.text)});
+        raw.tags.push_back({t.code, std::string(t.kept())});
     return raw;
 }
 
@@ -405,6 +405,10 @@ private:
     if (tags.badCharacters() > 0)
         c.warnings.push_back({DxfWarningCode::BadCharacters,
                               dxfMessage(DxfWarningCode::BadCharacters, {std::to_string(tags.badCharacters())}), 0,
+                              tags.binary()});
+    if (tags.nulCharacters() > 0)
+        c.warnings.push_back({DxfWarningCode::NulCharacters,
+                              dxfMessage(DxfWarningCode::NulCharacters, {std::to_string(tags.nulCharacters())}), 0,
                               tags.binary()});
     // The user named the code page because the file's own is wrong: saving
     // writes the named one.

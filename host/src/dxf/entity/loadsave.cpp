@@ -9,7 +9,15 @@
 
 namespace arx::dxf {
 
-std::wstring wide(std::string_view utf8) { return arx::fromUtf8(utf8); }
+std::wstring wide(std::string_view utf8)
+{
+    // The database's strings end at a NUL, as the platform's do: a NUL read
+    // from the file (^@, \U+0000) is left out, the rest of the string kept.
+    std::wstring out = arx::fromUtf8(utf8);
+    if (utf8.find('\0') != std::string_view::npos)
+        std::erase(out, L'\0');
+    return out;
+}
 std::string narrow(const std::wstring& text) { return arx::toUtf8(text); }
 
 std::vector<Field> entityHead()

@@ -116,7 +116,7 @@ void readAgainst(const Schema& schema, const Record& record, ReadRecord& out, co
     bool tail = false; // past an embedded object or into extended data
     const int handleField = schema.handleField();
     const int ownerField = schema.ownerField();
-    auto keep = [&](const Tag& t) { out.kept.push_back(KeptTag{end, t.code, std::string(t.text)}); };
+    auto keep = [&](const Tag& t) { out.kept.push_back(KeptTag{end, t.code, std::string(t.kept())}); };
     auto matched = [&](int f) {
         for (std::size_t k = pending; k < out.kept.size(); ++k)
             out.kept[k].anchor = static_cast<std::uint32_t>(f);
@@ -362,7 +362,7 @@ void keepAll(const Record& record, std::vector<KeptTag>& out, std::uint32_t anch
 {
     out.reserve(out.size() + record.tags.size());
     for (const Tag& t : record.tags)
-        out.push_back(KeptTag{anchor, t.code, std::string(t.text)});
+        out.push_back(KeptTag{anchor, t.code, std::string(t.kept())});
 }
 
 double degreesFor(double radians)

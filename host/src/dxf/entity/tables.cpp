@@ -200,7 +200,7 @@ RawRecord rawOf(const Record& r)
     RawRecord raw;
     raw.type.assign(r.type);
     for (const Tag& t : r.tags)
-        raw.tags.push_back({t.code, std::string(t.text)});
+        raw.tags.push_back({t.code, std::string(t.kept())});
     return raw;
 }
 

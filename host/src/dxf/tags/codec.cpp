@@ -1,5 +1,6 @@
 // Code pages of DXF files: $DWGCODEPAGE names mapped to iconv, UTF-8 checks,
-// and the \U+XXXX / \M+NXXXX escapes.
+// the caret notation of control characters and the \U+XXXX / \M+NXXXX
+// escapes.
 #include "dxf/tags.h"
 
 #include <iconv.h>
@@ -321,8 +322,13 @@ std::vector<std::string_view> splitForChunks(const TextCodec& codec, std::string
     std::vector<std::string_view> pieces;
     if (limit == 0)
         limit = 1;
-    std::string probe;
-    codec.encode(utf8, probe);
+    std::string probe, carets;
+    if (holdsCaretOrControl(utf8)) {
+        appendCarets(carets, utf8, true, false);
+        codec.encode(carets, probe);
+    } else {
+        codec.encode(utf8, probe);
+    }
     if (probe.size() <= limit) {
         pieces.push_back(utf8);
         return pieces;
@@ -342,6 +348,8 @@ std::vector<std::string_view> splitForChunks(const TextCodec& codec, std::string
         };
         if (n == 0) {
             n = 1;
+        } else if (cp < 0x20 || cp == '^') {
+            cost = 2; // in caret notation, never cut from its letter
         } else if (cp == '\\' && pos + 2 < utf8.size() && utf8[pos + 2] == '+'
                    && ((utf8[pos + 1] == 'U' && hexRun(pos + 3, 4)) || (utf8[pos + 1] == 'M' && hexRun(pos + 3, 5)))) {
             // An escape already in the text stays whole too.
@@ -363,6 +371,68 @@ std::vector<std::string_view> splitForChunks(const TextCodec& codec, std::string
     }
     pieces.push_back(utf8.substr(start));
     return pieces;
+}
+
+bool holdsCaretOrControl(std::string_view s) noexcept
+{
+    for (unsigned char c : s)
+        if (c < 0x20 || c == '^')
+            return true;
+    return false;
+}
+
+bool decodeCarets(std::string_view s, std::string& out)
+{
+    std::size_t i = s.find('^');
+    if (i == std::string_view::npos)
+        return false;
+    out.assign(s.substr(0, i));
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c != '^' || i + 1 == s.size()) {
+            out.push_back(c);
+            continue;
+        }
+        const char next = s[i + 1];
+        if (next >= '@' && next <= '_') {
+            out.push_back(static_cast<char>(next - '@'));
+            ++i;
+        } else if (next == ' ') {
+            out.push_back('^');
+            ++i;
+        } else {
+            out.push_back('^'); // a caret before any other character is itself
+        }
+    }
+    return true;
+}
+
+void appendCarets(std::string& out, std::string_view s, bool all, bool binary)
+{
+    for (char c : s) {
+        const bool control = static_cast<unsigned char>(c) < 0x20;
+        const bool must = c == '\0' || (!binary && (c == '\n' || c == '\r'));
+        if (must || (all && control)) {
+            out.push_back('^');
+            out.push_back(static_cast<char>(c + '@'));
+        } else if (all && c == '^') {
+            out.append("^ ");
+        } else {
+            out.push_back(c);
+        }
+    }
+}
+
+bool decodeText(std::string_view s, std::string& out)
+{
+    std::string carets;
+    const bool decoded = decodeCarets(s, carets);
+    const std::string_view after = decoded ? std::string_view(carets) : s;
+    if (decodeEscapes(after, out))
+        return true;
+    if (decoded)
+        out = std::move(carets);
+    return decoded;
 }
 
 // The code point of a "\\U+XXXX" escape at s[i], if there is one.

@@ -91,6 +91,8 @@ constexpr WarningEntry kWarnings[] = {
     {DxfWarningCode::ObjectRefused, "{} could not be added ({}); left out"},
     {DxfWarningCode::BadCharacters, "texts hold {} bytes that are no characters of the code page; shown as U+FFFD "
                                     "(name the code page to fix)"},
+    {DxfWarningCode::NulCharacters, "{} string values hold a NUL (^@ or \\U+0000), which the drawing's texts and names "
+                                    "cannot hold; left out of them (kept where a value is kept as read)"},
 };
 
 // Each table lists every code once, in the order of its enum.
@@ -105,7 +107,7 @@ constexpr bool inEnumOrder(const Entry (&entries)[N])
 static_assert(inEnumOrder(kErrors));
 static_assert(inEnumOrder(kWarnings));
 static_assert(std::size(kErrors) == static_cast<std::size_t>(DxfErrorCode::HeaderVariableExpected) + 1);
-static_assert(std::size(kWarnings) == static_cast<std::size_t>(DxfWarningCode::BadCharacters) + 1);
+static_assert(std::size(kWarnings) == static_cast<std::size_t>(DxfWarningCode::NulCharacters) + 1);
 
 std::string fill(std::string_view text, MessageArgs args)
 {

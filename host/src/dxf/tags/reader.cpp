@@ -126,6 +126,7 @@ void TagReader::unread(const Tag& tag)
     // The text may live in the scratch, which the caller may reset before the
     // tag is read again.
     m_pushedText.assign(tag.text);
+    m_pushedRaw.assign(tag.raw);
     m_pushed = tag;
 }
 
@@ -147,6 +148,9 @@ bool TagReader::next(Tag& tag)
         std::string& s = scratch();
         s.assign(m_pushedText);
         tag.text = s;
+        std::string& r = scratch();
+        r.assign(m_pushedRaw);
+        tag.raw = r;
         return true;
     }
     if (m_error || m_eofSeen)
@@ -168,6 +172,8 @@ bool TagReader::next(Tag& tag)
 [[gnu::always_inline]] inline bool TagReader::finishValue(Tag& tag, std::string_view raw)
 {
     tag.type = typeOfCode(tag.code);
+    tag.raw = {};
+    tag.keepRaw = false;
     switch (tag.type) {
     case ValueType::Double:
         tag.text = trimBlanks(raw);
@@ -205,10 +211,18 @@ bool TagReader::next(Tag& tag)
         }
         text = s;
     }
-    if (m_options.decodeEscapes && hasEscape(text)) {
-        std::string& s = scratch();
-        if (decodeEscapes(text, s))
-            text = s;
+    tag.raw = text;
+    if (m_options.decodeEscapes) {
+        // Carets first, then escapes: `\U+005EJ` is a caret and a J.
+        const bool carets = holdsCaretOrControl(text);
+        if (carets || hasEscape(text)) {
+            std::string& s = scratch();
+            if (decodeText(text, s))
+                text = s;
+            tag.keepRaw = carets || holdsCaretOrControl(text);
+            if (text.find('\0') != std::string_view::npos)
+                ++m_nuls;
+        }
     }
     tag.text = text;
     return true;
@@ -367,6 +381,8 @@ bool TagReader::nextBinary(Tag& tag)
     tag.where = at;
     tag.real = 0.0;
     tag.integer = 0;
+    tag.raw = {};
+    tag.keepRaw = false; // numbers are not read through finishValue
     auto need = [&](std::size_t n) {
         if (size - m_pos < n) {
             setError(DxfErrorCode::CutInBinaryTag, at);

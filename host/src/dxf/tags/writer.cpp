@@ -51,7 +51,9 @@ void TagWriter::code(int c)
     m_out.push_back('\n');
 }
 
-void TagWriter::string(int c, std::string_view utf8)
+void TagWriter::string(int c, std::string_view utf8) { text(c, utf8, true); }
+
+void TagWriter::text(int c, std::string_view utf8, bool allCarets)
 {
     if (c == 5 || c == 105) {
         std::uint64_t h = 0;
@@ -60,15 +62,17 @@ void TagWriter::string(int c, std::string_view utf8)
             m_largestHandle = h;
     }
     code(c);
+    // Carets before the code page: the escapes it adds hold none.
+    if (holdsCaretOrControl(utf8)) {
+        m_carets.clear();
+        appendCarets(m_carets, utf8, allCarets, m_binary);
+        utf8 = m_carets;
+    }
     m_work.clear();
     if (m_codec)
         m_codec->encode(utf8, m_work);
     else
         m_work.assign(utf8);
-    // A line break (ASCII) or NUL inside a value would end it early.
-    for (char& ch : m_work)
-        if (ch == '\0' || (!m_binary && (ch == '\n' || ch == '\r')))
-            ch = ' ';
     m_out.append(m_work);
     m_out.push_back(m_binary ? '\0' : '\n');
 }
@@ -132,7 +136,7 @@ void TagWriter::tag(int c, std::string_view text)
 {
     const ValueType t = valueTypeOf(c);
     if (t == ValueType::String) {
-        string(c, text);
+        this->text(c, text, false);
         return;
     }
     if (t == ValueType::Double) {

@@ -95,6 +95,7 @@ enum class DxfWarningCode : std::uint8_t {
     ObjectRefused,
     // The whole file.
     BadCharacters,
+    NulCharacters,
 };
 
 } // namespace arx

@@ -1,8 +1,9 @@
 // DXF tag layer: group-code/value pairs read from and written to ASCII and
 // binary DXF, with text decoded to UTF-8 and numbers parsed without the locale.
 //
-// This layer knows group codes and their value types, code pages, the
-// \U+XXXX and \M+NXXXX escapes and the binary sentinel; it knows nothing of
+// This layer knows group codes and their value types, code pages, the caret
+// notation of control characters, the \U+XXXX and \M+NXXXX escapes and the
+// binary sentinel; it knows nothing of
 // sections, entities or the drawing database. It holds the one table of
 // reading problems (their statuses and messages) that the layers above
 // report through as well.
@@ -38,14 +39,24 @@ ValueType valueTypeOf(int code) noexcept;
 inline bool isNumeric(ValueType t) noexcept { return t != ValueType::String && t != ValueType::Binary; }
 
 // One group-code/value pair. `text` is the value as text: for strings UTF-8
-// with escapes decoded, for numbers as written in the file (binary numbers are
-// turned into their shortest round-trip text). Numbers are parsed once by the
-// reader into `real` or `integer`. The views stay valid until the reader's
-// scratch is reset (see TagReader::resetScratch) and the input stays alive.
+// with carets and escapes decoded (see decodeText), for numbers as written in
+// the file (binary numbers are turned into their shortest round-trip text).
+// Numbers are parsed once by the reader into `real` or `integer`. The views
+// stay valid until the reader's scratch is reset (see TagReader::resetScratch)
+// and the input stays alive.
 struct Tag {
     int code = 0;
     ValueType type = ValueType::String;
     std::string_view text;
+    // A string as in the file, only decoded from its code page (carets and
+    // escapes as written); empty for other types.
+    std::string_view raw{};
+    // The string holds a caret or a control character, as written or once
+    // decoded: keeping `text` and writing it again would not give the file's
+    // value back (`^a` and `^ a` both read as "^a"), so what is kept is `raw`.
+    bool keepRaw = false;
+    // The value to keep for writing back as read (TagWriter::tag).
+    std::string_view kept() const { return keepRaw ? raw : text; }
     double real = 0.0;        // Double
     std::int64_t integer = 0; // Int16/Int32/Int64/Bool
     std::uint64_t where = 0;  // 1-based line of the group code (ASCII) or byte offset (binary)
@@ -126,6 +137,26 @@ private:
     std::unique_ptr<Iconv> m_cv;
 };
 
+// The caret notation of ASCII control characters in string values (DXF
+// reference, "Group code value types"): `^@` to `^_` stand for U+0000 to
+// U+001F (`^J` a line feed, `^I` a tab), `^ ` for a caret itself. A caret
+// before any other character, or at the end, is that caret. Answers false
+// (out untouched) when the text holds no caret.
+bool decodeCarets(std::string_view utf8, std::string& out);
+// Appends the text in caret notation: with `all`, every control character
+// below U+0020 and every caret; without, only the characters a value of the
+// file cannot hold as they are (a NUL, and in ASCII a line feed or carriage
+// return, which would end the line), so that a value kept as read goes out as
+// it came in.
+void appendCarets(std::string& out, std::string_view utf8, bool all, bool binary);
+// True when the text holds a caret or a character below U+0020.
+bool holdsCaretOrControl(std::string_view utf8) noexcept;
+// A string value as the database holds it: carets decoded first, then
+// \U+XXXX and \M+NXXXX escapes (so `\U+005EJ` is a caret and a J, and
+// `^\` a control character before the letters that follow). Answers false
+// (out untouched) when there is nothing to decode.
+[[nodiscard]] bool decodeText(std::string_view utf8, std::string& out);
+
 // Decodes \U+XXXX (a Unicode code point) and \M+NXXXX (a double-byte
 // character of code page N: 1 Japanese 932, 2 Traditional Chinese 950,
 // 3 Korean 949, 4 Johab 1361, 5 Simplified Chinese 936) in UTF-8 text.
@@ -134,7 +165,8 @@ private:
 
 // Cuts UTF-8 text into pieces whose written form holds at most `limit`
 // characters each (MTEXT's 250-character chunks): a character of the code
-// page counts one, one it lacks counts as its \U+XXXX escape. No piece
+// page counts one, one it lacks counts as its \U+XXXX escape, a control
+// character or a caret two (its caret notation). No piece
 // splits a character or an escape, so a reader decoding each piece alone
 // reads the same text. One piece (maybe empty) when the text fits.
 std::vector<std::string_view> splitForChunks(const TextCodec& codec, std::string_view utf8, std::size_t limit = 250);
@@ -149,7 +181,8 @@ struct TagReaderOptions {
     // Code page of strings before $DWGCODEPAGE is known and for files older than
     // AC1021; setEncoding changes it while reading.
     std::string codePage = "ANSI_1252";
-    // Decode \U+ and \M+ escapes in string values.
+    // Decode carets and \U+ and \M+ escapes in string values (decodeText);
+    // false: `text` is `raw`.
     bool decodeEscapes = true;
 };
 
@@ -189,6 +222,8 @@ public:
     const TextCodec& codec() const { return *m_codec; }
     // Strings whose bytes did not decode (replaced by U+FFFD) so far.
     std::size_t badCharacters() const { return m_bad; }
+    // String values that hold a NUL once decoded (^@, \U+0000) so far.
+    std::size_t nulCharacters() const { return m_nuls; }
 
     // Decoded strings live in a scratch the caller resets at a point where no
     // earlier Tag is used any more (the structure layer does it per record).
@@ -216,10 +251,12 @@ private:
     bool m_utf8Strings = false;
     std::optional<Tag> m_pushed;
     std::string m_pushedText;
+    std::string m_pushedRaw;
     std::optional<DxfError> m_error;
     std::unique_ptr<TextCodec> m_codec;
     std::unique_ptr<TextCodec> m_utf8Codec;
     std::size_t m_bad = 0;
+    std::size_t m_nuls = 0;
     std::deque<std::string> m_scratch;
     std::size_t m_scratchUsed = 0;
     std::string m_work;
@@ -235,6 +272,8 @@ private:
 // Appends tags to a byte buffer in ASCII (group code right-aligned in three
 // columns, lines ending in \n) or binary DXF. Strings are given in UTF-8 and
 // encoded with the codec; numbers in text form are checked and converted.
+// Strings of the database go out in caret notation (string()); strings kept
+// as read (tag()) as they came in.
 class TagWriter {
 public:
     // Starts the output (the binary sentinel). `shortCodes`: one-byte group
@@ -245,6 +284,8 @@ public:
     const TextCodec* codec() const { return m_codec; }
     void setCodec(const TextCodec* codec) { m_codec = codec; }
 
+    // A string as the database holds it: control characters and carets in
+    // caret notation, then encoded with the codec.
     void string(int code, std::string_view utf8);
     void real(int code, double value);
     void integer(int code, std::int64_t value);
@@ -252,7 +293,8 @@ public:
     void point(int code, double x, double y, double z);
     // A tag as text (kept tags, header values): numbers are parsed and written
     // by type; a number that does not parse is written as text in ASCII and
-    // as 0 in binary.
+    // as 0 in binary. A string is written as kept (Tag::kept), carets as they
+    // are, only a character the file cannot hold there put in caret notation.
     void tag(int code, std::string_view text);
     void tag(const OwnedTag& t) { tag(t.code, t.text); }
     // The largest handle written so far as an object's own (group code 5, and
@@ -262,11 +304,13 @@ public:
 private:
     void code(int code);
     void raw(std::string_view bytes);
+    void text(int code, std::string_view utf8, bool allCarets);
     std::string& m_out;
     bool m_binary;
     bool m_shortCodes;
     const TextCodec* m_codec;
     std::string m_work;
+    std::string m_carets;
     std::uint64_t m_largestHandle = 0;
 };
 
