@@ -204,10 +204,18 @@ TEST(DxfEncoding, TheUsersCodePageWinsOverTheFiles)
 // tells the user to name the code page.
 TEST(DxfEncoding, BytesOutsideTheCodePageAreWarned)
 {
-    auto r = dxftest::read(oldDrawing("AC1021", "ANSI_1252", "0", "\xB6\xAB\xC7"));
-    ASSERT_TRUE(r.database);
-    ASSERT_FALSE(r.warnings.empty());
-    EXPECT_NE(arx::toUtf8(r.warnings.back().text).find("name the code page"), std::string::npos);
+    // From R2007 on texts are UTF-8 whatever $DWGCODEPAGE says: bytes that
+    // are no UTF-8 read as U+FFFD, as the warning says, not in the code page.
+    for (const char* version : {"AC1015", "AC1021"}) {
+        SCOPED_TRACE(version);
+        const bool utf8 = std::string_view(version) == "AC1021";
+        auto r = dxftest::read(oldDrawing(version, utf8 ? "ANSI_1252" : "ANSI_936", "0", "a\xFF\xFE"));
+        ASSERT_TRUE(r.database);
+        ASSERT_FALSE(r.warnings.empty());
+        EXPECT_NE(arx::toUtf8(r.warnings.back().text).find("name the code page"), std::string::npos);
+        EXPECT_NE(arx::toUtf8(r.warnings.back().text).find("U+FFFD"), std::string::npos);
+        EXPECT_EQ(textsOf(r.database.get()).text, "a\uFFFD\uFFFD");
+    }
 }
 
 // Binary DXF: read, written back binary as read, ASCII on request, and the

@@ -253,14 +253,15 @@ TEST(DxfTagText, EncodeWritesEscapesForMissingCharacters)
     EXPECT_FALSE(TextCodec::forCodePage("NO_SUCH_PAGE"));
 }
 
-TEST(DxfTagText, Utf8FromAc1021AndFallbackForBadBytes)
+TEST(DxfTagText, Utf8FromAc1021AndU_FFFDForBadBytes)
 {
     const std::string head = "9\n$ACADVER\n1\nAC1021\n";
     auto good = readAll(head + "1\n中文\n", {.codePage = "ANSI_936"});
     EXPECT_EQ(good.tags.back().second, "中文");
-    // Bytes that are not UTF-8 in a UTF-8 file: decoded with the code page.
+    // Bytes that are not UTF-8 in a UTF-8 file: U+FFFD each, whatever the
+    // file's code page (a code page the user names wins: see below).
     auto bad = readAll(head + "1\n\xD6\xD0\n", {.codePage = "ANSI_936"});
-    EXPECT_EQ(bad.tags.back().second, "中");
+    EXPECT_EQ(bad.tags.back().second, "\uFFFD\uFFFD");
     // Before AC1021 the code page holds.
     auto old = readAll("9\n$ACADVER\n1\nAC1015\n1\n\xD6\xD0\n", {.codePage = "ANSI_936"});
     EXPECT_EQ(old.tags.back().second, "中");

@@ -199,13 +199,10 @@ bool TagReader::next(Tag& tag)
     if (!isAsciiText(raw)) {
         std::string& s = scratch();
         if (m_utf8Strings) {
-            std::size_t before = m_bad;
+            // Bytes that are no UTF-8 read as U+FFFD, as the warning about them
+            // says; naming the code page (DxfReadOptions::codePage) reads such
+            // a file in it.
             m_utf8Codec->decode(raw, s, m_bad);
-            // A file that claims UTF-8 but is not: its own code page is the best guess.
-            if (m_bad != before) {
-                s.clear();
-                m_codec->decode(raw, s, before);
-            }
         } else {
             m_codec->decode(raw, s, m_bad);
         }
