@@ -303,8 +303,10 @@ FileReplaceResult replaceFile(const fs::path& target, std::string_view bytes, co
     }
     fs::path previous;
     if (!backup.empty() && t.exists && !S_ISDIR(t.info.st_mode)) {
+        // Made beside the backup, which it becomes: a link may lead to another
+        // file system.
         previous =
-            makeBeside(t.real, "bak", ops, [&](const fs::path& name) { return ops.copyToNewFile(t.real, name); });
+            makeBeside(backup, "bak", ops, [&](const fs::path& name) { return ops.copyToNewFile(t.real, name); });
         if (previous.empty()) {
             const int e = errno;
             ops.removeFile(fresh);
