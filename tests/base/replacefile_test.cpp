@@ -20,6 +20,13 @@ namespace {
 
 void put(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
+std::string read(const fs::path& p)
+{
+    std::ostringstream text;
+    text << std::ifstream(p, std::ios::binary).rdbuf();
+    return text.str();
+}
+
 // The folder's names and what each holds ("<folder>" for a folder).
 std::map<std::string, std::string> listing(const fs::path& dir)
 {
@@ -180,6 +187,174 @@ TEST_F(ReplaceFile, MakesItsNewFileUnderANameOfItsOwn)
     EXPECT_EQ(after["notes.txt"], "newer");
     EXPECT_EQ(after[io.made[0].filename().string()], "another writer's");
     EXPECT_EQ(after[io.made[1].filename().string()], "<folder>");
+}
+
+// What a rename alone would lose is kept: a symbolic link stays a link to
+// the replaced file, the old file's mode stays, hard links stay one file.
+TEST_F(ReplaceFile, KeepsWhatARenameWouldLose)
+{
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& dir, const fs::path& target);
+        void (*check)(const fs::path& dir, const fs::path& target);
+    };
+    const Case cases[] = {
+        {"a symbolic link",
+         [](const fs::path& dir, const fs::path& target) {
+             fs::create_directories(dir / "elsewhere");
+             put(dir / "elsewhere" / "real.txt", "old");
+             fs::create_symlink("elsewhere/real.txt", target);
+         },
+         [](const fs::path& dir, const fs::path& target) {
+             EXPECT_TRUE(fs::is_symlink(target));
+             EXPECT_EQ(read(dir / "elsewhere" / "real.txt"), "new");
+             EXPECT_EQ(fs::directory_iterator(dir / "elsewhere")->path().filename(), "real.txt");
+         }},
+        {"a link to a file not there yet",
+         [](const fs::path& dir, const fs::path& target) {
+             fs::create_directories(dir / "elsewhere");
+             fs::create_symlink(dir / "elsewhere" / "real.txt", target);
+         },
+         [](const fs::path& dir, const fs::path& target) {
+             EXPECT_TRUE(fs::is_symlink(target));
+             EXPECT_EQ(read(dir / "elsewhere" / "real.txt"), "new");
+         }},
+        {"a private file",
+         [](const fs::path&, const fs::path& target) {
+             put(target, "old");
+             fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+         },
+         [](const fs::path&, const fs::path& target) {
+             EXPECT_EQ(read(target), "new");
+             EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+         }},
+        {"a file with another hard link",
+         [](const fs::path& dir, const fs::path& target) {
+             put(target, "old, and longer than the new");
+             fs::create_hard_link(target, dir / "other name");
+         },
+         [](const fs::path& dir, const fs::path& target) {
+             EXPECT_EQ(read(target), "new");
+             EXPECT_EQ(read(dir / "other name"), "new");
+             EXPECT_EQ(fs::hard_link_count(target), 2u);
+         }},
+    };
+    for (bool move : {false, true}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.what) + (move ? ", moved over" : ", replaced"));
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            k.make(dir, target);
+            arx::FileReplaceResult r;
+            if (move) {
+                put(dir / "finished", "new");
+                r = arx::moveOver(dir / "finished", target);
+                EXPECT_FALSE(fs::exists(dir / "finished"));
+            } else {
+                r = arx::replaceFile(target, "new");
+            }
+            EXPECT_EQ(r.failed, arx::FileReplaceResult::Step::Done) << r.error;
+            k.check(dir, target);
+        }
+    }
+}
+
+// A folder that takes no new file (its new file refused with EACCES):
+// the target is written in place, its backup first; a write that fails
+// there puts the old content back, and only when that fails too is the
+// target reported damaged.
+TEST_F(ReplaceFile, WritesInPlaceWhereNoNewFileCanBeMade)
+{
+    using Step = arx::FileReplaceResult::Step;
+    class NoNewFiles : public FailingIo {
+    public:
+        NoNewFiles(int failAt, int failTimes) : FailingIo(failAt, ENOSPC), m_times(failTimes) {}
+        bool writeNewFile(const fs::path& path, std::string_view) override
+        {
+            made.push_back(path);
+            errno = EACCES;
+            return false;
+        }
+        bool writeInPlace(const fs::path& path, std::string_view bytes) override
+        {
+            if (m_times > 0 && inPlace++ >= 1 && inPlace <= 1 + m_times) {
+                (void)FileReplaceIo::writeInPlace(path, bytes.substr(0, bytes.size() / 2));
+                errno = ENOSPC;
+                return false;
+            }
+            return FileReplaceIo::writeInPlace(path, bytes);
+        }
+        int inPlace = 0;
+
+    private:
+        int m_times;
+    };
+    struct Case {
+        const char* what;
+        int failTimes; // in-place writes of the target that fail (the backup's comes first)
+        Step failed;
+        const char* target;
+        const char* backup;
+    };
+    for (const Case& k : {Case{"written in place", 0, Step::Done, "new content", "old"},
+                          Case{"a failed write put back", 1, Step::WriteNew, "old", "old"},
+                          Case{"put back failing too", 2, Step::Damaged, nullptr, "old"}}) {
+        SCOPED_TRACE(k.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        put(target, "old");
+        put(backup, "older");
+        NoNewFiles io(-1, k.failTimes);
+        const arx::FileReplaceResult r = arx::replaceFile(target, "new content", backup, &io);
+        EXPECT_EQ(r.failed, k.failed);
+        auto after = listing(dir);
+        if (k.target) {
+            EXPECT_EQ(after["notes.txt"], k.target);
+        }
+        EXPECT_EQ(after["notes.txt.bak"], k.backup);
+        EXPECT_EQ(after.size(), 2u);
+    }
+    // Every operation of the in-place road failing in turn: the target holds
+    // the old content or the new, never a part.
+    for (int n = 0;; ++n) {
+        SCOPED_TRACE("operation " + std::to_string(n));
+        put(target, "old");
+        NoNewFiles io(n, 0);
+        const arx::FileReplaceResult r = arx::replaceFile(target, "new content", {}, &io);
+        if (io.calls <= n)
+            break;
+        EXPECT_EQ(listing(dir)["notes.txt"], r.replaced() ? "new content" : "old");
+    }
+}
+
+// The check comes before anything is made: a link that never ends is
+// refused, and so is a file access(W_OK) says may not be written; root may
+// write any file and so replaces a read-only one.
+TEST_F(ReplaceFile, JudgesTheTargetFirst)
+{
+    using Step = arx::FileReplaceResult::Step;
+    fs::create_symlink("loop-b", dir / "loop-a");
+    fs::create_symlink("loop-a", dir / "loop-b");
+    arx::FileReplaceResult r = arx::replaceFile(dir / "loop-a", "new");
+    EXPECT_EQ(r.failed, Step::Refused);
+    EXPECT_EQ(r.error, ELOOP);
+    fs::remove(dir / "loop-a");
+    fs::remove(dir / "loop-b");
+    EXPECT_TRUE(fs::is_empty(dir));
+    put(target, "old");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    r = arx::replaceFile(target, "new");
+    if (::geteuid() == 0) {
+        EXPECT_EQ(r.failed, Step::Done);
+        EXPECT_EQ(listing(dir)["notes.txt"], "new");
+        EXPECT_EQ(fs::status(target).permissions(),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    } else {
+        EXPECT_EQ(r.failed, Step::Refused);
+        EXPECT_EQ(r.error, EACCES);
+        EXPECT_EQ(listing(dir)["notes.txt"], "old");
+    }
+    EXPECT_EQ(listing(dir).size(), 1u);
 }
 
 TEST_F(ReplaceFile, ThePiecesSyncWhatIsThereAndNameWhatIsNot)

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "base/utf8.h"
 #include "io_helpers.h"
 #include "support/failingio.h"
@@ -170,6 +173,81 @@ TEST_F(DxfSave, AFolderInPlaceOfTheBackupOnlyCostsTheBackup)
     EXPECT_NE(text.find(L"backup"), std::wstring::npos) << arx::toUtf8(text);
     EXPECT_TRUE(fs::is_directory(dir / "plan.dxf.bak"));
     EXPECT_TRUE(strays().empty()) << strays().front();
+}
+
+// Two processes save one drawing: the second runs its whole save while the
+// first stands between writing its new file and renaming it, at each of its
+// steps there. Each save is whole and told it succeeded, the last rename
+// wins, the backup is a whole earlier version, and nothing is left behind.
+TEST_F(DxfSave, TwoProcessesSavingOneDrawingEachStayWhole)
+{
+    // Runs another process's save of `other` when the nth operation begins.
+    class Interleaving : public FailingIo {
+    public:
+        Interleaving(int at, AcDbDatabase* other, fs::path file)
+            : FailingIo(-1, 0), m_at(at), m_other(other), m_file(file)
+        {}
+        bool copyToNewFile(const fs::path& from, const fs::path& to) override
+        {
+            interleave();
+            return FailingIo::copyToNewFile(from, to);
+        }
+        bool renameFile(const fs::path& from, const fs::path& to) override
+        {
+            interleave();
+            return FailingIo::renameFile(from, to);
+        }
+        int otherSaved = -1; // the other process's exit: 0 saved without a word, 1 not
+
+    private:
+        void interleave()
+        {
+            if (m_step++ != m_at)
+                return;
+            const pid_t child = ::fork();
+            if (child == 0) {
+                arx::setDxfSaveIo(nullptr);
+                std::wstring text;
+                const bool ok = arx::saveDxfFile(m_other, m_file, &text) == Acad::eOk && text.empty();
+                std::_Exit(ok ? 0 : 1);
+            }
+            int status = 0;
+            if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+                otherSaved = WEXITSTATUS(status);
+        }
+        int m_step = 0;
+        int m_at;
+        AcDbDatabase* m_other;
+        fs::path m_file;
+    };
+    auto other = dxftest::newDrawing();
+    dxftest::appendEntity(other.get(), new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(7, 7, 0)));
+    const std::string mine = dxftest::write(db.get()), theirs = dxftest::write(other.get());
+    ASSERT_FALSE(dxftest::sameBytes(mine, theirs));
+    struct Case {
+        const char* when;
+        int at; // 0: before copying the backup, 1: before renaming the new file
+        const std::string* backup;
+    };
+    const std::string old = "old drawing";
+    for (const Case& k : {Case{"after writing", 0, &theirs}, Case{"just before renaming", 1, &old}}) {
+        SCOPED_TRACE(k.when);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        put(file, old);
+        Interleaving io(k.at, other.get(), file);
+        arx::setDxfSaveIo(&io);
+        std::wstring text;
+        const Acad::ErrorStatus es = arx::saveDxfFile(db.get(), file, &text);
+        arx::setDxfSaveIo(nullptr);
+        EXPECT_EQ(es, Acad::eOk);
+        EXPECT_EQ(text, L"");
+        EXPECT_EQ(io.otherSaved, 0);
+        EXPECT_TRUE(dxftest::sameBytes(slurp(file), mine));
+        const std::string backup = slurp(dir / "plan.dxf.bak");
+        EXPECT_TRUE(backup == *k.backup || dxftest::sameBytes(backup, *k.backup));
+        EXPECT_TRUE(strays().empty()) << strays().front();
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // texts in the file's encoding, and numbers that read back exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <random>
@@ -747,4 +748,75 @@ TEST(DxfWriter, ADrawingJustReadHoldsNoModifiedObject)
         EXPECT_GT(objects, 10u);
         EXPECT_EQ(arx::test::openObjectCount(*r.database), 0);
     }
+}
+
+namespace {
+
+// The value line of a TABLE head's group 70, or npos.
+std::size_t tableCountAt(const std::string& dxf, const std::string& table)
+{
+    const std::size_t head = dxf.find("TABLE\n  2\n" + table + "\n");
+    if (head == std::string::npos)
+        return head;
+    const std::size_t code = dxf.find("\n 70\n", head);
+    return code == std::string::npos ? code : code + 5;
+}
+
+std::string tableCount(const std::string& dxf, const std::string& table)
+{
+    const std::size_t at = tableCountAt(dxf, table);
+    return at == std::string::npos ? "<none>" : dxf.substr(at, dxf.find('\n', at) - at);
+}
+
+std::string withTableCount(std::string dxf, const std::string& table, const std::string& count)
+{
+    const std::size_t at = tableCountAt(dxf, table);
+    return dxf.replace(at, dxf.find('\n', at) - at, count);
+}
+
+} // namespace
+
+// A TABLE head's record count is advisory: any value is read (one past a
+// signed 16-bit value with a warning), and it is written where it fits
+// group 70's signed 16 bits and as 32767 otherwise, in ASCII and binary
+// alike (two bytes there, which would wrap). Elsewhere a 16-bit code still
+// takes only a 16-bit value.
+TEST(DxfWriter, ATableCountPastSixteenBitsIsReadWithAWarningAndSavedAsTheMost)
+{
+    auto db = dxftest::newDrawing();
+    const std::string base = dxftest::write(db.get());
+    ASSERT_NE(tableCountAt(base, "APPID"), std::string::npos);
+    struct Case {
+        const char* count;
+        bool warns;
+        const char* saved;
+    };
+    for (const Case& k : {Case{"70002", true, "32767"}, Case{"65536", true, "32767"}, Case{"40000", true, "32767"},
+                          Case{"32767", false, "32767"}, Case{"2", false, "2"}}) {
+        SCOPED_TRACE(k.count);
+        const arx::DxfReadResult r = dxftest::read(withTableCount(base, "APPID", k.count));
+        ASSERT_TRUE(r.database);
+        const bool warned = std::any_of(r.warnings.begin(), r.warnings.end(), [](const arx::DxfReadWarning& w) {
+            return w.code == arx::DxfWarningCode::TableCountOutOfRange;
+        });
+        EXPECT_EQ(warned, k.warns);
+        EXPECT_EQ(tableCount(dxftest::write(r.database.get()), "APPID"), k.saved);
+        arx::DxfWriteOptions binary;
+        binary.binary = 1;
+        const arx::DxfReadResult back = dxftest::read(dxftest::write(r.database.get(), binary));
+        ASSERT_TRUE(back.database);
+        EXPECT_TRUE(back.warnings.empty());
+        arx::DxfWriteOptions ascii;
+        ascii.binary = 0;
+        EXPECT_EQ(tableCount(dxftest::write(back.database.get(), ascii), "APPID"), k.saved);
+    }
+    // A layer's flags are no count: a value past 16 bits stays an error.
+    const std::size_t layer = base.find("  0\nLAYER\n");
+    ASSERT_NE(layer, std::string::npos);
+    std::string bad = base;
+    const std::size_t flags = bad.find("\n 70\n", layer) + 5;
+    bad.replace(flags, bad.find('\n', flags) - flags, "70002");
+    const arx::DxfReadResult refused = arx::readDxfBytes(bad);
+    EXPECT_FALSE(refused.database);
+    EXPECT_EQ(refused.errorCode, arx::DxfErrorCode::NotAnInteger);
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,24 @@ public:
     bool syncFolderOf(const std::filesystem::path& path) override
     {
         return !fail() && FileReplaceIo::syncFolderOf(path);
+    }
+    bool keepAttributes(const std::filesystem::path& path, const struct stat& like) override
+    {
+        return !fail() && FileReplaceIo::keepAttributes(path, like);
+    }
+    bool readFile(const std::filesystem::path& path, std::string& bytes) override
+    {
+        return !fail() && FileReplaceIo::readFile(path, bytes);
+    }
+    bool writeInPlace(const std::filesystem::path& path, std::string_view bytes) override
+    {
+        if (fail()) {
+            // Cut short part way, over what was there.
+            (void)FileReplaceIo::writeInPlace(path, bytes.substr(0, bytes.size() / 2));
+            errno = m_error;
+            return false;
+        }
+        return FileReplaceIo::writeInPlace(path, bytes);
     }
 
 private:

@@ -352,8 +352,18 @@ bool writeBytesToFile(const wchar_t* path, const char* bytes, size_t length)
         if (file == nullptr && errno != EEXIST)
             break;
     }
-    if (file == nullptr)
-        return false;
+    if (file == nullptr) {
+        // A folder that takes no new file: a file there that may be written
+        // is written in place, each write and the close checked.
+        if (errno != EACCES && errno != EPERM)
+            return false;
+        file = _wfopen(path, L"wb");
+        if (file == nullptr)
+            return false;
+        bool written = std::fwrite(bytes, 1, length, file) == length;
+        written = std::fflush(file) == 0 && written;
+        return std::fclose(file) == 0 && written;
+    }
     bool written = std::fwrite(bytes, 1, length, file) == length;
     written = std::fflush(file) == 0 && written;
     written = std::fclose(file) == 0 && written;

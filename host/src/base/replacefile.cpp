@@ -1,5 +1,8 @@
-// Replacing a file safely, on the POSIX calls: an exclusive new file beside
-// the target, fsync, rename, fsync of the folder.
+// Replacing a file safely, on the POSIX calls: the target judged first (may
+// it be written, where does a link lead, must it be written in place), then
+// an exclusive new file beside it, fsync, rename, fsync of the folder; or
+// the old content read, the new written in place, the old put back on
+// failure.
 #include "base/replacefile.h"
 
 #include <fcntl.h>
@@ -92,13 +95,74 @@ fs::path makeBeside(const fs::path& target, const char* kind, FileReplaceIo& io,
     return {};
 }
 
-bool isFile(const fs::path& path)
-{
+FileReplaceIo gRealIo;
+
+// What is at a target: the file its symbolic links lead to, and that file's
+// state when there is one.
+struct Target {
+    fs::path real;
+    bool exists = false;
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    int error = 0; // ELOOP for links that never end, EACCES for a file that may not be written
+
+    bool regular() const { return exists && S_ISREG(info.st_mode); }
+    // Renaming a new file over it would split it from its other names.
+    bool linked() const { return regular() && info.st_nlink > 1; }
+};
+
+Target judge(const fs::path& target)
+{
+    Target t;
+    t.real = target;
+    // The kernel's own limit on links in a row.
+    for (int hops = 0;; ++hops) {
+        struct stat link {};
+        if (::lstat(t.real.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            break;
+        if (hops == 40) {
+            t.error = ELOOP;
+            return t;
+        }
+        std::string to(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 4096) + 1, '\0');
+        const ssize_t n = ::readlink(t.real.c_str(), to.data(), to.size());
+        if (n < 0) {
+            t.error = errno;
+            return t;
+        }
+        to.resize(static_cast<std::size_t>(n));
+        const fs::path next(to);
+        t.real = next.is_absolute() ? next : t.real.parent_path() / next;
+    }
+    t.exists = ::stat(t.real.c_str(), &t.info) == 0;
+    if (t.exists && !S_ISDIR(t.info.st_mode) && ::access(t.real.c_str(), W_OK) != 0)
+        t.error = errno;
+    return t;
 }
 
-FileReplaceIo gRealIo;
+// A new file could not stand in for the target, though the target itself
+// may be written: the folder takes no new file, or the owner cannot be kept.
+bool writeInstead(const Target& t, int error) { return t.regular() && (error == EACCES || error == EPERM); }
+
+// Writes `bytes` into the target in place: the old content read first,
+// the backup (if asked for) written from it, and put back when writing fails.
+FileReplaceResult replaceInPlace(const Target& t, std::string_view bytes, const fs::path& backup, FileReplaceIo& ops)
+{
+    using Step = FileReplaceResult::Step;
+    std::string old;
+    if (!ops.readFile(t.real, old))
+        return {Step::WriteNew, errno};
+    FileReplaceResult result;
+    if (!backup.empty()) {
+        const FileReplaceResult kept = replaceFile(backup, old, {}, &ops);
+        if (!kept.replaced())
+            result = {Step::KeepBackup, kept.error};
+    }
+    if (!ops.writeInPlace(t.real, bytes)) {
+        const int e = errno;
+        return {ops.writeInPlace(t.real, old) ? Step::WriteNew : Step::Damaged, e};
+    }
+    return result;
+}
 
 } // namespace
 
@@ -146,6 +210,48 @@ bool FileReplaceIo::renameFile(const fs::path& from, const fs::path& to)
 
 bool FileReplaceIo::removeFile(const fs::path& path) { return ::unlink(path.c_str()) == 0; }
 
+bool FileReplaceIo::keepAttributes(const fs::path& path, const struct stat& like)
+{
+    struct stat now {};
+    if (::stat(path.c_str(), &now) != 0)
+        return false;
+    // The owner first: a change of owner clears the set-id bits the mode may hold.
+    if ((now.st_uid != like.st_uid || now.st_gid != like.st_gid)
+        && ::chown(path.c_str(), like.st_uid, like.st_gid) != 0)
+        return false;
+    return ::chmod(path.c_str(), like.st_mode & 07777) == 0;
+}
+
+bool FileReplaceIo::readFile(const fs::path& path, std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bytes.clear();
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return closeKeepingErrno(fd);
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return ::close(fd) == 0;
+}
+
+bool FileReplaceIo::writeInPlace(const fs::path& path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (!writeAll(fd, bytes.data(), bytes.size()) || ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+        return closeKeepingErrno(fd);
+    return syncAndClose(fd);
+}
+
 bool FileReplaceIo::syncFolderOf(const fs::path& path)
 {
     const int e = arx::syncFolderOf(path);
@@ -179,36 +285,79 @@ int syncFolderOf(const fs::path& path)
 FileReplaceResult replaceFile(const fs::path& target, std::string_view bytes, const fs::path& backup, FileReplaceIo* io)
 {
     FileReplaceIo& ops = io ? *io : gRealIo;
-    auto failed = [](FileReplaceResult::Step step, int error) { return FileReplaceResult{step, error}; };
-    const fs::path fresh =
-        makeBeside(target, "tmp", ops, [&](const fs::path& name) { return ops.writeNewFile(name, bytes); });
-    if (fresh.empty())
-        return failed(FileReplaceResult::Step::WriteNew, errno);
+    using Step = FileReplaceResult::Step;
+    auto failed = [](Step step, int error) { return FileReplaceResult{step, error}; };
+    const Target t = judge(target);
+    if (t.error != 0)
+        return failed(Step::Refused, t.error);
+    if (t.linked())
+        return replaceInPlace(t, bytes, backup, ops);
+    const fs::path fresh = makeBeside(t.real, "tmp", ops, [&](const fs::path& name) {
+        return ops.writeNewFile(name, bytes) && (!t.regular() || ops.keepAttributes(name, t.info));
+    });
+    if (fresh.empty()) {
+        const int e = errno;
+        if (writeInstead(t, e))
+            return replaceInPlace(t, bytes, backup, ops);
+        return failed(Step::WriteNew, e);
+    }
     fs::path previous;
-    if (!backup.empty() && isFile(target)) {
+    if (!backup.empty() && t.exists && !S_ISDIR(t.info.st_mode)) {
+        // Made beside the backup, which it becomes: a link may lead to another
+        // file system.
         previous =
-            makeBeside(target, "bak", ops, [&](const fs::path& name) { return ops.copyToNewFile(target, name); });
+            makeBeside(backup, "bak", ops, [&](const fs::path& name) { return ops.copyToNewFile(t.real, name); });
         if (previous.empty()) {
             const int e = errno;
             ops.removeFile(fresh);
-            return failed(FileReplaceResult::Step::CopyBackup, e);
+            return failed(Step::CopyBackup, e);
         }
     }
-    if (!ops.renameFile(fresh, target)) {
+    if (!ops.renameFile(fresh, t.real)) {
         const int e = errno;
         ops.removeFile(fresh);
         if (!previous.empty())
             ops.removeFile(previous);
-        return failed(FileReplaceResult::Step::Rename, e);
+        return failed(Step::Rename, e);
     }
     FileReplaceResult result;
     if (!previous.empty() && !ops.renameFile(previous, backup)) {
-        result = failed(FileReplaceResult::Step::KeepBackup, errno);
+        result = failed(Step::KeepBackup, errno);
         ops.removeFile(previous);
     }
-    if (!ops.syncFolderOf(target) && result.failed == FileReplaceResult::Step::Done)
-        result = failed(FileReplaceResult::Step::SyncFolder, errno);
+    if (!ops.syncFolderOf(t.real) && result.failed == Step::Done)
+        result = failed(Step::SyncFolder, errno);
     return result;
+}
+
+FileReplaceResult moveOver(const fs::path& from, const fs::path& target, FileReplaceIo* io)
+{
+    FileReplaceIo& ops = io ? *io : gRealIo;
+    using Step = FileReplaceResult::Step;
+    const Target t = judge(target);
+    if (t.error != 0)
+        return {Step::Refused, t.error};
+    auto inPlace = [&]() -> FileReplaceResult {
+        std::string bytes;
+        if (!ops.readFile(from, bytes))
+            return {Step::WriteNew, errno};
+        FileReplaceResult r = replaceInPlace(t, bytes, {}, ops);
+        if (r.replaced())
+            ops.removeFile(from);
+        return r;
+    };
+    if (t.linked())
+        return inPlace();
+    if (t.regular() && !ops.keepAttributes(from, t.info)) {
+        if (writeInstead(t, errno))
+            return inPlace();
+        return {Step::WriteNew, errno};
+    }
+    if (!ops.renameFile(from, t.real))
+        return {Step::Rename, errno};
+    if (!ops.syncFolderOf(t.real))
+        return {Step::SyncFolder, errno};
+    return {};
 }
 
 std::wstring FileReplaceResult::reasonText() const { return failed == Step::Done ? L"" : fileErrorText(error); }

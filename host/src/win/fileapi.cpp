@@ -1,5 +1,9 @@
-// Files by wide path: rename-over and delete, on the POSIX calls; a
-// write-through rename syncs as a file replacement does (base/replacefile.h).
+// Files by wide path: rename-over and delete, on the POSIX calls. Moving a
+// file over another keeps the rules of a file replacement
+// (base/replacefile.h): a target that may not be written is refused, a
+// symbolic link stays a link, the old file's mode and owner are kept, and a
+// target that a rename would split from its hard links, or whose owner a
+// new file cannot take, gets the new content written into it.
 #include "arx/fileapi.h"
 #include "base/utf8.h"
 
@@ -57,12 +61,11 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags)
     if (writeThrough)
         if (const int e = arx::syncFile(from); e != 0)
             return fail(e);
-    if (::rename(from.c_str(), to.c_str()) != 0)
-        return fail(errno);
-    // The rename is done and stays done: a folder that cannot be synced leaves
-    // it as durable as the file system makes it.
-    if (writeThrough)
-        (void)arx::syncFolderOf(to);
+    const arx::FileReplaceResult moved = arx::moveOver(from, to);
+    // A folder that cannot be synced leaves the move as durable as the file
+    // system makes it; the move is done and stays done.
+    if (!moved.replaced())
+        return fail(moved.error);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

@@ -11,11 +11,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <cjson/cJSON.h>
+#include <unistd.h>
 
 #include "arx/wstr.h"
 #include "dxf/dxf.h"
@@ -247,6 +249,195 @@ TEST(ExportInGdal, EachCollectionReadsAsAGeoJsonFeatureCollection)
     }
     cJSON_Delete(root);
     fs::remove_all(work);
+}
+
+// ---- what the export and the drawing save write over --------------------------
+
+// As root (as CI runs), the host runs as nobody through setpriv, and the
+// work folder is given to nobody; otherwise it runs as the current user,
+// which already is an unprivileged one.
+constexpr uid_t kNobody = 65534;
+
+void giveToNobody(const fs::path& path)
+{
+    if (::geteuid() != 0)
+        return;
+    (void)::lchown(path.c_str(), kNobody, kNobody);
+    if (fs::is_directory(fs::symlink_status(path)))
+        for (const auto& entry : fs::recursive_directory_iterator(path))
+            (void)::lchown(entry.path().c_str(), kNobody, kNobody);
+}
+
+std::string runHostUnprivileged(const fs::path& work, const std::string& script)
+{
+    std::ofstream(work / "case.script") << script;
+    const std::string as = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    return output("cd '" + work.string() + "' && XDG_CONFIG_HOME='" + (work / "config").string() + "' " + as
+                  + "'" ARX_BIN_DIR "/arxhost' --headless --script case.script 2>&1");
+}
+
+fs::perms permsOf(const fs::path& p) { return fs::status(p).permissions(); }
+
+constexpr fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kPrivate = fs::perms::owner_read | fs::perms::owner_write;
+constexpr fs::perms kNoNewFiles = kReadOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+
+// Each chosen target, made as its case says, then checked after the export
+// (or the drawing's save) wrote the new content or refused.
+struct TargetCase {
+    const char* what;
+    const char* chosen;
+    bool written; // the new content goes in; else refused, the target as it was
+    std::function<void(const fs::path& work)> make;
+    std::function<void(const fs::path& work, const std::string& written)> check;
+};
+
+std::vector<TargetCase> targetCases()
+{
+    auto old = [](const fs::path& p) { return readFile(p); };
+    std::vector<TargetCase> cases = {
+        {"a read-only file", "target.json", false,
+         [](const fs::path& w) {
+             writeFile(w / "target.json", "old");
+             giveToNobody(w);
+             fs::permissions(w / "target.json", kReadOnly);
+         },
+         [old](const fs::path& w, const std::string&) {
+             EXPECT_EQ(old(w / "target.json"), "old");
+             EXPECT_EQ(permsOf(w / "target.json"), kReadOnly);
+         }},
+        {"a symbolic link", "target.json", true,
+         [](const fs::path& w) {
+             fs::create_directories(w / "elsewhere");
+             writeFile(w / "elsewhere" / "real", "old");
+             fs::create_symlink("elsewhere/real", w / "target.json");
+             giveToNobody(w);
+         },
+         [](const fs::path& w, const std::string& bytes) {
+             EXPECT_TRUE(fs::is_symlink(w / "target.json"));
+             EXPECT_EQ(readFile(w / "elsewhere" / "real"), bytes);
+             EXPECT_EQ(std::distance(fs::directory_iterator(w / "elsewhere"), fs::directory_iterator()), 1);
+         }},
+        {"a private file", "target.json", true,
+         [](const fs::path& w) {
+             writeFile(w / "target.json", "old");
+             giveToNobody(w);
+             fs::permissions(w / "target.json", kPrivate);
+         },
+         [](const fs::path& w, const std::string& bytes) {
+             EXPECT_EQ(readFile(w / "target.json"), bytes);
+             EXPECT_EQ(permsOf(w / "target.json"), kPrivate);
+         }},
+        {"a file with a second hard link", "target.json", true,
+         [](const fs::path& w) {
+             writeFile(w / "target.json", "old");
+             fs::create_hard_link(w / "target.json", w / "twin");
+             giveToNobody(w);
+         },
+         [](const fs::path& w, const std::string& bytes) {
+             EXPECT_EQ(readFile(w / "twin"), bytes);
+             EXPECT_EQ(fs::hard_link_count(w / "target.json"), 2u);
+         }},
+        {"a writable file in a folder that takes no new file", "locked/target.json", true,
+         [](const fs::path& w) {
+             fs::create_directories(w / "locked");
+             writeFile(w / "locked" / "target.json", std::string(200, 'o'));
+             giveToNobody(w);
+             fs::permissions(w / "locked", kNoNewFiles);
+         },
+         [](const fs::path& w, const std::string& bytes) {
+             EXPECT_EQ(readFile(w / "locked" / "target.json"), bytes);
+             EXPECT_EQ(std::distance(fs::directory_iterator(w / "locked"), fs::directory_iterator()), 1);
+         }},
+        {"no file in a folder that takes no new file", "locked/target.json", false,
+         [](const fs::path& w) {
+             fs::create_directories(w / "locked");
+             giveToNobody(w);
+             fs::permissions(w / "locked", kNoNewFiles);
+         },
+         [](const fs::path& w, const std::string&) { EXPECT_TRUE(fs::is_empty(w / "locked")); }},
+    };
+    if (::geteuid() == 0)
+        cases.push_back({"someone else's file", "target.json", false,
+                         [](const fs::path& w) {
+                             giveToNobody(w);
+                             writeFile(w / "target.json", "old"); // root's, 0644
+                         },
+                         [old](const fs::path& w, const std::string&) {
+                             EXPECT_EQ(old(w / "target.json"), "old");
+                             EXPECT_EQ(fs::status(w / "target.json").permissions() & fs::perms::owner_write,
+                                       fs::perms::owner_write);
+                         }});
+    return cases;
+}
+
+class FileRules : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        work = fs::temp_directory_path()
+               / ("vora-file-rules-" + std::to_string(::getpid()) + "-"
+                  + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    // A fresh work folder holding the complete drawing and the host's
+    // configuration folder.
+    void fresh()
+    {
+        if (fs::exists(work))
+            for (const auto& entry : fs::recursive_directory_iterator(work))
+                if (entry.is_directory(ec))
+                    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(work);
+        fs::create_directories(work / "config");
+        AcDbDatabase db;
+        ASSERT_TRUE(buildDrawing("complete", db));
+        ASSERT_EQ(arx::saveDxfFile(&db, work / "drawing.dxf"), Acad::eOk);
+    }
+    void TearDown() override
+    {
+        fresh();
+        fs::remove_all(work);
+    }
+    fs::path work;
+    std::error_code ec;
+};
+
+TEST_F(FileRules, TheExportWritesWhatItMayAndKeepsWhatARenameWouldLose)
+{
+    const std::string expected = parseCase(readFile(kCases / "exported.txt")).file;
+    for (const TargetCase& k : targetCases()) {
+        SCOPED_TRACE(k.what);
+        fresh();
+        k.make(work);
+        const std::string transcript = runHostUnprivileged(
+            work, std::string("load ${BIN}/vora2018.arx\nopen drawing.dxf\npost voraWnd voraCommand 4\n"
+                              "answer Yes\nsavefile ")
+                      + k.chosen + "\nanswer OK\nquit\n");
+        EXPECT_NE(transcript.find(k.written ? "| 导出成功" : "| 写入文件失败"), std::string::npos) << transcript;
+        k.check(work, expected);
+        if (k.written) {
+            EXPECT_EQ(readFile(work / k.chosen), expected);
+        }
+        for (const auto& entry : fs::directory_iterator(work))
+            EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(FileRules, TheDrawingSaveKeepsTheSameRules)
+{
+    for (const TargetCase& k : targetCases()) {
+        SCOPED_TRACE(k.what);
+        fresh();
+        const std::string drawing = readFile(work / "drawing.dxf");
+        k.make(work);
+        const std::string transcript =
+            runHostUnprivileged(work, std::string("open drawing.dxf\nsaveas ") + k.chosen + "\nquit\n");
+        EXPECT_EQ(transcript.find("cannot save") == std::string::npos, k.written) << transcript;
+        k.check(work, drawing);
+        if (k.written) {
+            EXPECT_EQ(readFile(work / k.chosen), drawing);
+        }
+    }
 }
 
 } // namespace

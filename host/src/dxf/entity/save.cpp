@@ -311,7 +311,9 @@ Acad::ErrorStatus saveDxfFile(AcDbDatabase* db, const std::filesystem::path& pat
     switch (r.failed) {
     case Step::Done:
     case Step::SyncFolder: break; // in place; as durable as the file system makes it
+    case Step::Refused: return fail(L"the drawing may not be written", r.error);
     case Step::WriteNew: return fail(L"the new file could not be written", r.error);
+    case Step::Damaged: return fail(L"writing it in place failed, and its old content could not be put back", r.error);
     case Step::CopyBackup: return fail(L"the backup could not be made", r.error);
     case Step::Rename: return fail(L"the new file could not replace the old one", r.error);
     case Step::KeepBackup:

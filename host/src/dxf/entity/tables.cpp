@@ -9,6 +9,9 @@
 namespace arx::dxf {
 namespace {
 
+// Whether a value has room in a signed 16-bit group code.
+bool fitsShort(std::int64_t v) { return v >= -32768 && v <= 32767; }
+
 enum class Table { Vport, Ltype, Layer, Style, View, Ucs, Appid, Dimstyle, BlockRecord, Unknown };
 
 struct TableInfo {
@@ -397,6 +400,8 @@ AcDbObjectId loadTableHead(LoadContext& c, const std::string& table, const Recor
     if (!kept)
         kept = std::make_shared<KeptTags>();
     kept->bits = c.val(kTableMaxEntries).i;
+    if (!fitsShort(kept->bits))
+        c.warn(DxfWarningCode::TableCountOutOfRange, record.where, {table, std::to_string(kept->bits)});
     return c.add(newTable(info->kind), kTableHandle, AcDbObjectId::kNull, record, kept);
 }
 
@@ -543,9 +548,13 @@ void saveTable(SaveContext& c, const TableInfo& info)
     v[kTableOwner].s = "0";
     const KeptTags* kept = ObjectAccess::keptTags(*table).get();
     const std::int64_t count = static_cast<std::int64_t>(ids.size());
-    v[kTableMaxEntries].i = kept && !ObjectAccess::isModifiedSinceLoad(*table)
-                                ? kept->bits
-                                : std::max<std::int64_t>(kept ? kept->bits : 0, count);
+    const std::int64_t most = kept && !ObjectAccess::isModifiedSinceLoad(*table)
+                                  ? kept->bits
+                                  : std::max<std::int64_t>(kept ? kept->bits : 0, count);
+    // Group 70 holds a signed 16-bit value (binary DXF stores two bytes); a
+    // count past it is written as the most it can say, as the count is
+    // advisory to every reader.
+    v[kTableMaxEntries].i = fitsShort(most) ? most : 32767;
     c.end(s, table);
     for (AcDbObjectId id : ids) {
         AcDbSymbolTableRecord* rec = nullptr;

@@ -241,7 +241,12 @@ std::optional<StructureReader::Event> StructureReader::tableBoundary(const Tag& 
     if (t.text == "TABLE") {
         if (m_inTable)
             return tableEnds(t);
-        if (!readRecord(t, m_record))
+        // The head's record count is advisory: any value is read, and judged
+        // by the entity layer.
+        m_tags.acceptWideShorts(true);
+        const bool read = readRecord(t, m_record);
+        m_tags.acceptWideShorts(false);
+        if (!read)
             return failed();
         m_table.clear();
         for (const Tag& h : m_record.tags)

@@ -67,6 +67,9 @@ constexpr WarningEntry kWarnings[] = {
     {DxfWarningCode::BlockWithoutEndblk, "the last BLOCK has no ENDBLK"},
     {DxfWarningCode::EndblkWithoutBlock, "ENDBLK without BLOCK"},
     {DxfWarningCode::EntityOutsideBlock, "{} outside a BLOCK; put into model space"},
+    {DxfWarningCode::TableCountOutOfRange,
+     "table {} gives {} as its record count, which does not fit a 16-bit value; the count is advisory, all "
+     "records are read, and it is saved as 32767"},
     {DxfWarningCode::VertexCount, "LWPOLYLINE says it has {} vertices and has {}; read as it has them"},
     {DxfWarningCode::ZeroZScale, "INSERT has a z scale of 0; read as 1"},
     {DxfWarningCode::VertexRefused, "VERTEX refused by its POLYLINE; left out"},

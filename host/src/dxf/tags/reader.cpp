@@ -187,7 +187,8 @@ bool TagReader::next(Tag& tag)
     case ValueType::Int64:
     case ValueType::Bool:
         tag.text = trimBlanks(raw);
-        if (!parseInteger(tag.text, tag.integer) || !inRange(tag.type, tag.integer)) {
+        if (!parseInteger(tag.text, tag.integer)
+            || !(inRange(tag.type, tag.integer) || (m_wideShorts && tag.type == ValueType::Int16))) {
             setError(DxfErrorCode::NotAnInteger, tag.where, {shown(raw), std::to_string(tag.code)});
             return false;
         }

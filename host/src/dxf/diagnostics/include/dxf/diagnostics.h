@@ -73,6 +73,7 @@ enum class DxfWarningCode : std::uint8_t {
     BlockWithoutEndblk,
     EndblkWithoutBlock,
     EntityOutsideBlock,
+    TableCountOutOfRange,
     // Entities.
     VertexCount,
     ZeroZScale,

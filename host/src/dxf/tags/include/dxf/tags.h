@@ -225,6 +225,11 @@ public:
     // String values that hold a NUL once decoded (^@, \U+0000) so far.
     std::size_t nulCharacters() const { return m_nuls; }
 
+    // While set, values of 16-bit group codes read from an ASCII file may be
+    // any integer (a TABLE head's record count, which programs write past
+    // 16 bits); the layer above judges them.
+    void acceptWideShorts(bool accept) { m_wideShorts = accept; }
+
     // Decoded strings live in a scratch the caller resets at a point where no
     // earlier Tag is used any more (the structure layer does it per record).
     void resetScratch() { m_scratchUsed = 0; }
@@ -247,6 +252,7 @@ private:
     std::uint64_t m_lastPos = 0; // where the last tag read from the file began
     std::uint64_t m_lastLine = 1;
     bool m_eofSeen = false;
+    bool m_wideShorts = false;
     bool m_forcedCodePage = false;
     bool m_utf8Strings = false;
     std::optional<Tag> m_pushed;
