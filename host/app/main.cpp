@@ -92,11 +92,16 @@ int main(int argc, char** argv)
             std::cerr << "arxhost: cannot read the script " << script << "\n";
             return 2;
         }
-        const auto folder = std::filesystem::absolute(script).parent_path().lexically_normal();
+        const auto folder = std::filesystem::absolute(script, ec).parent_path().lexically_normal();
+        if (ec) {
+            std::cerr << "arxhost: cannot read the script " << script << ": " << ec.message() << "\n";
+            return 2;
+        }
         frontEnd.addInput(file, arx::fromUtf8(std::filesystem::path(script).filename().string()),
                           arx::fromUtf8(folder.string()));
     } else {
-        frontEnd.addInput(std::cin, L"stdin", arx::fromUtf8(std::filesystem::current_path().string()));
+        std::error_code ec;
+        frontEnd.addInput(std::cin, L"stdin", arx::fromUtf8(std::filesystem::current_path(ec).native()));
     }
 
     arx::setFrontEnd(&frontEnd);
