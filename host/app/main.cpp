@@ -25,6 +25,30 @@ int usage()
     return 2;
 }
 
+// Opens a drawing named on the command line; false with `why` set when it
+// does not open. Nothing it throws ends the host.
+bool openCommandLineDrawing(const std::string& name, std::wstring& why)
+{
+    if (const std::size_t bad = arx::firstInvalidUtf8(name); bad != std::string::npos) {
+        why = L"the name is not UTF-8 (byte " + std::to_wstring(bad + 1) + L")";
+        return false;
+    }
+    try {
+        std::error_code ec;
+        const std::filesystem::path path = std::filesystem::absolute(name, ec);
+        if (ec) {
+            why = arx::fromUtf8(ec.message());
+            return false;
+        }
+        return arx::editor::openDrawing(arx::fromUtf8(path.native()), why) == Acad::eOk;
+    } catch (const std::exception& e) {
+        why = L"fault of the host: " + arx::fromUtf8(e.what());
+    } catch (...) {
+        why = L"fault of the host: an unknown exception";
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -50,6 +74,13 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // Names go into the host's wide strings as UTF-8; one that is not UTF-8
+    // would name another file there, so it is refused.
+    if (arx::firstInvalidUtf8(script) != std::string::npos) {
+        std::cerr << "arxhost: the script's name " << script << " is not UTF-8\n";
+        return 2;
+    }
+
     std::ifstream file;
     arx::headless::HeadlessFrontEnd frontEnd(std::cout);
     if (!script.empty() && script != "-") {
@@ -61,11 +92,16 @@ int main(int argc, char** argv)
             std::cerr << "arxhost: cannot read the script " << script << "\n";
             return 2;
         }
-        const auto folder = std::filesystem::absolute(script).parent_path().lexically_normal();
+        const auto folder = std::filesystem::absolute(script, ec).parent_path().lexically_normal();
+        if (ec) {
+            std::cerr << "arxhost: cannot read the script " << script << ": " << ec.message() << "\n";
+            return 2;
+        }
         frontEnd.addInput(file, arx::fromUtf8(std::filesystem::path(script).filename().string()),
                           arx::fromUtf8(folder.string()));
     } else {
-        frontEnd.addInput(std::cin, L"stdin", arx::fromUtf8(std::filesystem::current_path().string()));
+        std::error_code ec;
+        frontEnd.addInput(std::cin, L"stdin", arx::fromUtf8(std::filesystem::current_path(ec).native()));
     }
 
     arx::setFrontEnd(&frontEnd);
@@ -74,7 +110,7 @@ int main(int argc, char** argv)
     int failures = 0;
     for (const std::string& d : drawings) {
         std::wstring why;
-        if (arx::editor::openDrawing(arx::fromUtf8(std::filesystem::absolute(d).string()), why) != Acad::eOk) {
+        if (!openCommandLineDrawing(d, why)) {
             frontEnd.reportError(L"cannot open " + arx::fromUtf8(d) + L": " + why);
             ++failures;
         }

@@ -1,5 +1,7 @@
-# Tests of documents, locks, the command stack and the command line.
+# Tests of documents, locks, the command stack and the command line, and of
+# opening and saving drawing files.
 arx_add_gtest(documents_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/documents_test.cpp ${CMAKE_CURRENT_LIST_DIR}/commands_test.cpp
-  LIBS arxeditor arxtestsupport
+          ${CMAKE_CURRENT_LIST_DIR}/drawingfiles_test.cpp
+  LIBS arxeditor arxdxf arxtestsupport
   LABELS editor)

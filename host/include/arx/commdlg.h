@@ -60,7 +60,8 @@ using LPOPENFILENAMEW = OPENFILENAMEW*;
 // (terminated) and nFileOffset/nFileExtension point into it. FALSE when they
 // cancelled, when no answer could come, or on an error (CommDlgExtendedError
 // tells which; 0 after a cancel). A chosen path that does not fit nMaxFile
-// fails with FNERR_BUFFERTOOSMALL and leaves the buffer as it was.
+// is refused in the dialog with a message box ("文件名过长"), and the dialog
+// comes up again for another choice.
 BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn);
 
 // The error of the last GetSaveFileNameW call, 0 when there was none.

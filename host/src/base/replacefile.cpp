@@ -373,6 +373,11 @@ std::wstring fileErrorText(int error)
     case EISDIR: return L"a folder has that name";
     case ENOENT: return L"the folder does not exist";
     case ENOTDIR: return L"a file stands where a folder should be";
+    // A full disk shows as EIO on some file systems (network and FUSE ones,
+    // or when the data is only written out at the sync).
+    case EIO: return L"the disk could not be written: it may be full, removed or failing";
+    case EFBIG: return L"the file is too large for the disk";
+    case ENAMETOOLONG: return L"the name is too long";
     default: return arx::fromUtf8(std::strerror(error));
     }
 }

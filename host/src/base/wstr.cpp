@@ -234,4 +234,18 @@ std::wstring fromUtf8(std::string_view bytes)
     return out;
 }
 
+std::size_t firstInvalidUtf8(std::string_view bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t c = 0;
+        bool ok = true;
+        const std::size_t n = static_cast<std::size_t>(decodeUtf8(p + i, bytes.size() - i, c, ok));
+        if (!ok)
+            return i;
+        i += n;
+    }
+    return std::string_view::npos;
+}
+
 } // namespace arx

@@ -43,6 +43,8 @@ Acad::ErrorStatus saveDrawing(AcApDocument* doc, const std::wstring& path, std::
     arx::db::DatabaseAccess::setSaved(*doc->database());
     setDocumentPath(doc, target);
     print(std::wstring(L"\nSaved ") + doc->docTitle() + L".\n");
+    if (!error.empty())
+        print(L"Warning: " + error + L"\n"); // saved, but no backup was kept
     return Acad::eOk;
 }
 

@@ -7,6 +7,8 @@
 // templates are not provided.
 #include "arx/commdlg.h"
 
+#include "arx/winuser.h"
+
 #include <filesystem>
 
 #include "win/winsys.h"
@@ -60,6 +62,23 @@ std::wstring fileNamePart(const std::wstring& path)
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
+// The chosen path with the extension the dialog adds to a name without one:
+// `defaultExtension`, or with an empty one the chosen filter's.
+std::wstring withDefaultExtension(const arx::SaveFileModal& modal, LPCWSTR defaultExtension)
+{
+    std::wstring path = modal.chosenPath;
+    const std::wstring name = fileNamePart(path);
+    if (defaultExtension != nullptr && !name.empty() && name.find(L'.') == std::wstring::npos) {
+        if (*defaultExtension != L'\0') {
+            path += L".";
+            path += defaultExtension;
+        } else if (modal.filterIndex >= 1 && modal.filterIndex <= static_cast<int>(modal.filters.size())) {
+            path += patternExtension(modal.filters[modal.filterIndex - 1].pattern);
+        }
+    }
+    return path;
+}
+
 } // namespace
 
 BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn)
@@ -74,41 +93,36 @@ BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn)
         return FALSE;
     }
 
-    arx::SaveFileModal modal;
-    modal.owner = ofn->hwndOwner;
-    modal.title = ofn->lpstrTitle ? ofn->lpstrTitle : L"";
-    modal.proposedName.assign(ofn->lpstrFile, std::wcslen(ofn->lpstrFile) < ofn->nMaxFile ? std::wcslen(ofn->lpstrFile)
-                                                                                          : ofn->nMaxFile);
-    modal.initialFolder = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : L"";
-    modal.defaultExtension = ofn->lpstrDefExt ? ofn->lpstrDefExt : L"";
-    modal.filters = parseFilter(ofn->lpstrFilter);
-    modal.filterIndex = ofn->nFilterIndex == 0 ? 1 : static_cast<int>(ofn->nFilterIndex);
-    modal.flags = ofn->Flags;
-
-    if (!arx::win::runSaveFileDialog(modal))
-        return FALSE;
-
-    std::wstring path = modal.chosenPath;
-    const std::wstring name = fileNamePart(path);
-    if (ofn->lpstrDefExt != nullptr && !name.empty() && name.find(L'.') == std::wstring::npos) {
-        if (*ofn->lpstrDefExt != L'\0') {
-            path += L".";
-            path += ofn->lpstrDefExt;
-        } else if (modal.filterIndex >= 1 && modal.filterIndex <= static_cast<int>(modal.filters.size())) {
-            path += patternExtension(modal.filters[modal.filterIndex - 1].pattern);
-        }
-    }
-
-    if (path.size() + 1 > ofn->nMaxFile) {
-        lastError = FNERR_BUFFERTOOSMALL;
-        return FALSE;
+    // A path that does not fit the caller's buffer is refused in the dialog,
+    // which comes up again for another choice, as the platform's does.
+    std::wstring path;
+    int filterIndex = ofn->nFilterIndex == 0 ? 1 : static_cast<int>(ofn->nFilterIndex);
+    for (;;) {
+        arx::SaveFileModal modal;
+        modal.owner = ofn->hwndOwner;
+        modal.title = ofn->lpstrTitle ? ofn->lpstrTitle : L"";
+        modal.proposedName.assign(
+            ofn->lpstrFile, std::wcslen(ofn->lpstrFile) < ofn->nMaxFile ? std::wcslen(ofn->lpstrFile) : ofn->nMaxFile);
+        modal.initialFolder = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : L"";
+        modal.defaultExtension = ofn->lpstrDefExt ? ofn->lpstrDefExt : L"";
+        modal.filters = parseFilter(ofn->lpstrFilter);
+        modal.filterIndex = filterIndex;
+        modal.flags = ofn->Flags;
+        if (!arx::win::runSaveFileDialog(modal))
+            return FALSE;
+        filterIndex = modal.filterIndex;
+        path = withDefaultExtension(modal, ofn->lpstrDefExt);
+        if (path.size() + 1 <= ofn->nMaxFile)
+            break;
+        MessageBoxW(ofn->hwndOwner, L"文件名过长", modal.title.empty() ? L"另存为" : modal.title.c_str(),
+                    MB_OK | MB_ICONWARNING);
     }
     std::wmemcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
     const std::wstring finalName = fileNamePart(path);
     ofn->nFileOffset = static_cast<WORD>(path.size() - finalName.size());
     const size_t dot = finalName.rfind(L'.');
     ofn->nFileExtension = dot == std::wstring::npos ? 0 : static_cast<WORD>(ofn->nFileOffset + dot + 1);
-    ofn->nFilterIndex = static_cast<DWORD>(modal.filterIndex);
+    ofn->nFilterIndex = static_cast<DWORD>(filterIndex);
     if (ofn->lpstrFileTitle != nullptr && ofn->nMaxFileTitle > finalName.size()) {
         std::wmemcpy(ofn->lpstrFileTitle, finalName.c_str(), finalName.size() + 1);
     }

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <cwchar>
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "arx/winuser.h"
 #include "seam/frontend.h"
 
 namespace {
@@ -34,6 +36,11 @@ public:
     void modalEnd(arx::Modal&) override {}
     bool waitForInput() override
     {
+        if (auto* box = dynamic_cast<arx::MessageBoxModal*>(arx::topModal())) {
+            boxes.push_back(box->caption + L": " + box->text);
+            box->end(IDOK);
+            return true;
+        }
         auto* save = dynamic_cast<arx::SaveFileModal*>(arx::topModal());
         if (save == nullptr)
             return false;
@@ -43,8 +50,18 @@ public:
         } else {
             save->end(0);
         }
+        if (!later.empty()) {
+            answer = later.front();
+            later.erase(later.begin());
+        }
         return true;
     }
+
+    // The answers after the first, in turn, when the dialog comes up again.
+    std::vector<std::optional<std::wstring>> later;
+    // The message boxes the dialog showed, as "CAPTION: TEXT"; each is
+    // answered OK.
+    std::vector<std::wstring> boxes;
 };
 
 const wchar_t kFilter[] = L"json 文件 (*.json)\0*.json\0";
@@ -114,13 +131,43 @@ TEST_F(SaveDialog, CancelLeavesTheBufferAndNoError)
     EXPECT_STREQ(buffer, L"A_B.json");
 }
 
+TEST_F(SaveDialog, APathTooLongForTheBufferIsRefusedInTheDialog)
+{
+    // 259 characters fit the buffer of 260 with its terminator; the dialog
+    // adds ".json" to a name without an extension before it measures.
+    const std::wstring fits = L"/d/" + std::wstring(251, L'x') + L".json";
+    const std::wstring tooLong = L"/d/" + std::wstring(252, L'x');
+    const struct {
+        const char* what;
+        std::vector<std::optional<std::wstring>> answers;
+        bool chosen;
+        std::wstring buffer;
+        std::size_t boxes;
+    } cases[] = {
+        {"too long, then a path that fits", {tooLong, fits}, true, fits, 1},
+        {"too long, then cancelled", {tooLong, std::nullopt}, false, L"A_B.json", 1},
+        {"too long twice, then a short path", {tooLong + L".json", tooLong, L"/d/a"}, true, L"/d/a.json", 2},
+        {"just fits", {fits}, true, fits, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::wcscpy(buffer, L"A_B.json");
+        frontEnd.shown = 0;
+        frontEnd.boxes.clear();
+        frontEnd.answer = c.answers.front();
+        frontEnd.later.assign(c.answers.begin() + 1, c.answers.end());
+        EXPECT_EQ(GetSaveFileNameW(&ofn) == TRUE, c.chosen);
+        EXPECT_EQ(CommDlgExtendedError(), 0u);
+        EXPECT_EQ(std::wstring(buffer), c.buffer);
+        EXPECT_EQ(frontEnd.shown, static_cast<int>(c.answers.size()));
+        ASSERT_EQ(frontEnd.boxes.size(), c.boxes);
+        for (const std::wstring& box : frontEnd.boxes)
+            EXPECT_EQ(box, L"另存为: 文件名过长");
+    }
+}
+
 TEST_F(SaveDialog, RefusalsAreErrorsNotCancels)
 {
-    frontEnd.answer = L"/d/" + std::wstring(300, L'x') + L".json";
-    EXPECT_FALSE(GetSaveFileNameW(&ofn));
-    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
-    EXPECT_STREQ(buffer, L"A_B.json");
-
     ofn.lStructSize = 0;
     frontEnd.shown = 0;
     EXPECT_FALSE(GetSaveFileNameW(&ofn));

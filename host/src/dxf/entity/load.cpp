@@ -1,6 +1,7 @@
 // Reading a drawing: the structure's events handed to the kinds, then one
 // pass that resolves what only the whole file tells (block references,
 // cycles of blocks, the current layer, dangling pointers).
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -433,11 +434,23 @@ DxfReadResult readDxfFile(const std::filesystem::path& path, const DxfReadOption
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         return failure(DxfErrorCode::IsAFolder, {path.native()});
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    // Opened without waiting: a FIFO opened for reading would otherwise wait
+    // for a writer for ever. Only a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return failure(errno == ENOENT ? DxfErrorCode::NoSuchFile : DxfErrorCode::CannotRead, {path.native()});
     struct stat st {};
-    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return failure(DxfErrorCode::NotARegularFile, {path.native()});
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        ::close(fd);
+        return failure(DxfErrorCode::CannotRead, {path.native()});
+    }
+    {
         MappedFile mapped;
         if (mapped.map(::fileno(f), static_cast<std::size_t>(st.st_size))) {
             std::fclose(f);

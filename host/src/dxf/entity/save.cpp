@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/replacefile.h"
+#include "base/utf8.h"
 #include "dxf/dxf.h"
 #include "loadsave.h"
 
@@ -288,10 +289,12 @@ FileReplaceIo* setDxfSaveIo(FileReplaceIo* io)
 Acad::ErrorStatus saveDxfFile(AcDbDatabase* db, const std::filesystem::path& path, std::wstring* errorText,
                               const DxfWriteOptions& options)
 {
+    // Names are shown from their bytes as UTF-8: path::wstring() would go
+    // through the locale, and throws for a name the locale cannot spell.
+    const std::wstring shown = arx::fromUtf8(path.native());
     auto fail = [&](const std::wstring& what, int e) {
         if (errorText)
-            *errorText =
-                L"cannot save '" + path.wstring() + L"': " + what + (e ? L" (" + fileErrorText(e) + L")" : L"");
+            *errorText = L"cannot save '" + shown + L"': " + what + (e ? L" (" + fileErrorText(e) + L")" : L"");
         return Acad::eFileAccessErr;
     };
     std::string bytes;
@@ -303,9 +306,14 @@ Acad::ErrorStatus saveDxfFile(AcDbDatabase* db, const std::filesystem::path& pat
         return es;
     }
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status))
         return fail(L"a folder has that name", 0);
-    const std::filesystem::path bak = path.string() + ".bak";
+    // A FIFO or a device is not replaced, and reading it for the backup
+    // could wait for ever.
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return fail(L"it is not a regular file", 0);
+    const std::filesystem::path bak = path.native() + ".bak";
     using Step = FileReplaceResult::Step;
     const FileReplaceResult r = replaceFile(path, bytes, bak, gIo);
     switch (r.failed) {
@@ -318,8 +326,8 @@ Acad::ErrorStatus saveDxfFile(AcDbDatabase* db, const std::filesystem::path& pat
     case Step::Rename: return fail(L"the new file could not replace the old one", r.error);
     case Step::KeepBackup:
         if (errorText)
-            *errorText = L"saved '" + path.wstring() + L"', but the backup '" + bak.wstring() + L"' could not be kept ("
-                         + r.reasonText() + L")";
+            *errorText = L"saved '" + shown + L"', but the backup '" + arx::fromUtf8(bak.native())
+                         + L"' could not be kept (" + r.reasonText() + L")";
         break;
     }
     DatabaseAccess::setSaved(*db);

@@ -20,6 +20,7 @@ constexpr ErrorEntry kErrors[] = {
     {DxfErrorCode::NoSuchFile, DxfErrorKind::FileNotFound, "no such file: '{}'"},
     {DxfErrorCode::CannotRead, DxfErrorKind::FileAccess, "cannot read '{}'"},
     {DxfErrorCode::IsAFolder, DxfErrorKind::FileAccess, "'{}' is a folder, not a drawing"},
+    {DxfErrorCode::NotARegularFile, DxfErrorKind::FileAccess, "'{}' is not a regular file, not a drawing"},
     {DxfErrorCode::UnknownCodePageOption, DxfErrorKind::BadOption, "unknown code page '{}'"},
     {DxfErrorCode::GroupCodeExpected, DxfErrorKind::BadGroupCode, "group code expected, found '{}'"},
     {DxfErrorCode::InvalidGroupCode, DxfErrorKind::BadGroupCode, "invalid group code {}"},

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <exception>
 #include <filesystem>
 #include <iostream>
 
@@ -43,7 +44,7 @@ std::wstring programFolder()
     return arx::fromUtf8(std::filesystem::path(std::string(buf, static_cast<std::size_t>(n))).parent_path().string());
 }
 
-HeadlessFrontEnd::HeadlessFrontEnd(std::ostream& out) : m_out(out) {}
+HeadlessFrontEnd::HeadlessFrontEnd(std::ostream& out, std::span<const Verb> language) : m_out(out), m_verbs(language) {}
 
 HeadlessFrontEnd::~HeadlessFrontEnd()
 {
@@ -121,6 +122,8 @@ bool HeadlessFrontEnd::runNextLine()
             continue;
         }
         ++input.line;
+        if (input.line == 1 && bytes.starts_with("\xEF\xBB\xBF"))
+            bytes.erase(0, 3); // written by editors that mark UTF-8 files
         if (!bytes.empty() && bytes.back() == '\r')
             bytes.pop_back();
         ScriptLine line;
@@ -134,6 +137,11 @@ bool HeadlessFrontEnd::runNextLine()
         if (ok && words.empty())
             continue; // blank or comment
         transcriptLine(L"> " + line.text);
+        if (const std::size_t bad = firstInvalidUtf8(bytes); bad != std::string::npos) {
+            fail(line, L"the line is not UTF-8 (byte " + std::to_wstring(bad + 1)
+                           + L"); it is not run, so that no name in it is changed");
+            return true;
+        }
         if (!ok) {
             fail(line, why);
             return true;
@@ -148,11 +156,24 @@ bool HeadlessFrontEnd::runNextLine()
 
 void HeadlessFrontEnd::dispatch(const ScriptLine& line)
 {
+    // The outermost call of a line: nothing it throws may end the host and
+    // lose the open drawings.
+    try {
+        dispatchVerb(line);
+    } catch (const std::exception& e) {
+        fail(line, L"fault of the host: " + arx::fromUtf8(e.what()));
+    } catch (...) {
+        fail(line, L"fault of the host: an unknown exception");
+    }
+}
+
+void HeadlessFrontEnd::dispatchVerb(const ScriptLine& line)
+{
     Modal* top = topModal();
     const std::string here = top ? top->kind() : std::string(kTopLevel);
     const Verb* chosen = nullptr;
     const Verb* elsewhere = nullptr;
-    for (const Verb& v : verbs()) {
+    for (const Verb& v : m_verbs) {
         if (v.name != line.verb)
             continue;
         if (v.where == here) {

@@ -4,8 +4,11 @@
 // language's reference.
 #include "headless/verbs.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cwchar>
+#include <cwctype>
+#include <limits>
 
 #include "arx/winuser.h"
 #include "arx/wstr.h"
@@ -141,29 +144,53 @@ bool answerLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
     return true;
 }
 
-// A message by number (decimal or 0x...), by WM_ name, or by registered name.
-[[nodiscard]] bool parseNumber(const std::wstring& text, long long& value)
+enum class Number { kOk, kNotANumber, kOutOfRange };
+
+// A number in decimal or 0x hexadecimal, optionally negative, within
+// [min, max] (a negative number stands for its two's complement, as the
+// platform's unsigned parameters take it).
+Number parseNumber(const std::wstring& text, long long min, unsigned long long max, unsigned long long& value)
 {
-    if (text.empty())
-        return false;
+    const bool negative = !text.empty() && text.front() == L'-';
+    const wchar_t* digits = text.c_str() + (negative ? 1 : 0);
+    if (!std::iswdigit(static_cast<wint_t>(*digits)))
+        return Number::kNotANumber;
     wchar_t* end = nullptr;
-    value = std::wcstoll(text.c_str(), &end, 0);
-    return end != nullptr && *end == 0;
+    errno = 0;
+    const unsigned long long magnitude = std::wcstoull(digits, &end, 0);
+    if (end == nullptr || *end != 0)
+        return Number::kNotANumber;
+    if (errno == ERANGE)
+        return Number::kOutOfRange;
+    if (!negative || magnitude == 0) {
+        value = magnitude;
+        return magnitude <= max ? Number::kOk : Number::kOutOfRange;
+    }
+    if (min >= 0 || magnitude > 0ULL - static_cast<unsigned long long>(min))
+        return Number::kOutOfRange;
+    value = 0ULL - magnitude;
+    return Number::kOk;
 }
+
+// The range of a message number, a WPARAM and an LPARAM.
+constexpr long long kMessageMin = 0;
+constexpr unsigned long long kMessageMax = std::numeric_limits<UINT>::max();
+constexpr long long kParamMin = std::numeric_limits<LPARAM>::min();
+constexpr unsigned long long kWParamMax = std::numeric_limits<WPARAM>::max();
+constexpr unsigned long long kLParamMax = std::numeric_limits<LPARAM>::max();
 
 bool postLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
 {
     if (!needArgs(ctx, verb, line, 2, 4))
         return false;
-    HWND hwnd = arx::win::findWindowOfClass(line.args[0]);
-    if (hwnd == nullptr) {
-        ctx.fail(line, L"no window of class \"" + line.args[0] + L"\"");
-        return false;
-    }
-    long long number = 0;
+    unsigned long long number = 0;
     UINT message = 0;
-    if (parseNumber(line.args[1], number)) {
+    const Number asNumber = parseNumber(line.args[1], kMessageMin, kMessageMax, number);
+    if (asNumber == Number::kOk) {
         message = static_cast<UINT>(number);
+    } else if (asNumber == Number::kOutOfRange) {
+        ctx.fail(line, L"MESSAGE " + line.args[1] + L" is out of range: 0 to " + std::to_wstring(kMessageMax));
+        return false;
     } else {
         static const struct {
             const wchar_t* name;
@@ -176,11 +203,25 @@ bool postLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
         if (message == 0 && _wcsicmp(line.args[1].c_str(), L"WM_NULL") != 0)
             message = RegisterWindowMessageW(line.args[1].c_str());
     }
-    long long wParam = 0;
-    long long lParam = 0;
-    if ((line.args.size() > 2 && !parseNumber(line.args[2], wParam))
-        || (line.args.size() > 3 && !parseNumber(line.args[3], lParam))) {
-        ctx.fail(line, L"WPARAM and LPARAM are numbers");
+    unsigned long long wParam = 0;
+    unsigned long long lParam = 0;
+    auto param = [&](std::size_t at, const wchar_t* name, unsigned long long max, unsigned long long& value) {
+        if (line.args.size() <= at)
+            return true;
+        switch (parseNumber(line.args[at], kParamMin, max, value)) {
+        case Number::kOk: return true;
+        case Number::kNotANumber: ctx.fail(line, L"WPARAM and LPARAM are numbers"); return false;
+        case Number::kOutOfRange: break;
+        }
+        ctx.fail(line, std::wstring(name) + L" " + line.args[at] + L" is out of range: " + std::to_wstring(kParamMin)
+                           + L" to " + std::to_wstring(max));
+        return false;
+    };
+    if (!param(2, L"WPARAM", kWParamMax, wParam) || !param(3, L"LPARAM", kLParamMax, lParam))
+        return false;
+    HWND hwnd = arx::win::findWindowOfClass(line.args[0]);
+    if (hwnd == nullptr) {
+        ctx.fail(line, L"no window of class \"" + line.args[0] + L"\"");
         return false;
     }
     PostMessageW(hwnd, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));

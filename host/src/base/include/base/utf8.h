@@ -11,4 +11,9 @@ namespace arx {
 std::string toUtf8(std::wstring_view text);
 std::wstring fromUtf8(std::string_view bytes);
 
+// Where `bytes` stops being UTF-8: the offset of the first byte that does
+// not start or continue a character (an overlong form, a surrogate, a cut
+// sequence), or npos when all of it is UTF-8.
+std::size_t firstInvalidUtf8(std::string_view bytes);
+
 } // namespace arx

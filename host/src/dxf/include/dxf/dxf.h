@@ -82,8 +82,11 @@ struct DxfWriteOptions {
 // Writes the drawing to `path` through a new file beside it (a name of its
 // own, created exclusively, synced) renamed over the old one, keeping the old
 // one as `path` + ".bak"; the folder is synced last. eFileAccessErr (and errorText) when
-// the folder cannot be written, the disk is full, or a folder has the name;
-// the old file and its backup are then as they were.
+// the folder cannot be written, the disk is full, a folder has the name or
+// the name is not a regular file (a FIFO, a device); the old file and its
+// backup are then as they were. eOk with errorText set: saved, but the backup
+// could not be kept (a folder called `path` + ".bak", say), which the user is
+// to be told.
 [[nodiscard]] Acad::ErrorStatus saveDxfFile(AcDbDatabase* db, const std::filesystem::path& path,
                                             std::wstring* errorText = nullptr, const DxfWriteOptions& options = {});
 

@@ -28,6 +28,7 @@ enum class DxfErrorCode : std::uint8_t {
     NoSuchFile,
     CannotRead,
     IsAFolder,
+    NotARegularFile,       // a FIFO, a device or a socket: opening it could wait for ever
     UnknownCodePageOption, // the code page the caller named
     // Tags.
     GroupCodeExpected,

@@ -17,6 +17,7 @@
 
 #include <istream>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ namespace arx::headless {
 
 class HeadlessFrontEnd : public FrontEnd, public ScriptContext {
 public:
-    explicit HeadlessFrontEnd(std::ostream& out);
+    // `language`: the verbs lines are looked up in (tests give their own).
+    explicit HeadlessFrontEnd(std::ostream& out, std::span<const Verb> language = verbs());
     ~HeadlessFrontEnd() override;
 
     // Adds a source of lines, read after those added before. `name` names it
@@ -62,13 +64,19 @@ private:
         int line = 0;
     };
 
-    // Reads, echoes and runs one line; false when the input has ended.
+    // Reads, echoes and runs one line; false when the input has ended. A
+    // line that is not UTF-8 (but for a blank or comment line) is refused
+    // whole, so that no name in it is changed; a byte-order mark opening an
+    // input is skipped.
     [[nodiscard]] bool runNextLine();
+    // Runs the line's verb; what it throws becomes a fault of the line.
     void dispatch(const ScriptLine& line);
+    void dispatchVerb(const ScriptLine& line);
     void write(std::wstring_view text);
     void transcriptLine(std::wstring_view text);
 
     std::ostream& m_out;
+    std::span<const Verb> m_verbs;
     std::vector<Input> m_inputs;
     std::size_t m_current = 0;
     bool m_atLineStart = true;
