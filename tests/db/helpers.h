@@ -6,6 +6,7 @@
 
 #include "arx/db.h"
 #include "support/dbaccess.h"
+#include "support/entities.h"
 
 struct Vtx {
     double x, y, bulge = 0.0;
@@ -23,19 +24,7 @@ inline AcDbPolyline* makePolyline(std::initializer_list<Vtx> vertices, bool clos
 }
 
 // Appends an entity to model space and closes it; answers its id.
-inline AcDbObjectId addToModelSpace(AcDbDatabase& db, AcDbEntity* e)
-{
-    AcDbBlockTableRecord* ms = nullptr;
-    AcDbObjectId id;
-    if (acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForWrite) != Acad::eOk)
-        return id;
-    if (ms->appendAcDbEntity(id, e) == Acad::eOk)
-        e->close();
-    else
-        delete e;
-    ms->close();
-    return id;
-}
+inline AcDbObjectId addToModelSpace(AcDbDatabase& db, AcDbEntity* e) { return arx::test::appendEntity(&db, e); }
 
 #define EXPECT_POINT_NEAR(p, ex, ey, ez, tol)                                                                          \
     do {                                                                                                               \

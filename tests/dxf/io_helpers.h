@@ -16,6 +16,7 @@
 #include "dxf/dxf.h"
 #include "dxf/structure.h"
 #include "support/dbaccess.h"
+#include "support/entities.h"
 
 namespace dxftest {
 
@@ -40,21 +41,7 @@ inline std::string entitiesFile(std::string_view version, std::string_view recor
     return s;
 }
 
-inline AcDbObjectId appendEntity(AcDbDatabase* db, AcDbEntity* e, AcDbObjectId space = {})
-{
-    AcDbBlockTableRecord* ms = nullptr;
-    AcDbObjectId id;
-    if (acdbOpenObject(ms, space.isNull() ? db->modelSpaceId() : space, AcDb::kForWrite) != Acad::eOk) {
-        delete e;
-        return id;
-    }
-    if (ms->appendAcDbEntity(id, e) == Acad::eOk)
-        e->close();
-    else
-        delete e;
-    ms->close();
-    return id;
-}
+using arx::test::appendEntity;
 
 // The module's store as the module makes it: the named dictionary
 // "VORA_DATATABLES" holding three data tables, filled with a few rows.

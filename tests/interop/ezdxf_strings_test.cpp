@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "dxf/dxf.h"
 #include "interop.h"
+#include "support/entities.h"
 
 namespace {
 
@@ -18,22 +19,6 @@ using namespace interop;
 const wchar_t* const kStrings[] = {
     L"a\nb", L"tab\there", L"cr\rlf", L"a^b", L"^J", L"end^", L"中文^\t楼", L"\\S1^2;", L"esc\x1b[0m", L"^^ ",
 };
-
-AcDbObjectId append(AcDbDatabase* db, AcDbEntity* e)
-{
-    AcDbBlockTableRecord* ms = nullptr;
-    AcDbObjectId id;
-    if (acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite) != Acad::eOk) {
-        delete e;
-        return id;
-    }
-    if (ms->appendAcDbEntity(id, e) == Acad::eOk)
-        e->close();
-    else
-        delete e;
-    ms->close();
-    return id;
-}
 
 TEST(EzdxfStrings, ReadsControlCharactersAndCaretsAsTheHostWroteThem)
 {
@@ -69,10 +54,10 @@ TEST(EzdxfStrings, ReadsControlCharactersAndCaretsAsTheHostWroteThem)
         nod->close();
         auto* t = new AcDbText();
         t->setTextString(s);
-        texts.emplace_back(handleText(append(db.get(), t).handle()), arx::toUtf8(s));
+        texts.emplace_back(handleText(arx::test::appendEntity(db.get(), t).handle()), arx::toUtf8(s));
         auto* m = new AcDbMText();
         m->setContents(s);
-        mtexts.emplace_back(handleText(append(db.get(), m).handle()), arx::toUtf8(s));
+        mtexts.emplace_back(handleText(arx::test::appendEntity(db.get(), m).handle()), arx::toUtf8(s));
     }
     std::vector<std::filesystem::path> files;
     std::string command = std::string(kPython) + " " + quote(script("read_strings.py"));
