@@ -22,6 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Removes a file the replacement made itself, on a path whose outcome is
+// already decided (a failure being reported, or the content already in
+// place): a leftover that cannot be removed changes nothing the caller could
+// act on, so its own failure is not reported over the one that counts.
+void removeLeftover(FileReplaceIo& io, const fs::path& path) { static_cast<void>(io.removeFile(path)); }
+
 // Writes all of `bytes` to `fd`; false with errno set.
 [[nodiscard]] bool writeAll(int fd, const char* bytes, std::size_t size)
 {
@@ -87,7 +93,7 @@ fs::path makeBeside(const fs::path& target, const char* kind, FileReplaceIo& io,
         const int e = errno;
         if (e == EEXIST)
             continue; // someone else's file: not ours to remove
-        io.removeFile(name);
+        removeLeftover(io, name);
         errno = e;
         return {};
     }
@@ -309,21 +315,21 @@ FileReplaceResult replaceFile(const fs::path& target, std::string_view bytes, co
             makeBeside(backup, "bak", ops, [&](const fs::path& name) { return ops.copyToNewFile(t.real, name); });
         if (previous.empty()) {
             const int e = errno;
-            ops.removeFile(fresh);
+            removeLeftover(ops, fresh);
             return failed(Step::CopyBackup, e);
         }
     }
     if (!ops.renameFile(fresh, t.real)) {
         const int e = errno;
-        ops.removeFile(fresh);
+        removeLeftover(ops, fresh);
         if (!previous.empty())
-            ops.removeFile(previous);
+            removeLeftover(ops, previous);
         return failed(Step::Rename, e);
     }
     FileReplaceResult result;
     if (!previous.empty() && !ops.renameFile(previous, backup)) {
         result = failed(Step::KeepBackup, errno);
-        ops.removeFile(previous);
+        removeLeftover(ops, previous);
     }
     if (!ops.syncFolderOf(t.real) && result.failed == Step::Done)
         result = failed(Step::SyncFolder, errno);
@@ -343,7 +349,7 @@ FileReplaceResult moveOver(const fs::path& from, const fs::path& target, FileRep
             return {Step::WriteNew, errno};
         FileReplaceResult r = replaceInPlace(t, bytes, {}, ops);
         if (r.replaced())
-            ops.removeFile(from);
+            removeLeftover(ops, from);
         return r;
     };
     if (t.linked())
