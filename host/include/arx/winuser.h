@@ -244,3 +244,13 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 // with ERROR_INSUFFICIENT_BUFFER when the path was cut. 0 for an unknown
 // instance.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+
+// ----- control notifications -----------------------------------------------
+// The head of every WM_NOTIFY record: the control, its id and the code
+// (wParam of WM_NOTIFY is the id too, lParam the record).
+struct NMHDR {
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+};
+using LPNMHDR = NMHDR*;
