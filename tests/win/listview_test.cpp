@@ -317,6 +317,14 @@ TEST_F(ListViewTest, InsertColumnAnswersItsIndexAndAppendsPastTheEnd)
     EXPECT_EQ(contents.columns[2].format, LVCFMT_LEFT);
 }
 
+TEST_F(ListViewTest, CellsMoveWithTheirColumnsWhenAColumnIsInsertedBeforeThem)
+{
+    HWND list = makeList(0, kThreeRows);
+    EXPECT_EQ(insertColumn(list, 1, L"类型", 60), 1);
+    EXPECT_EQ(joined(rowsOf(list)), "north||auto|101|0\nsouth||manual|102|0\neast|||103|0\n");
+    EXPECT_EQ(text(list, 1, 2), L"manual");
+}
+
 TEST_F(ListViewTest, StatesAreReadBackAndWalkedInRowOrder)
 {
     HWND list = makeList(0, {{L"a", L""}, {L"b", L""}, {L"c", L""}, {L"d", L""}});
