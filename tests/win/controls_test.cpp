@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "arx/afx.h"
 #include "arx/wingdi.h"
 #include "arx/winuser.h"
 #include "support/scriptedfrontend.h"
@@ -419,9 +420,29 @@ TEST_F(ControlsTest, FocusMovesWithKillFocusBeforeSetFocus)
     DestroyWindow(gone);
     EXPECT_EQ(SetFocus(gone), nullptr);
     EXPECT_EQ(GetFocus(), code);
+    logged.clear();
     DestroyWindow(code);
-    EXPECT_EQ(GetFocus(), nullptr);
-    EXPECT_EQ(SetFocus(nullptr), nullptr);
+    EXPECT_EQ(GetFocus(), parent) << "a focused child destroyed hands the focus to its parent";
+    EXPECT_LOG("COMMAND 1003 EN_KILLFOCUS", "SETFOCUS 0");
+}
+
+TEST_F(ControlsTest, DestroyingAWindowWithTheFocusInsideLeavesNoneAndTellsTheFocusedOneOnce)
+{
+    HWND dialog = CreateWindowExW(0, L"recorder", L"", WS_POPUP, 0, 0, 200, 100, parent, nullptr, nullptr, nullptr);
+    HWND box = CreateWindowExW(0, L"Edit", L"", WS_CHILD, 0, 0, 50, 20, dialog,
+                               reinterpret_cast<HMENU>(std::intptr_t{1013}), nullptr, nullptr);
+    SetFocus(box);
+    logged.clear();
+    DestroyWindow(dialog);
+    EXPECT_EQ(GetFocus(), nullptr) << "a pop-up has no parent to take the focus";
+    EXPECT_LOG("COMMAND 1013 EN_KILLFOCUS");
+
+    SetFocus(parent);
+    EXPECT_EQ(CWnd::FromHandle(parent)->SetFocus(), CWnd::FromHandle(parent));
+    EXPECT_EQ(CWnd::GetFocus()->GetSafeHwnd(), parent);
+    CWnd::FromHandle(parent)->EnableWindow(FALSE);
+    EXPECT_FALSE(CWnd::FromHandle(parent)->IsWindowEnabled());
+    EXPECT_EQ(CWnd::GetFocus(), nullptr);
 }
 
 TEST_F(ControlsTest, EnablingTellsTheWindowOnlyWhenItChangesAndDisablingTakesTheFocus)

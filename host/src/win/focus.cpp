@@ -16,6 +16,20 @@ HWND focused = nullptr;
 
 } // namespace
 
+void focusLeaving(HWND hwnd)
+{
+    Window* w = findWindow(hwnd);
+    if (w == nullptr || focused == nullptr)
+        return;
+    if (Window* p = findWindow(w->parent); p != nullptr && p->destroying)
+        return;
+    for (HWND h = GetFocus(); h != nullptr; h = findWindow(h) ? findWindow(h)->parent : nullptr)
+        if (h == hwnd) {
+            SetFocus(w->parent);
+            return;
+        }
+}
+
 } // namespace arx::win
 
 using namespace arx::win;

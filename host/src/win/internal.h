@@ -115,5 +115,9 @@ T* controlState(HWND hwnd)
 ControlColours askColours(HWND control, UINT message);
 // WM_COMMAND to the control's parent with its id and the code.
 void notifyParent(HWND control, WORD code);
+// The window is about to be destroyed: when the focus is in it (it or one of
+// its descendants), the focus moves to its parent, or to none for a window
+// without one. Descendants destroyed with it leave the focus alone.
+void focusLeaving(HWND hwnd);
 
 } // namespace arx::win

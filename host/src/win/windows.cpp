@@ -185,6 +185,7 @@ BOOL DestroyWindow(HWND hwnd)
         return FALSE;
     }
     w->destroying = true;
+    focusLeaving(hwnd);
     // Owned pop-ups go first, as on the platform.
     for (HWND h : windows())
         if (Window* o = findWindow(h); o && o->owner == hwnd)
