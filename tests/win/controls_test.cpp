@@ -138,7 +138,7 @@ TEST_F(ControlsTest, TheControlClassesExistFromTheStartForEveryInstanceAndByAnyL
     const HINSTANCE module = arx::win::instanceForPath(L"/modules/some.arx");
     for (LPCWSTR name : {L"Static", L"Edit", L"Button", L"EDIT", L"button"}) {
         WNDCLASSEXW wc{};
-        EXPECT_TRUE(GetClassInfoExW(module, name, &wc)) << std::wstring(name).size();
+        EXPECT_TRUE(GetClassInfoExW(module, name, &wc));
         HWND h = CreateWindowExW(0, name, L"x", WS_CHILD, 0, 0, 10, 10, parent, nullptr, module, nullptr);
         EXPECT_NE(h, nullptr);
     }

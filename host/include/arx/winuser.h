@@ -1,12 +1,13 @@
 // The window system as the module calls it: window classes, windows, messages
-// and the message queue, message boxes, and the module file name.
+// and the message queue, message boxes, the controls, focus and enabling, and
+// the module file name.
 //
 // Everything runs on the one user-interface thread. Handles stay unique for
 // the life of the process: a destroyed window's handle never names another.
 // Messages posted to a window wait in the queue until the host's message loop
 // (or a modal loop: a message box, a dialog) dispatches them; sent messages
 // reach the window procedure at once. What is left out: hooks, timers,
-// keyboard focus and input messages, non-client painting.
+// mouse and key input messages, non-client painting.
 #pragma once
 
 #include "arx/wintypes.h"
