@@ -567,6 +567,34 @@ TEST_F(ControlsTest, SystemColoursAndDeviceContexts)
     EXPECT_EQ(GetBkMode(dc), 0);
 }
 
+WNDPROC editClassProc = nullptr;
+
+// A subclass as a framework's control binding makes one: it sees the message
+// first and hands it on to the class's procedure.
+LRESULT subclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == EM_REPLACESEL || message == WM_PAINT)
+        logged.push_back("subclass " + std::to_string(message));
+    return CallWindowProcW(editClassProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(ControlsTest, ASubclassedEditBoxKeepsItsStateAndBehaviour)
+{
+    HWND box = edit(1003);
+    SetWindowTextW(box, L"ab");
+    SendMessageW(box, EM_SETSEL, 2, 2);
+    editClassProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&subclassProc)));
+    ASSERT_NE(editClassProc, nullptr);
+    logged.clear();
+    SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"c"));
+    arx::win::drawControl(box);
+    EXPECT_LOG("subclass " + std::to_string(EM_REPLACESEL), "COMMAND 1003 EN_UPDATE", "COMMAND 1003 EN_CHANGE",
+               "subclass " + std::to_string(WM_PAINT), "CTLCOLOREDIT 1003");
+    EXPECT_EQ(text(box), L"abc");
+    EXPECT_EQ(selection(box), std::make_pair(DWORD{3}, DWORD{3}));
+}
+
 TEST_F(ControlsTest, DialogItemTextsByIdAndAStaticsText)
 {
     HWND label = control(L"Static", 1002, SS_LEFT, L"名称:");
