@@ -64,6 +64,13 @@ public:
         return ::PostMessageW(m_hWnd, message, wParam, lParam);
     }
 
+    // Focus and enabling (see SetFocus and EnableWindow). SetFocus and
+    // GetFocus answer the window's object or wrapper, null for none.
+    CWnd* SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
+    static CWnd* GetFocus() { return FromHandle(::GetFocus()); }
+    BOOL EnableWindow(BOOL enable = TRUE) { return ::EnableWindow(m_hWnd, enable); }
+    BOOL IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
+
 protected:
     // Every message of a window made with CreateEx; the default hands it to
     // DefWindowProc.

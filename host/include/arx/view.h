@@ -11,6 +11,7 @@
 #include "arx/dbid.h"
 #include "arx/symtab.h"
 #include "arx/wintypes.h"
+#include "arx/winuser.h"
 
 class AcDbViewport;
 
@@ -33,8 +34,4 @@ AcDbObjectId acedGetCurViewportObjectId();
 // open).
 HWND acedGetAcadDwgView();
 
-// Asks for the keyboard focus to go to the window; answers the window that
-// had it. The host's windows keep no focus of their own: the request is
-// recorded for the front end, which moves its focus there.
-HWND SetFocus(HWND hwnd);
-HWND GetFocus();
+// The keyboard focus (SetFocus, GetFocus) is the window system's: arx/winuser.h.

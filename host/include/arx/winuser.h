@@ -1,12 +1,13 @@
 // The window system as the module calls it: window classes, windows, messages
-// and the message queue, message boxes, and the module file name.
+// and the message queue, message boxes, the controls, focus and enabling, and
+// the module file name.
 //
 // Everything runs on the one user-interface thread. Handles stay unique for
 // the life of the process: a destroyed window's handle never names another.
 // Messages posted to a window wait in the queue until the host's message loop
 // (or a modal loop: a message box, a dialog) dispatches them; sent messages
 // reach the window procedure at once. What is left out: hooks, timers,
-// keyboard focus and input messages, non-client painting.
+// mouse and key input messages, non-client painting.
 #pragma once
 
 #include "arx/wintypes.h"
@@ -254,3 +255,100 @@ struct NMHDR {
     UINT code;
 };
 using LPNMHDR = NMHDR*;
+// ----- controls: static text, edit box, button, group box ------------------
+// The system's control classes "Static", "Edit" and "Button" exist from the
+// start, registered by the host, so a dialog template can name them. A
+// control tells its parent what happens with WM_COMMAND: the control's id in
+// the low word and the notification code in the high word of wParam, the
+// control's handle in lParam. Before it draws, an edit box or a static text
+// (a group box too) sends WM_CTLCOLOREDIT or WM_CTLCOLORSTATIC to its parent
+// with its device context in wParam and its handle in lParam; the parent
+// sets the context's colours and answers the brush for the background (0:
+// the system's defaults). A disabled edit box asks with WM_CTLCOLORSTATIC.
+#define WM_SETFOCUS 0x0007
+#define WM_KILLFOCUS 0x0008
+#define WM_ENABLE 0x000A
+#define WM_GETDLGCODE 0x0087
+#define WM_CHAR 0x0102
+#define WM_CTLCOLOREDIT 0x0133
+#define WM_CTLCOLORSTATIC 0x0138
+
+#define WS_TABSTOP 0x00010000L
+#define WS_GROUP 0x00020000L
+
+#define SS_LEFT 0x00000000L
+#define SS_CENTER 0x00000001L
+#define SS_RIGHT 0x00000002L
+
+// An edit box without ES_AUTOHSCROLL refuses typing that would not fit its
+// width; with it, the text scrolls to keep the caret in view.
+#define ES_LEFT 0x0000L
+#define ES_AUTOHSCROLL 0x0080L
+#define ES_READONLY 0x0800L
+
+// Selection: wParam start, lParam end (start 0 and end -1 select all; start
+// -1 removes the selection). EM_GETSEL answers start in the low word and end
+// in the high word, and stores them through wParam and lParam when not null.
+#define EM_GETSEL 0x00B0
+#define EM_SETSEL 0x00B1
+#define EM_GETMODIFY 0x00B8
+#define EM_SETMODIFY 0x00B9
+#define EM_REPLACESEL 0x00C2
+// The most characters the person may type (0: no limit but the largest);
+// text set with WM_SETTEXT is not cut. The default is 30000.
+#define EM_LIMITTEXT 0x00C5
+#define EM_SETLIMITTEXT EM_LIMITTEXT
+#define EM_GETLIMITTEXT 0x00D5
+
+#define EN_SETFOCUS 0x0100
+#define EN_KILLFOCUS 0x0200
+#define EN_CHANGE 0x0300
+#define EN_UPDATE 0x0400
+#define EN_MAXTEXT 0x0501
+
+#define BS_PUSHBUTTON 0x00000000L
+#define BS_DEFPUSHBUTTON 0x00000001L
+#define BS_GROUPBOX 0x00000007L
+#define BS_TYPEMASK 0x0000000FL
+
+// BM_CLICK presses the button as a click would: it takes the focus and its
+// parent receives BN_CLICKED; a disabled button and a group box do nothing.
+// BM_SETSTYLE (wParam the new button type) makes a push button the default
+// one (BS_DEFPUSHBUTTON) or a plain one again.
+#define BM_SETSTYLE 0x00F4
+#define BM_CLICK 0x00F5
+#define BN_CLICKED 0
+
+// What a control answers to WM_GETDLGCODE; a dialog finds its default push
+// button by DLGC_DEFPUSHBUTTON.
+#define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000
+
+#define DM_GETDEFID (WM_USER + 0)
+#define DM_SETDEFID (WM_USER + 1)
+#define DC_HASDEFID 0x534B
+
+inline WPARAM MAKEWPARAM(WORD lo, WORD hi) { return static_cast<WPARAM>(MAKELONG(lo, hi)); }
+
+// The keyboard focus: SetFocus sends WM_KILLFOCUS (wParam the window that
+// gets the focus) to the window that had it, then WM_SETFOCUS (wParam the
+// window that had it) to the new one, and answers the window that had it.
+// Null takes the focus away. A dead window takes nothing: the call answers
+// null and the focus stays.
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();
+
+// Enabling: EnableWindow sends WM_ENABLE when the state changes and answers
+// nonzero when the window was disabled before. A window disabled while it has
+// the focus loses it.
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+BOOL IsWindowEnabled(HWND hwnd);
+
+// The text of a dialog's control, through WM_GETTEXT and WM_SETTEXT; 0 and
+// an empty buffer when there is no such control.
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int size);
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);

@@ -40,8 +40,6 @@ std::unordered_map<std::uint64_t, HWND>& viewWindows()
     return table;
 }
 
-HWND focusWindow = nullptr;
-
 const wchar_t kViewClass[] = L"AcadDwgView";
 
 // The drawing's "*Active" viewport, or a plan view of 100 by 100 units.
@@ -164,12 +162,3 @@ HWND acedGetAcadDwgView()
     window = CreateWindowExW(0, kViewClass, L"", WS_CHILD, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
     return window;
 }
-
-HWND SetFocus(HWND hwnd)
-{
-    const HWND previous = focusWindow;
-    focusWindow = (hwnd != nullptr && IsWindow(hwnd)) ? hwnd : nullptr;
-    return previous != nullptr && IsWindow(previous) ? previous : nullptr;
-}
-
-HWND GetFocus() { return focusWindow != nullptr && IsWindow(focusWindow) ? focusWindow : nullptr; }

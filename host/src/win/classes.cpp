@@ -5,11 +5,37 @@
 #include <memory>
 
 #include "internal.h"
+#include "win/listview.h"
 
 namespace arx::win {
 
+void registerControlClasses()
+{
+    auto& s = state();
+    if (s.controlClasses)
+        return;
+    s.controlClasses = true;
+    const struct {
+        const wchar_t* name;
+        WNDPROC proc;
+    } controls[] = {{L"Static", &staticProc}, {L"Edit", &editProc}, {L"Button", &buttonProc}};
+    for (const auto& c : controls) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = CS_GLOBALCLASS;
+        wc.lpfnWndProc = c.proc;
+        wc.hInstance = hostInstance();
+        wc.lpszClassName = c.name;
+        RegisterClassExW(&wc);
+    }
+    // The list view registers itself (it double-clicks); a refusal shows when
+    // a dialog cannot make its list control, as it would on the platform.
+    static_cast<void>(registerListViewClass());
+}
+
 WindowClass* findClass(HINSTANCE instance, const std::wstring& name)
 {
+    registerControlClasses();
     auto& s = state();
     const std::wstring key = arx::foldCase(name);
     if (instance == nullptr)
@@ -38,6 +64,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+    registerControlClasses();
     auto& s = state();
     HINSTANCE instance = wc->hInstance ? wc->hInstance : hostInstance();
     const auto key = std::make_pair(instance, arx::foldCase(wc->lpszClassName));
@@ -68,6 +95,7 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance)
 {
     if (className == nullptr)
         return FALSE;
+    registerControlClasses();
     auto& s = state();
     auto key = std::make_pair(instance ? instance : hostInstance(), arx::foldCase(className));
     auto it = s.classes.find(key);

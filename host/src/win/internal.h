@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/textfold.h"
+#include "win/controls.h"
 #include "win/winsys.h"
 
 namespace arx::win {
@@ -31,6 +32,13 @@ struct WindowClass {
     ATOM atom = 0;
 };
 
+// A control's own record, kept with its window from WM_NCCREATE to
+// WM_NCDESTROY; each control class derives its state from it.
+struct ControlState {
+    virtual ~ControlState() = default;
+    ControlColours colours;
+};
+
 struct Window {
     HWND handle = nullptr;
     WindowClass* cls = nullptr;
@@ -50,6 +58,7 @@ struct Window {
     bool ownProc = false;
     CWnd* object = nullptr;
     bool routeToObject = false; // messages go to the object's WindowProc
+    std::unique_ptr<ControlState> control;
     bool destroying = false;
     bool dead = false;
 };
@@ -62,6 +71,7 @@ struct State {
     std::vector<WindowObserver*> observers;
     std::uintptr_t nextHandle = 0;
     ATOM nextAtom = 0xC000;
+    bool controlClasses = false; // the system's control classes are registered
 };
 
 State& state();
@@ -84,5 +94,30 @@ CWnd*& pendingObject();
 struct CWndAccess {
     static LRESULT route(CWnd* object, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 };
+
+// ----- controls ------------------------------------------------------------
+// The system's control classes, registered for the host on first use of the
+// class table and again after reset.
+void registerControlClasses();
+LRESULT staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The control's state when its class made one of that kind, else null.
+template <class T>
+T* controlState(HWND hwnd)
+{
+    Window* w = findWindow(hwnd);
+    return w ? dynamic_cast<T*>(w->control.get()) : nullptr;
+}
+// Sends the colour message to the control's parent with a fresh context and
+// answers what the parent chose (the default procedure's choice when the
+// control has no parent or the parent answered no brush).
+ControlColours askColours(HWND control, UINT message);
+// WM_COMMAND to the control's parent with its id and the code.
+void notifyParent(HWND control, WORD code);
+// The window is about to be destroyed: when the focus is in it (it or one of
+// its descendants), the focus moves to its parent, or to none for a window
+// without one. Descendants destroyed with it leave the focus alone.
+void focusLeaving(HWND hwnd);
 
 } // namespace arx::win

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "arx/afx.h"
+#include "arx/wingdi.h"
 #include "base/utf8.h"
 #include "internal.h"
 
@@ -89,6 +90,7 @@ void reset()
     s.order.clear();
     s.queue.clear();
     s.classes.clear();
+    s.controlClasses = false;
 }
 
 } // namespace arx::win
@@ -183,6 +185,7 @@ BOOL DestroyWindow(HWND hwnd)
         return FALSE;
     }
     w->destroying = true;
+    focusLeaving(hwnd);
     // Owned pop-ups go first, as on the platform.
     for (HWND h : windows())
         if (Window* o = findWindow(h); o && o->owner == hwnd)
@@ -224,7 +227,6 @@ BOOL IsWindowVisible(HWND hwnd)
 
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    (void)wParam;
     Window* w = findWindow(hwnd);
     switch (message) {
     case WM_NCCREATE: return TRUE;
@@ -236,6 +238,15 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
     case WM_GETTEXTLENGTH: return w ? static_cast<LRESULT>(w->text.size()) : 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {
+        // The system's colours for a control's text and background.
+        const auto dc = reinterpret_cast<HDC>(wParam);
+        const int background = message == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE;
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(background));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
+    }
     case WM_GETTEXT: {
         if (w == nullptr || wParam == 0 || lParam == 0)
             return 0;
