@@ -16,6 +16,7 @@
 #include "win/dialog.h"
 #include "win/dlgtemplate.h"
 #include "win/font.h"
+#include "win/keyboard.h"
 #include "win/resources.h"
 #include "win/winsys.h"
 
@@ -301,12 +302,20 @@ protected:
 class MappedDialog : public CAcUiDialog {
 public:
     explicit MappedDialog(HINSTANCE resources) : CAcUiDialog(kTemplate, nullptr, resources) {}
-    bool keep = false;
     int destroyed = 0;
     int applied = 0;
 
 protected:
-    LRESULT onKeepFocus(WPARAM, LPARAM) { return keep ? TRUE : FALSE; }
+    // As a person working in the dialog: keep the focus while the pointer is
+    // over the dialog.
+    LRESULT onKeepFocus(WPARAM, LPARAM)
+    {
+        POINT p{};
+        RECT r{};
+        GetCursorPos(&p);
+        GetWindowRect(&r);
+        return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+    }
     void OnDestroy() { ++destroyed; }
     void onApply() { ++applied; }
     DECLARE_MESSAGE_MAP()
@@ -571,9 +580,15 @@ TEST_F(DialogTest, TheMessageMapAnswersBeforeTheDialogsOwnHandling)
 {
     MappedDialog dlg(module);
     ASSERT_TRUE(dlg.Create(kTemplate));
-    EXPECT_FALSE(arx::win::dialogKeepsFocus(dlg.m_hWnd));
-    dlg.keep = true;
-    EXPECT_TRUE(arx::win::dialogKeepsFocus(dlg.m_hWnd));
+    dlg.CenterWindow();
+    // The dialog lies at (425, 285) to (575, 415).
+    const std::vector<std::pair<POINT, bool>> pointers = {
+        {{0, 0}, false}, {{425, 285}, true}, {{574, 414}, true}, {{575, 300}, false}, {{500, 415}, false}};
+    for (const auto& [pointer, keeps] : pointers) {
+        arx::win::setPointer(pointer);
+        EXPECT_EQ(arx::win::dialogKeepsFocus(dlg.m_hWnd), keeps) << pointer.x << "," << pointer.y;
+    }
+    arx::win::setPointer({0, 0});
     SendMessageW(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(1004, BN_CLICKED), 0);
     SendMessageW(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(1004, 1), 0); // another notification
     EXPECT_EQ(dlg.applied, 1);
