@@ -602,3 +602,46 @@ TEST_F(DialogTest, TheMessageMapAnswersBeforeTheDialogsOwnHandling)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DialogTest, AModelessDialogGoesWithItsOwner)
+{
+    auto* dlg = new TestDialog(CWnd::FromHandle(owner), module);
+    dlg->deleteItself = true;
+    ASSERT_TRUE(dlg->Create(kTemplate, CWnd::FromHandle(owner)));
+    HWND hwnd = dlg->m_hWnd;
+    events.clear();
+    ASSERT_TRUE(DestroyWindow(owner));
+    const Log expected = {"dlg:DESTROY", "dlg:NCDESTROY", "dlg:PostNcDestroy", "owner:DESTROY", "owner:NCDESTROY"};
+    EXPECT_EQ(events, expected);
+    EXPECT_FALSE(IsWindow(hwnd));
+}
+
+TEST_F(DialogTest, ANestedModalDialogDisablesTheDialogUnderIt)
+{
+    TestDialog outer(nullptr, module);
+    TestDialog* innerSeen = nullptr;
+    whenUp([&](HWND outerHwnd) {
+        TestDialog inner(CWnd::FromHandle(outerHwnd), module);
+        innerSeen = &inner;
+        whenUp([&, outerHwnd](HWND) {
+            events.push_back(arx::win::windowEnabled(outerHwnd) ? "outer enabled" : "outer disabled");
+            events.push_back(arx::win::windowEnabled(owner) ? "owner enabled" : "owner disabled");
+            inner.EndDialog(IDOK);
+        });
+        events.push_back(inner.DoModal() == IDOK ? "inner IDOK" : "inner ?");
+        events.push_back(arx::win::windowEnabled(outerHwnd) ? "outer enabled" : "outer disabled");
+        outer.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(outer.DoModal(), IDCANCEL);
+    ASSERT_NE(innerSeen, nullptr);
+    const Log seen(std::find(events.begin(), events.end(), "outer disabled"), events.end());
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(Log(seen.begin(), seen.begin() + 2), (Log{"outer disabled", "owner disabled"}));
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "inner IDOK"), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "outer enabled"), seen.end());
+    EXPECT_TRUE(arx::win::windowEnabled(owner));
+}
+
+} // namespace
