@@ -1,6 +1,7 @@
 // Dialogs: templates decoded from a module's own resources, the font model and
 // dialog units, modal and modeless life cycles as message sequences, the
 // dialog keys, control exchange and the editor handing.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "arx/afx.h"
 #include "arx/keyboard.h"
 #include "arx/winuser.h"
+#include "base/utf8.h"
 #include "support/scriptedfrontend.h"
 #include "win/dialog.h"
 #include "win/dlgtemplate.h"
@@ -642,6 +644,30 @@ TEST_F(DialogTest, ANestedModalDialogDisablesTheDialogUnderIt)
     EXPECT_NE(std::find(seen.begin(), seen.end(), "inner IDOK"), seen.end());
     EXPECT_NE(std::find(seen.begin(), seen.end(), "outer enabled"), seen.end());
     EXPECT_TRUE(arx::win::windowEnabled(owner));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialogTest, ALoadedModuleFileIsFoundThroughItsInstance)
+{
+    const std::wstring path = arx::fromUtf8(RESOURCE_MODULE);
+    HINSTANCE instance = arx::win::instanceForPath(path);
+    EXPECT_EQ(FindResourceW(instance, MAKEINTRESOURCEW(kTemplate), RT_DIALOG), nullptr); // not loaded yet
+    void* handle = ::dlopen(RESOURCE_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << ::dlerror();
+    {
+        // The host holds a 105 of its own; the module's is the one found.
+        TestDialog dlg(nullptr, instance);
+        ASSERT_TRUE(dlg.Create(kTemplate));
+        EXPECT_EQ(arx::win::windowText(dlg.m_hWnd), L"from the module");
+        RECT r{};
+        ASSERT_TRUE(GetWindowRect(dlg.m_hWnd, &r));
+        EXPECT_EQ(r.right - r.left, 60);
+        EXPECT_EQ(r.bottom - r.top, 33);
+    }
+    ::dlclose(handle);
 }
 
 } // namespace
