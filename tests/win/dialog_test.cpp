@@ -671,3 +671,26 @@ TEST_F(DialogTest, ALoadedModuleFileIsFoundThroughItsInstance)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DialogTest, AModulesDialogsCloseBeforeTheModuleIsUnmapped)
+{
+    HINSTANCE instance = arx::win::instanceForPath(arx::fromUtf8(RESOURCE_MODULE));
+    void* handle = ::dlopen(RESOURCE_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << ::dlerror();
+    auto open = reinterpret_cast<HWND (*)(HINSTANCE)>(::dlsym(handle, "openModuleDialog"));
+    ASSERT_NE(open, nullptr);
+    Dl_info info{};
+    ASSERT_NE(::dladdr(reinterpret_cast<void*>(open), &info), 0);
+    arx::win::instanceMapped(instance, info.dli_fbase);
+    HWND dialog = open(instance);
+    ASSERT_NE(dialog, nullptr);
+    // The dialog's procedure is the host's, its object the module's: it must
+    // not outlive the module's code.
+    arx::win::instanceUnmapping(instance);
+    EXPECT_FALSE(IsWindow(dialog));
+    ::dlclose(handle);
+}
+
+} // namespace

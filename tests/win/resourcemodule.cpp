@@ -1,5 +1,6 @@
 // A module with nothing but resources: one dialog template, 105, whose
 // caption is "from the module".
+#include "arx/acui.h"
 #include "arx/module.h"
 #include "arx/winuser.h"
 
@@ -23,3 +24,23 @@ const ARX_RESOURCE entries[] = {{5, 105, dialog105, sizeof dialog105}};
 } // namespace
 
 ARX_EXPORT const ARX_RESOURCE_TABLE arxResources = {1, entries};
+
+// A modeless dialog of the module's own class, freeing itself when its window
+// is gone.
+class ModuleDialog : public CAcUiDialog {
+public:
+    explicit ModuleDialog(HINSTANCE resources) : CAcUiDialog(105, nullptr, resources) {}
+
+protected:
+    void PostNcDestroy() override { delete this; }
+};
+
+ARX_EXPORT HWND openModuleDialog(HINSTANCE resources)
+{
+    auto* dialog = new ModuleDialog(resources);
+    if (!dialog->Create(105)) {
+        delete dialog;
+        return nullptr;
+    }
+    return dialog->m_hWnd;
+}
