@@ -237,15 +237,19 @@ void record(const std::string& who, UINT message, WPARAM wParam)
     const std::string name = messageName(message);
     if (name.empty())
         return;
-    std::string entry = who + ":" + name;
+    std::string entry = who;
+    entry += ':';
+    entry += name;
     if (message == WM_SHOWWINDOW || message == WM_ENABLE)
         entry += wParam ? "/1" : "/0";
-    if (message == WM_COMMAND)
-        entry += "/" + std::to_string(LOWORD(wParam));
+    if (message == WM_COMMAND) {
+        entry += '/';
+        entry += std::to_string(LOWORD(wParam));
+    }
     events.push_back(entry);
 }
 
-// A control class of the test's own: logs under its window text.
+// A control class of the test's own: logs its creation as "ctl".
 LRESULT controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_USER + 7)
