@@ -12,6 +12,8 @@ namespace arx::win {
 struct CWndAccess;
 } // namespace arx::win
 
+struct AFX_MSGMAP;
+
 class CWnd {
 public:
     CWnd() = default;
@@ -70,8 +72,17 @@ public:
     static CWnd* GetFocus() { return FromHandle(::GetFocus()); }
     BOOL EnableWindow(BOOL enable = TRUE) { return ::EnableWindow(m_hWnd, enable); }
     BOOL IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
+    // ----- subclassing and message maps
+    // Binds the object to an existing window and takes its messages: they
+    // reach WindowProc, and DefWindowProc hands them to the window's class.
+    BOOL SubclassWindow(HWND hwnd);
+    HWND UnsubclassWindow();
+    // The window's message map (see BEGIN_MESSAGE_MAP); the plain window has
+    // an empty one.
+    virtual const AFX_MSGMAP* GetMessageMap() const;
 
 protected:
+    static const AFX_MSGMAP* GetThisMessageMap();
     // Every message of a window made with CreateEx; the default hands it to
     // DefWindowProc.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -93,3 +104,133 @@ private:
 // name. Answers IDOK, IDYES, ... (0 when no answer could come). The help
 // context is accepted and not used.
 int AfxMessageBox(LPCWSTR text, UINT type = MB_OK, UINT helpId = 0);
+
+// ----- message maps and dialogs ----------------------------------------------
+// A message map lists the messages a class handles itself; a dialog looks a
+// message up in its class's map, then its base classes' maps, before its own
+// handling. Entries: ON_MESSAGE (LRESULT handler(WPARAM, LPARAM)),
+// ON_WM_DESTROY (void OnDestroy()), ON_COMMAND and ON_BN_CLICKED (void
+// handler()).
+using AFX_MSGHANDLER = LRESULT (*)(CWnd* object, WPARAM wParam, LPARAM lParam);
+struct AFX_MSGMAP_ENTRY {
+    UINT nMessage; // 0 ends the map
+    UINT nCode;    // WM_COMMAND: the notification code
+    UINT nID;      // WM_COMMAND: the control id
+    AFX_MSGHANDLER pfn;
+};
+struct AFX_MSGMAP {
+    const AFX_MSGMAP* (*pfnGetBaseMap)();
+    const AFX_MSGMAP_ENTRY* lpEntries;
+};
+
+#define DECLARE_MESSAGE_MAP()                                                                                          \
+protected:                                                                                                             \
+    static const AFX_MSGMAP* GetThisMessageMap();                                                                      \
+    const AFX_MSGMAP* GetMessageMap() const override;
+
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                                         \
+    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }                                  \
+    const AFX_MSGMAP* theClass::GetThisMessageMap()                                                                    \
+    {                                                                                                                  \
+        using ThisClass = theClass;                                                                                    \
+        using TheBaseClass = baseClass;                                                                                \
+        static const AFX_MSGMAP_ENTRY entries[] = {
+#define END_MESSAGE_MAP()                                                                                              \
+    {                                                                                                                  \
+        0, 0, 0, nullptr                                                                                               \
+    }                                                                                                                  \
+    }                                                                                                                  \
+    ;                                                                                                                  \
+    static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, entries};                                         \
+    return &map;                                                                                                       \
+    }
+
+#define ON_MESSAGE(message, memberFn)                                                                                  \
+    {static_cast<UINT>(message), 0, 0,                                                                                 \
+     [](CWnd* o, WPARAM w, LPARAM l) -> LRESULT { return static_cast<ThisClass*>(o)->memberFn(w, l); }},
+#define ON_WM_DESTROY()                                                                                                \
+    {WM_DESTROY, 0, 0, [](CWnd* o, WPARAM, LPARAM) -> LRESULT {                                                        \
+         static_cast<ThisClass*>(o)->OnDestroy();                                                                      \
+         return 0;                                                                                                     \
+     }},
+#define ON_COMMAND(id, memberFn)                                                                                       \
+    {WM_COMMAND, 0, static_cast<UINT>(id), [](CWnd* o, WPARAM, LPARAM) -> LRESULT {                                    \
+         static_cast<ThisClass*>(o)->memberFn();                                                                       \
+         return 0;                                                                                                     \
+     }},
+#define ON_BN_CLICKED(id, memberFn) ON_COMMAND(id, memberFn)
+
+class CDataExchange;
+
+// A dialog made from a template in dialog units: modal (DoModal, ended by
+// EndDialog; the owner is disabled while it is up) or modeless (Create, ended
+// by DestroyWindow). The template is taken from the resource instance given
+// at construction, else from the host's own resources. Enter presses the
+// default button (IDOK when there is none), Escape and the caption's close
+// box IDCANCEL.
+class CDialog : public CWnd {
+public:
+    CDialog() = default;
+    explicit CDialog(UINT templateId, CWnd* parent = nullptr) : m_templateId(templateId), m_pParentWnd(parent) {}
+
+    // Creates the dialog, runs it until EndDialog and destroys its window:
+    // answers EndDialog's result, IDCANCEL when the run was abandoned, -1
+    // when the dialog could not be created.
+    virtual INT_PTR DoModal();
+    // Creates a modeless dialog; shown at once when its template says
+    // WS_VISIBLE.
+    virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
+    // Ends a modal run with this result; a modeless dialog is only hidden.
+    void EndDialog(int result);
+    // Runs the data exchange: TRUE saves from the controls, FALSE fills them.
+    // FALSE when the exchange failed.
+    BOOL UpdateData(BOOL saveAndValidate = TRUE);
+    // Centres the window over the alternate window, else its parent or owner,
+    // else the screen's work area.
+    void CenterWindow(CWnd* alternate = nullptr);
+    CWnd* GetDlgItem(int id) const { return CWnd::FromHandle(::GetDlgItem(m_hWnd, id)); }
+
+    // WM_INITDIALOG: fills the controls (UpdateData(FALSE)); TRUE gives the
+    // focus to the first control.
+    virtual BOOL OnInitDialog();
+
+protected:
+    // IDOK: saves the controls and ends with IDOK; IDCANCEL: ends with
+    // IDCANCEL.
+    virtual void OnOK();
+    virtual void OnCancel();
+    virtual void DoDataExchange(CDataExchange* dx) { (void)dx; }
+    // WM_COMMAND and WM_NOTIFY after the message map: TRUE when handled.
+    virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    UINT m_templateId = 0;
+    CWnd* m_pParentWnd = nullptr;
+    HINSTANCE m_resourceInstance = nullptr;
+
+    // The modal run while DoModal is up, else null.
+    void* m_modal = nullptr;
+
+private:
+    bool createFromTemplate(HWND owner);
+};
+
+// The data exchange between a dialog's controls and its members.
+class CDataExchange {
+public:
+    CDataExchange(CWnd* dialog, BOOL saveAndValidate) : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
+    // Marks the exchange failed; UpdateData then answers FALSE.
+    void Fail() { m_failed = true; }
+    bool failed() const { return m_failed; }
+
+    BOOL m_bSaveAndValidate;
+    CWnd* m_pDlgWnd;
+
+private:
+    bool m_failed = false;
+};
+
+// Binds `control` to the dialog's child window `id` by subclassing it, once;
+// fails the exchange when the dialog has no such child.
+void DDX_Control(CDataExchange* dx, int id, CWnd& control);

@@ -14,3 +14,9 @@
 // is held down. The front end tells the host which keys are held; a key no
 // one has pressed reads as up.
 short GetAsyncKeyState(int virtualKey);
+
+// ----- the mouse pointer ------------------------------------------------------
+// Where the mouse pointer is now, in screen coordinates, as the front end
+// reports it ((0, 0) until it does).
+using LPPOINT = POINT*;
+BOOL GetCursorPos(LPPOINT point);

@@ -10,6 +10,8 @@
 // mouse and key input messages, non-client painting.
 #pragma once
 
+#include <cstddef>
+
 #include "arx/wintypes.h"
 #include "arx/wstr.h"
 
@@ -352,3 +354,53 @@ BOOL IsWindowEnabled(HWND hwnd);
 // an empty buffer when there is no such control.
 UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int size);
 BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
+// ----- dialogs and their resources -----------------------------------------
+// Resources: a module's resources are data linked into it, exported as one
+// table named arxResources (ARX_RESOURCE_TABLE below; the build compiles the
+// module's resource script into it). FindResourceW looks in the given
+// instance's table only, so a module finds its own template even when the host
+// holds one with the same id. Types and names are numbers (MAKEINTRESOURCEW).
+struct HRSRC__;
+using HRSRC = HRSRC__*;
+using HGLOBAL = void*;
+struct ARX_RESOURCE {
+    WORD type; // RT_DIALOG, RT_ICON, ...
+    WORD id;
+    const void* data;
+    DWORD size;
+};
+struct ARX_RESOURCE_TABLE {
+    DWORD count;
+    const ARX_RESOURCE* entries;
+};
+#define MAKEINTRESOURCEW(i) (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
+#define IS_INTRESOURCE(r) ((reinterpret_cast<ULONG_PTR>(r) >> 16) == 0)
+#define RT_ICON MAKEINTRESOURCEW(3)
+#define RT_STRING MAKEINTRESOURCEW(6)
+#define RT_DIALOG MAKEINTRESOURCEW(5)
+#define RT_GROUP_ICON MAKEINTRESOURCEW(14)
+#define ERROR_RESOURCE_NAME_NOT_FOUND 1814u
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
+HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+LPVOID LockResource(HGLOBAL data);
+DWORD SizeofResource(HMODULE module, HRSRC resource);
+
+// Global memory: GMEM_FIXED blocks, the handle being the block's address.
+#define GMEM_FIXED 0x0000
+#define GMEM_ZEROINIT 0x0040
+#define GPTR 0x0040
+HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes);
+HGLOBAL GlobalFree(HGLOBAL memory);
+
+// Dialog styles and messages.
+#define DS_SETFONT 0x40L
+#define DS_MODALFRAME 0x80L
+#define DS_CENTER 0x0800L
+#define DS_SHELLFONT 0x48L
+#define WM_INITDIALOG 0x0110
+#define WM_KEYDOWN 0x0100
+// Converts a rectangle in dialog units to pixels with the dialog font's base
+// units.
+BOOL MapDialogRect(HWND dialog, LPRECT rect);
+// The dialog base units: the low word the width, the high word the height.
+LONG GetDialogBaseUnits();

@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <memory>
+#include <typeinfo>
 
+#include "arx/afx.h"
 #include "arx/wstr.h"
 #include "base/utf8.h"
 #include "internal.h"
@@ -109,10 +111,17 @@ void instanceUnmapping(HINSTANCE instance)
     Instance* rec = instanceRecord(instance);
     if (rec == nullptr || rec->base == nullptr)
         return;
-    // Windows whose procedure is the module's would call into unmapped code.
+    // Windows whose procedure is the module's, or whose messages go to an
+    // object of one of the module's classes (a dialog of its own), would
+    // call into unmapped code.
     for (HWND hwnd : windows()) {
         Window* w = findWindow(hwnd);
-        if (w && (instanceHolding(reinterpret_cast<const void*>(w->proc)) == instance))
+        if (w == nullptr)
+            continue;
+        const bool moduleProc = instanceHolding(reinterpret_cast<const void*>(w->proc)) == instance;
+        const bool moduleObject = w->object != nullptr && w->routeToObject
+                                  && instanceHolding(static_cast<const void*>(&typeid(*w->object))) == instance;
+        if (moduleProc || moduleObject)
             DestroyWindow(hwnd);
     }
     for (auto& [key, cls] : state().classes) {

@@ -29,3 +29,19 @@ void setKeyDown(int virtualKey, bool down)
 void releaseAllKeys() { held.reset(); }
 
 } // namespace arx::win
+
+namespace {
+
+POINT pointer{};
+
+} // namespace
+
+BOOL GetCursorPos(LPPOINT point)
+{
+    if (point == nullptr)
+        return FALSE;
+    *point = pointer;
+    return TRUE;
+}
+
+void arx::win::setPointer(POINT point) { pointer = point; }

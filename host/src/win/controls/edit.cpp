@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "../internal.h"
+#include "win/font.h"
 
 namespace arx::win {
 
@@ -31,16 +32,8 @@ struct EditState : ControlState {
     bool modified = false;
 };
 
-// The width of a character in the dialog font: East Asian wide characters
-// take two cells.
-int advance(wchar_t c)
-{
-    const auto u = static_cast<std::uint32_t>(c);
-    const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) || (u >= 0xAC00 && u <= 0xD7A3)
-                      || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60)
-                      || (u >= 0xFFE0 && u <= 0xFFE6) || u >= 0x20000;
-    return wide ? 12 : 6;
-}
+// The width of a character in the dialog font (the host's one font model).
+int advance(wchar_t c) { return charWidth(c); }
 
 int widthOf(const std::wstring& text, std::size_t from, std::size_t to)
 {

@@ -10,3 +10,12 @@ void setKeyDown(int virtualKey, bool down);
 void releaseAllKeys();
 
 } // namespace arx::win
+
+#include "arx/wintypes.h"
+
+namespace arx::win {
+
+// The front end reports where the mouse pointer is (screen coordinates).
+void setPointer(POINT point);
+
+} // namespace arx::win
