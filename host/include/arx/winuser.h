@@ -399,6 +399,11 @@ HGLOBAL GlobalFree(HGLOBAL memory);
 #define DS_SHELLFONT 0x48L
 #define WM_INITDIALOG 0x0110
 #define WM_KEYDOWN 0x0100
+// Non-client mouse messages (wParam the hit-test code) and the hit-test code
+// of a window's border.
+#define WM_NCMOUSEMOVE 0x00A0
+#define WM_NCLBUTTONDOWN 0x00A1
+#define HTBORDER 18
 // Converts a rectangle in dialog units to pixels with the dialog font's base
 // units.
 BOOL MapDialogRect(HWND dialog, LPRECT rect);
