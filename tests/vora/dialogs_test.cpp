@@ -430,14 +430,34 @@ TEST_F(ListViewLiteTest, FindsTheFirstRowCarryingTheData)
         EXPECT_EQ(list().FindRowByData(c.data), c.row) << c.data;
 }
 
-TEST_F(ListViewLiteTest, NonClientMouseMovesNeverReachTheListControl)
+std::vector<UINT> received;
+
+LRESULT recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    HWND hwnd = list().m_hWnd;
-    for (WPARAM hit : {WPARAM{HTBORDER}, WPARAM{0}, WPARAM{6}})
+    if (message == WM_NCMOUSEMOVE || message == WM_NCLBUTTONDOWN || message == WM_USER)
+        received.push_back(message);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(ModuleDialogs, NonClientMouseMovesNeverReachTheControlsOwnProcessing)
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = recordingProc;
+    wc.lpszClassName = L"recorder";
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    HWND hwnd = CreateWindowExW(0, L"recorder", L"", WS_CHILD, 0, 0, 100, 100, m_frame, nullptr, nullptr, nullptr);
+    CListViewLite list;
+    ASSERT_TRUE(list.SubclassWindow(hwnd));
+    received.clear();
+    for (WPARAM hit : {WPARAM{HTBORDER}, WPARAM{0}, WPARAM{6}}) {
         EXPECT_EQ(SendMessageW(hwnd, WM_NCMOUSEMOVE, hit, 0), 0);
-    // Other messages go on to the list view.
-    list().InsertOrSetItem(0, 0, L"r", 1, -1, -1, -1);
-    EXPECT_EQ(SendMessageW(hwnd, LVM_GETITEMCOUNT, 0, 0), 1);
+        SendMessageW(hwnd, WM_NCLBUTTONDOWN, hit, 0);
+    }
+    SendMessageW(hwnd, WM_USER, 0, 0);
+    EXPECT_EQ(received, (std::vector<UINT>{WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, WM_USER}));
+    list.UnsubclassWindow();
+    DestroyWindow(hwnd);
 }
 
 // ----- the name input dialog
