@@ -7,11 +7,13 @@
 #include <string>
 
 #include "arx/commctrl.h"
+#include "arx/keyboard.h"
 #include "arx/winuser.h"
 #include "headless/headless.h"
 #include "seam/frontend.h"
 #include "win/dialog.h"
 #include "win/dlgtemplate.h"
+#include "win/keyboard.h"
 #include "win/winsys.h"
 
 namespace {
@@ -117,6 +119,18 @@ TEST_F(DialogLines, ARefusedSelectionChangesNoRow)
     (void)run("select 1004 2\nselect 1004 1 3\n", true);
     HWND list = GetDlgItem(m_dialog, kList);
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+}
+
+TEST_F(DialogLines, ThePointerIsOverTheDialogTheLastLineAddressed)
+{
+    arx::win::setPointer({-500, -500});
+    (void)run("show\n", true);
+    POINT at{};
+    RECT r{};
+    ASSERT_TRUE(GetCursorPos(&at));
+    ASSERT_TRUE(GetWindowRect(m_dialog, &r));
+    EXPECT_TRUE(at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom)
+        << at.x << "," << at.y << " outside " << r.left << "," << r.top << " " << r.right << "," << r.bottom;
 }
 
 TEST_F(DialogLines, WithoutADialogTheLinesAreRefused)
