@@ -1,8 +1,192 @@
 // A module that misbehaves in one way, chosen when it is built:
 // TESTMODULE_LOCKED never unlocks itself; TESTMODULE_OLDVERSION answers an
-// interface version the host does not speak.
+// interface version the host does not speak. TESTMODULE_DIALOG instead has a
+// small dialog for the headless dialog lines, opened modal by the command
+// testDialogModal and modeless by testDialogModeless.
 #include "arx/editor.h"
 #include "arx/module.h"
+
+#if TESTMODULE_DIALOG
+#include <string>
+#include <vector>
+
+#include "arx/acui.h"
+#include "arx/commctrl.h"
+#include "arx/winuser.h"
+
+namespace {
+
+// The extended template as resource compilers write it.
+class TemplateWriter {
+public:
+    void word(unsigned v)
+    {
+        bytes.push_back(static_cast<BYTE>(v & 0xff));
+        bytes.push_back(static_cast<BYTE>((v >> 8) & 0xff));
+    }
+    void dword(DWORD v)
+    {
+        word(v & 0xffff);
+        word(v >> 16);
+    }
+    void text(const wchar_t* s)
+    {
+        for (; *s != 0; ++s)
+            word(static_cast<unsigned>(*s));
+        word(0);
+    }
+    void item(const wchar_t* cls, const wchar_t* text, int id, DWORD style, int y)
+    {
+        while (bytes.size() % 4)
+            bytes.push_back(0);
+        dword(0);
+        dword(0);
+        dword(style | WS_VISIBLE);
+        word(5);
+        word(static_cast<unsigned>(y));
+        word(80);
+        word(12);
+        dword(static_cast<DWORD>(id));
+        this->text(cls);
+        this->text(text);
+        word(0);
+    }
+    std::vector<BYTE> bytes;
+};
+
+constexpr WORD kTemplate = 200;
+constexpr int kEdit = 1001;
+constexpr int kDisabled = 1002;
+constexpr int kList = 1003;
+constexpr int kEditorCommand = 1004;
+
+std::vector<BYTE> makeTemplate()
+{
+    TemplateWriter w;
+    w.word(1);
+    w.word(0xFFFF);
+    w.dword(0);
+    w.dword(0);
+    w.dword(WS_POPUP | WS_CAPTION | WS_SYSMENU);
+    w.word(6);
+    w.word(0);
+    w.word(0);
+    w.word(100);
+    w.word(120);
+    w.word(0);
+    w.word(0);
+    w.text(L" 测试对话框");
+    w.item(L"Edit", L"first", kEdit, 0, 5);
+    w.item(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON, 20);
+    w.item(L"Button", L"Cancel", IDCANCEL, 0, 35);
+    w.item(L"Button", L"off", kDisabled, WS_DISABLED, 50);
+    w.item(L"SysListView32", L"", kList, LVS_REPORT, 65);
+    w.item(L"Button", L"editor", kEditorCommand, 0, 80);
+    return w.bytes;
+}
+
+const std::vector<BYTE> dialogBytes = makeTemplate();
+const ARX_RESOURCE entries[] = {{5, kTemplate, dialogBytes.data(), static_cast<DWORD>(dialogBytes.size())}};
+
+HINSTANCE moduleInstance = nullptr;
+
+// Prints what the person does in it: edits, clicks, list changes.
+class TestDialog : public CAcUiDialog {
+public:
+    explicit TestDialog(bool freeItself) : CAcUiDialog(kTemplate, nullptr, moduleInstance), m_free(freeItself) {}
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        HWND list = ::GetDlgItem(m_hWnd, kList);
+        wchar_t title[] = L"name";
+        LVCOLUMNW column{LVCF_TEXT, 0, 60, title, 0, 0, 0, 0};
+        ::SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+        const wchar_t* names[] = {L"A", L"B", L"C"};
+        for (int i = 0; i < 3; ++i) {
+            LVITEMW item{};
+            item.mask = LVIF_TEXT;
+            item.iItem = i;
+            item.pszText = const_cast<LPWSTR>(names[i]);
+            ::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        }
+        return CAcUiDialog::OnInitDialog();
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (LOWORD(wParam) == kEdit && HIWORD(wParam) == EN_CHANGE) {
+            wchar_t text[64] = {};
+            ::GetWindowTextW(::GetDlgItem(m_hWnd, kEdit), text, 64);
+            acutPrintf(L"\nedit: %ls", text);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == kEditorCommand && HIWORD(wParam) == BN_CLICKED) {
+            BeginEditorCommand();
+            acutPrintf(L"\nin the editor");
+            CompleteEditorCommand();
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
+            acutPrintf(L"\npressed %d", static_cast<int>(LOWORD(wParam)));
+        if (!m_free)
+            return CAcUiDialog::OnCommand(wParam, lParam);
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            DestroyWindow();
+            return TRUE;
+        }
+        return FALSE;
+    }
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->code == LVN_ITEMCHANGED) {
+            const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+            acutPrintf(L"\nrow %d: %u -> %u", change->iItem, change->uOldState, change->uNewState);
+        } else if (header->code == NM_DBLCLK) {
+            const auto* click = reinterpret_cast<const NMITEMACTIVATE*>(lParam);
+            acutPrintf(L"\ndouble click %d keys %u", click->iItem, click->uKeyFlags);
+        }
+        return CAcUiDialog::OnNotify(wParam, lParam, result);
+    }
+    void PostNcDestroy() override
+    {
+        if (m_free)
+            delete this;
+    }
+
+private:
+    bool m_free;
+};
+
+void openModal()
+{
+    TestDialog dialog(false);
+    acutPrintf(L"\nmodal answered %d", static_cast<int>(dialog.DoModal()));
+}
+
+void openModeless()
+{
+    auto* dialog = new TestDialog(true);
+    if (!dialog->Create(kTemplate))
+        delete dialog;
+    else
+        dialog->ShowWindow(SW_SHOW);
+}
+
+AcEdCommandStack* commandStack() { return AcEdCommandStack::cast(acrxSysRegistry()->at(ACRX_COMMAND_DOCK)); }
+
+} // namespace
+
+ARX_EXPORT const ARX_RESOURCE_TABLE arxResources = {1, entries};
+
+ARX_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    (void)reserved;
+    if (reason == DLL_PROCESS_ATTACH)
+        moduleInstance = instance;
+    return TRUE;
+}
+#endif
 
 #if TESTMODULE_OLDVERSION
 ARX_EXPORT unsigned acrxGetApiVersion(unsigned challenge)
@@ -19,6 +203,17 @@ ARX_EXPORT AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode message, void* packe
     (void)packet;
     if (message == AcRx::kInitAppMsg)
         acutPrintf(L"\ntest module initialised");
+#if TESTMODULE_DIALOG
+    if (message == AcRx::kInitAppMsg) {
+        acrxUnlockApplication(packet);
+        (void)commandStack()->addCommand(L"TESTDLG", L"testDialogModal", L"testDialogModal", ACRX_CMD_SESSION,
+                                         &openModal);
+        (void)commandStack()->addCommand(L"TESTDLG", L"testDialogModeless", L"testDialogModeless", ACRX_CMD_SESSION,
+                                         &openModeless);
+    }
+    if (message == AcRx::kUnloadAppMsg)
+        commandStack()->removeGroup(L"TESTDLG");
+#endif
     if (message == AcRx::kUnloadAppMsg)
         acutPrintf(L"\ntest module unloading");
     return AcRx::kRetOK;

@@ -50,6 +50,18 @@ void registerDialogClass()
 
 RECT pixelsOf(int x, int y, int cx, int cy) { return dialogUnitsToPixels({x, y, x + cx, y + cy}); }
 
+// The dialogs a person sees, in the order they became visible (modal and
+// modeless), and those of them hidden for an editor command.
+std::vector<HWND> shownDialogs;
+std::vector<HWND> editorHidden;
+
+bool contains(const std::vector<HWND>& list, HWND hwnd)
+{
+    return std::find(list.begin(), list.end(), hwnd) != list.end();
+}
+
+void forget(std::vector<HWND>& list, HWND hwnd) { std::erase(list, hwnd); }
+
 HWND topLevelOf(HWND hwnd)
 {
     while (hwnd != nullptr && (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD))
@@ -131,6 +143,41 @@ bool dialogKey(HWND dialog, int virtualKey)
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
     return true;
 }
+
+HWND focusDialog()
+{
+    const auto& modals = modalStack();
+    for (auto it = modals.rbegin(); it != modals.rend(); ++it)
+        if (auto* run = dynamic_cast<DialogModal*>(*it); run != nullptr && IsWindow(run->dialog))
+            return run->dialog;
+    for (auto it = shownDialogs.rbegin(); it != shownDialogs.rend(); ++it)
+        if (IsWindow(*it) && IsWindowVisible(*it))
+            return *it;
+    return nullptr;
+}
+
+namespace {
+
+// Tells the front end the dialog became visible, once until it goes.
+void dialogVisible(HWND hwnd)
+{
+    if (contains(shownDialogs, hwnd))
+        return;
+    shownDialogs.push_back(hwnd);
+    frontEnd().dialogChanged(hwnd, FrontEnd::DialogChange::kOpened, false, 0);
+}
+
+// Tells the front end the dialog went, when it had been told it came.
+void dialogGone(HWND hwnd, bool modal, int result)
+{
+    if (!contains(shownDialogs, hwnd))
+        return;
+    forget(shownDialogs, hwnd);
+    forget(editorHidden, hwnd);
+    frontEnd().dialogChanged(hwnd, FrontEnd::DialogChange::kClosed, modal, result);
+}
+
+} // namespace
 
 bool dialogKeepsFocus(HWND dialog) { return IsWindow(dialog) && SendMessageW(dialog, WM_ACAD_KEEPFOCUS, 0, 0) != 0; }
 
@@ -241,6 +288,8 @@ INT_PTR CDialog::DoModal()
     m_modal = nullptr;
     HWND hwnd = m_hWnd;
     if (IsWindow(hwnd))
+        dialogGone(hwnd, true, run.endedByDialog ? run.result() : IDCANCEL);
+    if (IsWindow(hwnd))
         ::ShowWindow(hwnd, SW_HIDE);
     if (disableOwner)
         ::EnableWindow(owner, TRUE);
@@ -334,9 +383,17 @@ BOOL CDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 
 LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_DESTROY)
+    if (message == WM_DESTROY) {
         if (auto* run = static_cast<DialogRun*>(m_modal); run != nullptr && !run->ended())
             run->end(IDCANCEL); // destroyed while up: the run ends as cancelled
+        dialogGone(m_hWnd, m_modal != nullptr, IDCANCEL);
+    }
+    if (message == WM_SHOWWINDOW && !contains(editorHidden, m_hWnd)) {
+        if (wParam)
+            dialogVisible(m_hWnd);
+        else if (m_modal == nullptr)
+            dialogGone(m_hWnd, false, 0);
+    }
     for (const AFX_MSGMAP* map = GetMessageMap(); map != nullptr;
          map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nMessage != 0; ++e) {
@@ -383,10 +440,15 @@ void CAdUiBaseDialog::BeginEditorCommand()
 {
     if (m_hWnd == nullptr)
         return;
+    const bool told = contains(shownDialogs, m_hWnd) && !contains(editorHidden, m_hWnd);
+    if (told)
+        editorHidden.push_back(m_hWnd);
     ShowWindow(SW_HIDE);
     if (m_modal != nullptr)
         if (HWND owner = ::GetParent(m_hWnd))
             ::EnableWindow(owner, TRUE);
+    if (told)
+        arx::frontEnd().dialogChanged(m_hWnd, arx::FrontEnd::DialogChange::kHidden, m_modal != nullptr, 0);
 }
 
 void CAdUiBaseDialog::CompleteEditorCommand(BOOL restoreDialog)
@@ -396,8 +458,13 @@ void CAdUiBaseDialog::CompleteEditorCommand(BOOL restoreDialog)
     if (m_modal != nullptr)
         if (HWND owner = ::GetParent(m_hWnd))
             ::EnableWindow(owner, FALSE);
+    const bool told = contains(editorHidden, m_hWnd);
     if (restoreDialog)
         ShowWindow(SW_SHOW);
+    if (told && restoreDialog) {
+        forget(editorHidden, m_hWnd);
+        arx::frontEnd().dialogChanged(m_hWnd, arx::FrontEnd::DialogChange::kShown, m_modal != nullptr, 0);
+    }
 }
 
 void CAdUiBaseDialog::CancelEditorCommand() { CompleteEditorCommand(TRUE); }

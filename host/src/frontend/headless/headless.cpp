@@ -287,6 +287,8 @@ void HeadlessFrontEnd::modalBegin(Modal& modal)
         transcriptLine(head);
         return;
     }
+    if (modal.kind() == "dialog")
+        return; // told by dialogChanged, with its caption
     transcriptLine(L"+ " + kindName(modal.kind()));
 }
 
@@ -300,7 +302,27 @@ void HeadlessFrontEnd::modalEnd(Modal& modal)
         transcriptLine(modal.result() == 1 ? L"+ save file chosen: " + save->chosenPath : L"+ save file cancelled");
         return;
     }
+    if (modal.kind() == "dialog")
+        return; // told by dialogChanged, with its result
     transcriptLine(L"+ " + kindName(modal.kind()) + L" closed");
+}
+
+void HeadlessFrontEnd::dialogChanged(HWND dialog, DialogChange change, bool modal, int result)
+{
+    wchar_t caption[512] = {};
+    GetWindowTextW(dialog, caption, 512);
+    const std::wstring quoted = L"\"" + std::wstring(caption) + L"\"";
+    switch (change) {
+    case DialogChange::kOpened: transcriptLine(L"+ dialog " + quoted); return;
+    case DialogChange::kHidden: transcriptLine(L"+ dialog hidden"); return;
+    case DialogChange::kShown: transcriptLine(L"+ dialog shown"); return;
+    case DialogChange::kClosed:
+        if (!modal)
+            transcriptLine(L"+ dialog closed: " + quoted);
+        else
+            transcriptLine(L"+ dialog closed: " + quoted + (result == IDOK ? L" IDOK" : L" IDCANCEL"));
+        return;
+    }
 }
 
 bool HeadlessFrontEnd::waitForInput()

@@ -10,10 +10,15 @@
 #include <cwctype>
 #include <limits>
 
+#include "arx/keyboard.h"
 #include "arx/winuser.h"
 #include "arx/wstr.h"
+#include "base/textfold.h"
 #include "base/utf8.h"
 #include "editor/editorsys.h"
+#include "win/dialog.h"
+#include "win/keyboard.h"
+#include "win/listview.h"
 #include "win/winsys.h"
 
 namespace arx::headless {
@@ -358,6 +363,208 @@ bool escapeLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
     return keyPressLine(ctx, verb, line, SelectionInput::Kind::kEscape);
 }
 
+// ----- dialogs -----------------------------------------------------------------
+
+// The dialog the line works in, with the pointer taken to be over it; fails
+// the line when there is none.
+HWND focusedDialog(ScriptContext& ctx, const ScriptLine& line)
+{
+    HWND dialog = arx::win::focusDialog();
+    if (dialog == nullptr) {
+        ctx.fail(line, L"no dialog is up");
+        return nullptr;
+    }
+    RECT r{};
+    if (GetWindowRect(dialog, &r))
+        arx::win::setPointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    return dialog;
+}
+
+// A decimal number of at least `min`; fails the line naming `what` otherwise.
+[[nodiscard]] bool parseCount(ScriptContext& ctx, const ScriptLine& line, const std::wstring& text, const wchar_t* what,
+                              int min, int& value)
+{
+    wchar_t* end = nullptr;
+    errno = 0;
+    const long n = std::wcstol(text.c_str(), &end, 10);
+    if (text.empty() || !std::iswdigit(static_cast<wint_t>(text[0])) || *end != L'\0' || errno == ERANGE || n < min
+        || n > std::numeric_limits<int>::max()) {
+        ctx.fail(line, std::wstring(what) + L" " + text + L" is not a number from " + std::to_wstring(min));
+        return false;
+    }
+    value = static_cast<int>(n);
+    return true;
+}
+
+std::wstring classOf(HWND hwnd) { return arx::foldCase(arx::win::className(hwnd)); }
+
+// The control ID of the focused dialog, of the window class `cls` (folded
+// case) unless empty; fails the line when there is none.
+HWND dialogControl(ScriptContext& ctx, const ScriptLine& line, const std::wstring& id, const std::wstring& cls,
+                   const wchar_t* kind)
+{
+    HWND dialog = focusedDialog(ctx, line);
+    int number = 0;
+    if (dialog == nullptr || !parseCount(ctx, line, id, L"control id", 0, number))
+        return nullptr;
+    HWND control = GetDlgItem(dialog, number);
+    if (control == nullptr) {
+        ctx.fail(line, L"the dialog has no control " + id);
+        return nullptr;
+    }
+    if (!cls.empty() && classOf(control) != cls) {
+        ctx.fail(line, L"control " + id + L" is no " + kind);
+        return nullptr;
+    }
+    return control;
+}
+
+bool typeLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    if (!needArgs(ctx, verb, line, 2, 2))
+        return false;
+    HWND edit = dialogControl(ctx, line, line.args[0], L"edit", L"edit box");
+    if (edit == nullptr)
+        return false;
+    if (!IsWindowEnabled(edit) || !IsWindowVisible(edit)) {
+        ctx.fail(line, L"edit box " + line.args[0] + L" is disabled or hidden");
+        return false;
+    }
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(line.args[1].c_str()));
+    return true;
+}
+
+bool pressLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    if (!needArgs(ctx, verb, line, 1, 1))
+        return false;
+    HWND button = dialogControl(ctx, line, line.args[0], L"button", L"button");
+    if (button == nullptr)
+        return false;
+    if (!IsWindowVisible(button)) {
+        ctx.fail(line, L"button " + line.args[0] + L" is hidden");
+        return false;
+    }
+    if (!IsWindowEnabled(button)) {
+        ctx.fail(line, L"button " + line.args[0] + L" is disabled");
+        return false;
+    }
+    SendMessageW(button, BM_CLICK, 0, 0);
+    return true;
+}
+
+bool selectLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    if (!needArgs(ctx, verb, line, 1, std::numeric_limits<std::size_t>::max()))
+        return false;
+    HWND list = dialogControl(ctx, line, line.args[0], L"syslistview32", L"list");
+    if (list == nullptr)
+        return false;
+    std::vector<int> rows;
+    for (std::size_t i = 1; i < line.args.size(); ++i) {
+        int row = 0;
+        if (!parseCount(ctx, line, line.args[i], L"row", 1, row))
+            return false;
+        rows.push_back(row - 1);
+    }
+    switch (arx::win::selectRows(list, rows)) {
+    case arx::win::SelectRowsResult::kOk: return true;
+    case arx::win::SelectRowsResult::kNotAList: ctx.fail(line, L"control " + line.args[0] + L" is no list"); break;
+    case arx::win::SelectRowsResult::kNoSuchRow: ctx.fail(line, L"list " + line.args[0] + L" has no such row"); break;
+    case arx::win::SelectRowsResult::kSingleSelection:
+        ctx.fail(line, L"list " + line.args[0] + L" selects one row at most");
+        break;
+    }
+    return false;
+}
+
+bool dblclickLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    if (!needArgs(ctx, verb, line, 2, 3))
+        return false;
+    if (line.args.size() == 3 && line.args[2] != L"ctrl") {
+        ctx.fail(line, L"usage: " + verb.usage());
+        return false;
+    }
+    HWND list = dialogControl(ctx, line, line.args[0], L"syslistview32", L"list");
+    int row = 0;
+    if (list == nullptr || !parseCount(ctx, line, line.args[1], L"row", 1, row))
+        return false;
+    if (!arx::win::doubleClickRow(list, row - 1, line.args.size() == 3)) {
+        ctx.fail(line, L"control " + line.args[0] + L" is no list");
+        return false;
+    }
+    return true;
+}
+
+// Enter or Escape to the dialog that has the focus.
+[[nodiscard]] bool dialogKeyLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line, int key)
+{
+    if (!needArgs(ctx, verb, line, 0, 0))
+        return false;
+    HWND dialog = focusedDialog(ctx, line);
+    return dialog != nullptr && arx::win::dialogKey(dialog, key);
+}
+
+bool dialogEnterLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    return dialogKeyLine(ctx, verb, line, VK_RETURN);
+}
+
+bool dialogEscapeLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    return dialogKeyLine(ctx, verb, line, VK_ESCAPE);
+}
+
+bool closeLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    if (!needArgs(ctx, verb, line, 0, 0))
+        return false;
+    HWND dialog = focusedDialog(ctx, line);
+    if (dialog == nullptr)
+        return false;
+    SendMessageW(dialog, WM_CLOSE, 0, 0);
+    return true;
+}
+
+bool showLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    if (!needArgs(ctx, verb, line, 0, 0))
+        return false;
+    HWND dialog = focusedDialog(ctx, line);
+    if (dialog == nullptr)
+        return false;
+    ctx.note(L"| dialog \"" + arx::win::windowText(dialog) + L"\"");
+    for (HWND c : arx::win::windows()) {
+        if (GetParent(c) != dialog)
+            continue;
+        std::wstring row =
+            L"| " + std::to_wstring(GetDlgCtrlID(c)) + L" " + classOf(c) + L" \"" + arx::win::windowText(c) + L"\"";
+        if (!IsWindowVisible(c))
+            row += L" hidden";
+        if (!IsWindowEnabled(c))
+            row += L" disabled";
+        ctx.note(row);
+        arx::win::ListViewContents list;
+        if (!arx::win::listViewContents(c, list))
+            continue;
+        std::wstring head = L"|   columns:";
+        for (const auto& column : list.columns)
+            head += L" \"" + column.title + L"\"";
+        ctx.note(head);
+        for (std::size_t r = 0; r < list.rows.size(); ++r) {
+            std::wstring cells = L"|   " + std::to_wstring(r + 1) + L":";
+            for (const auto& cell : list.rows[r].cells)
+                cells += L" \"" + cell + L"\"";
+            if (list.rows[r].state & LVIS_SELECTED)
+                cells += L" selected";
+            ctx.note(cells);
+        }
+    }
+    return true;
+}
+
 // The reference: one row per verb, in the order docs/headless.md lists them.
 constexpr Verb kVerbs[] = {
     {L"open", L"PATH", kTopLevel, L"opens the drawing file as a new current document", &openLine},
@@ -379,6 +586,22 @@ constexpr Verb kVerbs[] = {
     {L"keyword", L"WORD", "selection", L"types a word at the selection's prompt", &keywordLine},
     {L"enter", L"", "selection", L"finishes the selection (Enter)", &enterLine},
     {L"escape", L"", "selection", L"cancels the selection (Escape)", &escapeLine},
+    {L"type", L"ID TEXT", "dialog", L"replaces the text of edit box ID in the modal dialog", &typeLine},
+    {L"type", L"ID TEXT", kTopLevel, L"replaces the text of edit box ID in the modeless dialog", &typeLine},
+    {L"press", L"ID", "dialog", L"clicks button ID of the modal dialog", &pressLine},
+    {L"press", L"ID", kTopLevel, L"clicks button ID of the modeless dialog", &pressLine},
+    {L"select", L"ID [ROW...]", "dialog", L"makes those rows of list ID the selection (none: clears it)", &selectLine},
+    {L"select", L"ID [ROW...]", kTopLevel, L"the same in the modeless dialog", &selectLine},
+    {L"dblclick", L"ID ROW [ctrl]", "dialog", L"double-clicks a row of list ID, Control held with ctrl", &dblclickLine},
+    {L"dblclick", L"ID ROW [ctrl]", kTopLevel, L"the same in the modeless dialog", &dblclickLine},
+    {L"enter", L"", "dialog", L"presses the modal dialog's default button (Enter)", &dialogEnterLine},
+    {L"enter", L"", kTopLevel, L"presses the modeless dialog's default button (Enter)", &dialogEnterLine},
+    {L"escape", L"", "dialog", L"presses IDCANCEL of the modal dialog (Escape)", &dialogEscapeLine},
+    {L"escape", L"", kTopLevel, L"presses IDCANCEL of the modeless dialog (Escape)", &dialogEscapeLine},
+    {L"close", L"", "dialog", L"clicks the modal dialog's close box", &closeLine},
+    {L"close", L"", kTopLevel, L"clicks the modeless dialog's close box", &closeLine},
+    {L"show", L"", "dialog", L"prints the modal dialog: caption, controls, lists", &showLine},
+    {L"show", L"", kTopLevel, L"prints the modeless dialog", &showLine},
     {L"quit", L"", kAnyTime, L"ends the run after this line", &quitLine},
 };
 

@@ -142,6 +142,20 @@ public:
     // Text, style or contents changed; the front end repaints what it shows.
     virtual void windowChanged(HWND hwnd) { (void)hwnd; }
     virtual void windowDestroyed(HWND hwnd) { (void)hwnd; }
+
+    // What happened to a dialog as a person sees it: it became visible
+    // (kOpened), was hidden and shown again around an editor command
+    // (kHidden, kShown), or went (kClosed: `modal` with the dialog's result,
+    // IDOK or IDCANCEL; a modeless one has none). The dialog window still
+    // exists when told, so its caption can be read.
+    enum class DialogChange { kOpened, kHidden, kShown, kClosed };
+    virtual void dialogChanged(HWND dialog, DialogChange change, bool modal, int result)
+    {
+        (void)dialog;
+        (void)change;
+        (void)modal;
+        (void)result;
+    }
 };
 
 class FrontEnd : public WindowObserver {

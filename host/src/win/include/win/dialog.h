@@ -41,4 +41,8 @@ int defaultButton(HWND dialog);
 // keeps the keyboard focus.
 bool dialogKeepsFocus(HWND dialog);
 
+// The dialog a person works in: the modal dialog that is up (innermost),
+// else the visible modeless dialog opened most recently; null for none.
+HWND focusDialog();
+
 } // namespace arx::win

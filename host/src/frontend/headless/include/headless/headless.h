@@ -44,6 +44,7 @@ public:
     void reportError(std::wstring_view text) override;
     void modalBegin(Modal& modal) override;
     void modalEnd(Modal& modal) override;
+    void dialogChanged(HWND dialog, DialogChange change, bool modal, int result) override;
     [[nodiscard]] bool waitForInput() override;
 
     // ScriptContext
