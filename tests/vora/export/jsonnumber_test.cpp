@@ -129,7 +129,7 @@ std::vector<double> sampleValues()
 
 // What cJSON 1.7.16 prints: the machine's cJSON's text, except for minus
 // zero, which 1.7.16 writes with "%d" as "0" and 1.7.15 (Debian's) as "-0".
-std::string specifiedText(double value)
+std::string cjson1716Text(double value)
 {
     if (value == 0.0 && std::signbit(value))
         return "0";
@@ -140,7 +140,7 @@ void expectSameAsCjson(const std::vector<double>& values)
 {
     int mismatches = 0;
     for (double v : values) {
-        const std::string expected = specifiedText(v);
+        const std::string expected = cjson1716Text(v);
         const std::string actual = ourText(v);
         if (expected != actual && ++mismatches <= 10) {
             char bits[40];
