@@ -116,15 +116,23 @@ bool commandLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
     }
 }
 
+// The modal of kind T on top; fails the line with `none` when there is none.
+template <class T>
+T* waiting(ScriptContext& ctx, const ScriptLine& line, const wchar_t* none)
+{
+    auto* modal = dynamic_cast<T*>(topModal());
+    if (modal == nullptr)
+        ctx.fail(line, none);
+    return modal;
+}
+
 bool answerLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
 {
     if (!needArgs(ctx, verb, line, 1, 1))
         return false;
-    auto* box = dynamic_cast<MessageBoxModal*>(topModal());
-    if (box == nullptr) {
-        ctx.fail(line, L"no message box is up");
+    auto* box = waiting<MessageBoxModal>(ctx, line, L"no message box is up");
+    if (box == nullptr)
         return false;
-    }
     static const struct {
         const wchar_t* name;
         int id;
@@ -241,13 +249,14 @@ bool quitLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
     return true;
 }
 
-// The save dialog that is up; fails the line when there is none.
 SaveFileModal* waitingSaveDialog(ScriptContext& ctx, const ScriptLine& line)
 {
-    auto* modal = dynamic_cast<SaveFileModal*>(topModal());
-    if (modal == nullptr)
-        ctx.fail(line, L"no save dialog is up");
-    return modal;
+    return waiting<SaveFileModal>(ctx, line, L"no save dialog is up");
+}
+
+SelectionModal* waitingSelection(ScriptContext& ctx, const ScriptLine& line)
+{
+    return waiting<SelectionModal>(ctx, line, L"no selection is waiting");
 }
 
 bool saveFileLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
@@ -260,15 +269,6 @@ bool saveFileLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
     else
         modal->answer({.cancelled = false, .path = ctx.resolvePath(line, line.args[0])});
     return true;
-}
-
-// The selection that is waiting; fails the line when there is none.
-SelectionModal* waitingSelection(ScriptContext& ctx, const ScriptLine& line)
-{
-    auto* modal = dynamic_cast<SelectionModal*>(topModal());
-    if (modal == nullptr)
-        ctx.fail(line, L"no selection is waiting");
-    return modal;
 }
 
 // Hands the input to the selection; a refused input fails the line.
