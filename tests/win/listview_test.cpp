@@ -58,7 +58,7 @@ protected:
         arx::win::reset();
         notes.clear();
         onNotify = nullptr;
-        ASSERT_TRUE(arx::win::registerListViewClass());
+        ASSERT_TRUE(arx::win::listViewClassRegistered());
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = parentProc;

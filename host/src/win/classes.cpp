@@ -18,19 +18,20 @@ void registerControlClasses()
     const struct {
         const wchar_t* name;
         WNDPROC proc;
-    } controls[] = {{L"Static", &staticProc}, {L"Edit", &editProc}, {L"Button", &buttonProc}};
+        UINT style;
+    } controls[] = {{L"Static", &staticProc, 0},
+                    {L"Edit", &editProc, 0},
+                    {L"Button", &buttonProc, 0},
+                    {WC_LISTVIEWW, &listViewProc, CS_DBLCLKS}};
     for (const auto& c : controls) {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
-        wc.style = CS_GLOBALCLASS;
+        wc.style = CS_GLOBALCLASS | c.style;
         wc.lpfnWndProc = c.proc;
         wc.hInstance = hostInstance();
         wc.lpszClassName = c.name;
         RegisterClassExW(&wc);
     }
-    // The list view registers itself (it double-clicks); a refusal shows when
-    // a dialog cannot make its list control, as it would on the platform.
-    static_cast<void>(registerListViewClass());
 }
 
 WindowClass* findClass(HINSTANCE instance, const std::wstring& name)

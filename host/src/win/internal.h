@@ -102,6 +102,7 @@ void registerControlClasses();
 LRESULT staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The control's state when its class made one of that kind, else null.
 template <class T>
 T* controlState(HWND hwnd)

@@ -308,6 +308,8 @@ LRESULT onSetExtendedStyle(HWND hwnd, ListView& list, WPARAM mask, LPARAM style)
     return static_cast<LRESULT>(previous);
 }
 
+} // namespace
+
 LRESULT listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CREATE)
@@ -338,20 +340,11 @@ LRESULT listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-} // namespace
-
-bool registerListViewClass()
+bool listViewClassRegistered()
 {
+    // The list view is one of the built-in control classes (classes.cpp).
     WNDCLASSEXW wc{};
-    if (GetClassInfoExW(hostInstance(), WC_LISTVIEWW, &wc) && wc.lpfnWndProc == &listViewProc)
-        return true;
-    wc = WNDCLASSEXW{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-    wc.lpfnWndProc = &listViewProc;
-    wc.hInstance = hostInstance();
-    wc.lpszClassName = WC_LISTVIEWW;
-    return RegisterClassExW(&wc) != 0;
+    return GetClassInfoExW(hostInstance(), WC_LISTVIEWW, &wc) && wc.lpfnWndProc == &listViewProc;
 }
 
 bool listViewContents(HWND hwnd, ListViewContents& out)

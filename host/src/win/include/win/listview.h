@@ -9,9 +9,9 @@
 
 namespace arx::win {
 
-// Registers the list view class (WC_LISTVIEWW) for the host, global to every
-// instance. True when it is registered afterwards, also when it already was.
-[[nodiscard]] bool registerListViewClass();
+// True when the list view class (WC_LISTVIEWW) is there for every instance:
+// it is one of the control classes the window system registers itself.
+[[nodiscard]] bool listViewClassRegistered();
 
 struct ListColumnView {
     std::wstring title;
