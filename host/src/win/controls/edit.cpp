@@ -32,15 +32,11 @@ struct EditState : ControlState {
     bool modified = false;
 };
 
-// The width of a character in the dialog font (the host's one font model).
-int advance(wchar_t c) { return charWidth(c); }
-
+// The width of the characters [from, to) of the text, in the host's font model.
 int widthOf(const std::wstring& text, std::size_t from, std::size_t to)
 {
-    int width = 0;
-    for (std::size_t i = from; i < to && i < text.size(); ++i)
-        width += advance(text[i]);
-    return width;
+    from = std::min(from, text.size());
+    return textWidth(std::wstring_view(text).substr(from, to > from ? to - from : 0));
 }
 
 int usableWidth(const Window& w)
@@ -106,8 +102,8 @@ void replaceSelection(HWND hwnd, std::wstring insert)
         const int usable = usableWidth(*w);
         int width = widthOf(w->text, 0, start) + widthOf(w->text, end, w->text.size());
         std::size_t fits = 0;
-        while (fits < insert.size() && width + advance(insert[fits]) <= usable)
-            width += advance(insert[fits++]);
+        while (fits < insert.size() && width + charWidth(insert[fits]) <= usable)
+            width += charWidth(insert[fits++]);
         if (fits < insert.size()) {
             insert.resize(fits);
             cut = true;
@@ -242,8 +238,8 @@ std::wstring editVisibleText(HWND hwnd)
     const int usable = usableWidth(*e.window);
     std::size_t end = e.state->first;
     int width = 0;
-    while (end < e.window->text.size() && width + advance(e.window->text[end]) <= usable)
-        width += advance(e.window->text[end++]);
+    while (end < e.window->text.size() && width + charWidth(e.window->text[end]) <= usable)
+        width += charWidth(e.window->text[end++]);
     return e.window->text.substr(e.state->first, end - e.state->first);
 }
 
