@@ -52,4 +52,23 @@ std::wstring_view trimBlanks(std::wstring_view text) noexcept
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
+bool isFullWidthChar(wchar_t c) noexcept
+{
+    auto in = [c](unsigned lo, unsigned hi) {
+        return static_cast<unsigned>(c) >= lo && static_cast<unsigned>(c) <= hi;
+    };
+    return in(0x1100, 0x115F)       // hangul jamo
+           || in(0x2E80, 0x303E)    // CJK radicals, punctuation
+           || in(0x3041, 0x33FF)    // kana, CJK symbols
+           || in(0x3400, 0x4DBF)    // CJK extension A
+           || in(0x4E00, 0x9FFF)    // CJK unified ideographs
+           || in(0xA000, 0xA4CF)    // Yi
+           || in(0xAC00, 0xD7A3)    // hangul syllables
+           || in(0xF900, 0xFAFF)    // CJK compatibility ideographs
+           || in(0xFE30, 0xFE4F)    // CJK compatibility forms
+           || in(0xFF00, 0xFF60)    // full-width forms
+           || in(0xFFE0, 0xFFE6)    // full-width signs
+           || in(0x20000, 0x3FFFD); // supplementary ideographic planes
+}
+
 } // namespace arx

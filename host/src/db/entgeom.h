@@ -11,8 +11,6 @@ namespace arx {
 // Width of a single line of text under the text box model: the sum of the
 // characters' advances for the given height and width factor.
 double textWidth(const std::wstring& text, double height, double widthFactor);
-// True for the characters the model counts at full width.
-bool isFullWidthChar(wchar_t c);
 
 // The unit axes of the object coordinate system of a normal.
 inline void planeAxes(const AcGeVector3d& normal, AcGeVector3d& xAxis, AcGeVector3d& yAxis, AcGeVector3d& zAxis)

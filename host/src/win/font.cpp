@@ -1,18 +1,11 @@
 // The host's font model: fixed character widths and the dialog base units.
 #include "win/font.h"
 
+#include "base/textfold.h"
+
 namespace arx::win {
 
 namespace {
-
-bool isWide(wchar_t c)
-{
-    const auto u = static_cast<unsigned>(c);
-    return (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0x303E) || (u >= 0x3041 && u <= 0x33FF)
-           || (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xA000 && u <= 0xA4CF)
-           || (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFE30 && u <= 0xFE4F)
-           || (u >= 0xFF00 && u <= 0xFF60) || (u >= 0xFFE0 && u <= 0xFFE6) || (u >= 0x20000 && u <= 0x3FFFD);
-}
 
 bool isZeroWidth(wchar_t c)
 {
@@ -34,7 +27,7 @@ int charWidth(wchar_t c)
 {
     if (isZeroWidth(c))
         return 0;
-    return isWide(c) ? 2 * kBaseUnitX : kBaseUnitX;
+    return arx::isFullWidthChar(c) ? 2 * kBaseUnitX : kBaseUnitX;
 }
 
 int textWidth(std::wstring_view text)

@@ -1,4 +1,4 @@
-// Letter case and blanks for host code: one rule, whatever the locale.
+// Letter case, blanks and full-width characters for host code: one rule each, whatever the locale.
 //
 // Folding changes the ASCII letters only ('A'..'Z' and 'a'..'z'); every other
 // character, accented Latin and Chinese alike, is its own fold. That is what
@@ -36,6 +36,11 @@ bool sameFolded(std::wstring_view a, std::wstring_view b) noexcept;
 // Compares the folded texts like wcscmp (negative, zero or positive); at
 // most `count` characters, stopping at a terminator.
 int compareFolded(const wchar_t* a, const wchar_t* b, std::size_t count = std::wstring_view::npos) noexcept;
+
+// True for the characters drawn at full width (East Asian wide ones: CJK,
+// kana, hangul, full-width forms); the text box model and the dialog font
+// model count them twice as wide as others.
+bool isFullWidthChar(wchar_t c) noexcept;
 
 // The text without the blanks (space, tab, carriage return) at both ends.
 std::wstring_view trimBlanks(std::wstring_view text) noexcept;
