@@ -1,4 +1,4 @@
-// Letter case and blanks, by the ASCII rule of base/textfold.h.
+// Letter case, blanks and full-width characters, by the rules of base/textfold.h.
 #include "base/textfold.h"
 
 namespace arx {
