@@ -13,46 +13,9 @@
 #include "arx/acui.h"
 #include "arx/commctrl.h"
 #include "arx/winuser.h"
+#include "support/dialogtemplate.h"
 
 namespace {
-
-// The extended template as resource compilers write it.
-class TemplateWriter {
-public:
-    void word(unsigned v)
-    {
-        bytes.push_back(static_cast<BYTE>(v & 0xff));
-        bytes.push_back(static_cast<BYTE>((v >> 8) & 0xff));
-    }
-    void dword(DWORD v)
-    {
-        word(v & 0xffff);
-        word(v >> 16);
-    }
-    void text(const wchar_t* s)
-    {
-        for (; *s != 0; ++s)
-            word(static_cast<unsigned>(*s));
-        word(0);
-    }
-    void item(const wchar_t* cls, const wchar_t* text, int id, DWORD style, int y)
-    {
-        while (bytes.size() % 4)
-            bytes.push_back(0);
-        dword(0);
-        dword(0);
-        dword(style | WS_VISIBLE);
-        word(5);
-        word(static_cast<unsigned>(y));
-        word(80);
-        word(12);
-        dword(static_cast<DWORD>(id));
-        this->text(cls);
-        this->text(text);
-        word(0);
-    }
-    std::vector<BYTE> bytes;
-};
 
 constexpr WORD kTemplate = 200;
 constexpr int kEdit = 1001;
@@ -60,29 +23,20 @@ constexpr int kDisabled = 1002;
 constexpr int kList = 1003;
 constexpr int kEditorCommand = 1004;
 
+// Each control at x 5, 80 by 12 dialog units, one under another.
+arx::test::ItemSpec control(const wchar_t* cls, const wchar_t* text, int id, DWORD style, int y)
+{
+    return {cls, 0, text, id, static_cast<DWORD>(style | WS_VISIBLE), 5, y, 80, 12, {}};
+}
+
 std::vector<BYTE> makeTemplate()
 {
-    TemplateWriter w;
-    w.word(1);
-    w.word(0xFFFF);
-    w.dword(0);
-    w.dword(0);
-    w.dword(WS_POPUP | WS_CAPTION | WS_SYSMENU);
-    w.word(6);
-    w.word(0);
-    w.word(0);
-    w.word(100);
-    w.word(120);
-    w.word(0);
-    w.word(0);
-    w.text(L" 测试对话框");
-    w.item(L"Edit", L"first", kEdit, 0, 5);
-    w.item(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON, 20);
-    w.item(L"Button", L"Cancel", IDCANCEL, 0, 35);
-    w.item(L"Button", L"off", kDisabled, WS_DISABLED, 50);
-    w.item(L"SysListView32", L"", kList, LVS_REPORT, 65);
-    w.item(L"Button", L"editor", kEditorCommand, 0, 80);
-    return w.bytes;
+    return arx::test::makeTemplate(
+        L" 测试对话框", WS_POPUP | WS_CAPTION | WS_SYSMENU, 100, 120,
+        {control(L"Edit", L"first", kEdit, 0, 5), control(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON, 20),
+         control(L"Button", L"Cancel", IDCANCEL, 0, 35), control(L"Button", L"off", kDisabled, WS_DISABLED, 50),
+         control(L"SysListView32", L"", kList, LVS_REPORT, 65), control(L"Button", L"editor", kEditorCommand, 0, 80)},
+        false);
 }
 
 const std::vector<BYTE> dialogBytes = makeTemplate();
