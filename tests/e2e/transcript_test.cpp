@@ -9,6 +9,8 @@
 //   # args: WORD...        more words on the command line (drawings)
 //   # copy: FILE           a file of the source tree copied into the work folder
 //   # registration: LINE   a line of the application registration file
+//   # compare: FILE EXPECTED a file the run leaves in the work folder, which
+//                          must equal the source tree's EXPECTED byte for byte
 // The host runs in a work folder of its own, with XDG_CONFIG_HOME inside it;
 // in directives and transcripts the program's folder is written ${BIN}, the
 // work folder ${WORK} and the source tree ${SOURCE}; in transcripts the
@@ -38,6 +40,7 @@ struct Case {
     std::string args;
     std::vector<std::string> copies;
     std::vector<std::string> registration;
+    std::vector<std::pair<std::string, std::string>> comparisons; // work file, source file
 };
 
 Case parseCase(const std::string& text)
@@ -53,6 +56,11 @@ Case parseCase(const std::string& text)
     c.args = file.value("args");
     c.copies = file.all("copy");
     c.registration = file.all("registration");
+    for (const std::string& value : file.all("compare")) {
+        const std::size_t blank = value.find(' ');
+        c.comparisons.emplace_back(value.substr(0, blank),
+                                   blank == std::string::npos ? std::string() : value.substr(blank + 1));
+    }
     return c;
 }
 
@@ -141,6 +149,12 @@ TEST_P(Transcript, MatchesTheCase)
     // Whatever made the run fail is also told on standard error; a clean run
     // says nothing there.
     EXPECT_EQ(r.errors.empty(), c.exitStatus == 0) << r.errors;
+    for (const auto& [made, expected] : c.comparisons) {
+        ASSERT_FALSE(expected.empty()) << "compare: needs a work file and a source file";
+        ASSERT_TRUE(fs::exists(work / made)) << made << " was not made";
+        EXPECT_TRUE(readFile(work / made) == readFile(fs::path(source) / expected))
+            << made << " differs from " << expected;
+    }
 }
 
 // A case file that is never found would never fail.
