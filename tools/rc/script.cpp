@@ -4,6 +4,7 @@
 // once, in readScript.
 #include "script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -285,7 +286,8 @@ private:
         std::string text;
         if (!readFile(path, text))
             fail(m_file, line, "cannot read " + path.string());
-        m_inputs.push_back(path.string());
+        if (std::find(m_inputs.begin(), m_inputs.end(), path.string()) == m_inputs.end())
+            m_inputs.push_back(path.string());
         Lexer header(path.string(), std::move(text), m_defines, m_inputs, m_depth + 1);
         const Token t = header.next();
         if (t.kind != Kind::End)
@@ -805,7 +807,8 @@ private:
         for (char16_t c : name) {
             if (c >= 0x80)
                 fail(m_lexer.file(), line, "an icon's file name must be ASCII");
-            utf8.push_back(static_cast<char>(c));
+            // The platform's scripts write folders with backslashes.
+            utf8.push_back(c == u'\\' ? '/' : static_cast<char>(c));
         }
         const fs::path path = (fs::path(m_lexer.file()).parent_path() / utf8).lexically_normal();
         std::string bytes;
