@@ -27,7 +27,7 @@ std::vector<std::uint8_t> dialogTemplate(const Dialog& dialog);
 // icon is one RT_ICON entry per image, numbered from 1 across the script, and
 // then its RT_GROUP_ICON directory of 14-byte entries naming those numbers.
 // Where an icon file's directory leaves planes or bit count 0, the image's
-// bitmap header gives them, as the platform's compiler does.
+// bitmap header gives them.
 std::vector<Resource> resources(const Script& script);
 
 // A C++ source defining `arxResources` over the resources, with a first line
