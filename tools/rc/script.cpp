@@ -52,6 +52,20 @@ bool sameNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
+// A class name against an ASCII name, letter case aside.
+bool sameNoCase(const std::u16string& a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    std::string narrow;
+    for (char16_t c : a) {
+        if (c >= 0x80)
+            return false;
+        narrow.push_back(static_cast<char>(c));
+    }
+    return sameNoCase(narrow, b);
+}
+
 bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -767,7 +781,7 @@ private:
             comma("the id");
             const std::u16string cls = quoted("the window class");
             for (const auto& [name, ordinal] : kPredefinedClasses)
-                if (sameNoCase(std::string(cls.begin(), cls.end()), name))
+                if (sameNoCase(cls, name))
                     c.classOrdinal = ordinal;
             if (c.classOrdinal == 0)
                 c.className = cls;
@@ -830,7 +844,7 @@ private:
     {
         auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(file[at]); };
         auto word = [&](std::size_t at) { return static_cast<std::uint16_t>(byte(at) | (byte(at + 1) << 8)); };
-        auto dword = [&](std::size_t at) { return static_cast<std::uint32_t>(word(at) | (word(at + 2) << 16)); };
+        auto dword = [&](std::size_t at) { return word(at) | (static_cast<std::uint32_t>(word(at + 2)) << 16); };
         if (file.size() < 6 || word(0) != 0 || word(2) != 1) {
             why = "no icon directory";
             return false;
