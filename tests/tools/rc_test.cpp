@@ -133,6 +133,8 @@ TEST_F(Rc, EachControlStatementGivesItsClassAndDefaultStylesAndTheScriptsTermsOn
         {"CONTROL \"\", 10, \"SysListView32\", LVS_REPORT | WS_BORDER, 1, 2, 3, 4, WS_EX_TOPMOST, 5", WC_LISTVIEWW, L"",
          10, kChild | LVS_REPORT | WS_BORDER, WS_EX_TOPMOST, 5},
         {"CONTROL \"a\", 10, \"Edit\", 0x10L | 0x1u, 1, 2, 3, 4", L"Edit", L"a", 10, kChild | 0x11},
+        // a name that only looks like one when cut to 8 bits (U+0142 to 'B')
+        {"CONTROL \"a\", 10, \"łutton\", 0, 1, 2, 3, 4", L"łutton", L"a", 10, kChild},
         // ids: none, platform names, expressions
         {"LTEXT \"a\", IDC_STATIC, 1, 2, 3, 4", L"Static", L"a", -1, kChild | WS_GROUP},
         {"LTEXT \"a\", -1, 1, 2, 3, 4", L"Static", L"a", -1, kChild | WS_GROUP},
