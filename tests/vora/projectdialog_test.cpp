@@ -217,6 +217,7 @@ protected:
 
     // Opens the dialog as the command does and runs `what` once it is up.
     // What `what` leaves open is closed as cancelled when the inputs run out.
+    // Nothing of the drawing may be open afterwards.
     void open(std::function<void(HWND)> what)
     {
         m_fe.inputs.push_back([what](arx::Modal& m) {
@@ -225,6 +226,7 @@ protected:
             what(d->dialog);
         });
         openProjectDialog(nullptr);
+        EXPECT_EQ(arx::test::openObjectCount(*m_db), 0) << "the dialog left an object open";
     }
     static void press(HWND d, int id) { SendMessageW(GetDlgItem(d, id), BM_CLICK, 0, 0); }
     static void type(HWND d, int id, const std::wstring& text) { SetDlgItemTextW(d, id, text.c_str()); }
@@ -372,8 +374,7 @@ TEST_F(ProjectDialog, AStoreThatCannotBeMadeOpensNoDialog)
     m_fe.answer(IDOK); // the store's
     openProjectDialog(nullptr);
     arx::editor::refuseLocks(Acad::eOk);
-    ASSERT_FALSE(m_fe.boxes.empty());
-    EXPECT_EQ(m_fe.boxes.back().text, L"空间数据初始化失败");
+    EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{L"ARX 错误: eLockViolation", L"空间数据初始化失败"}));
     EXPECT_EQ(m_fe.boxes.back().style & MB_ICONMASK, static_cast<unsigned>(MB_ICONEXCLAMATION));
     EXPECT_EQ(m_fe.events, std::vector<std::wstring>{});
 }
@@ -518,7 +519,6 @@ TEST_F(ProjectDialog, IdentifyNumbersUntitledBoundariesByTheirRowAndSavesAtOnce)
         EXPECT_EQ(storedBoundaries(), atOnce) << "closing does not undo the save";
         EXPECT_EQ(stored().code, L"未检查的赋码") << "identify saves the code unchecked";
         EXPECT_EQ(boxTexts(), std::vector<std::wstring>{});
-        EXPECT_EQ(arx::test::openObjectCount(*m_db), 0);
     }
 }
 
@@ -584,7 +584,6 @@ TEST_F(ProjectDialog, IdentifyWithoutTheLayerOrWithoutOutlinesOnItSaysWhyAndSave
         EXPECT_EQ(m_fe.boxes[0].caption, L"信息");
         EXPECT_EQ(m_fe.boxes[0].style & MB_ICONMASK, static_cast<unsigned>(MB_ICONINFORMATION));
         EXPECT_EQ(stored().name, L"");
-        EXPECT_EQ(arx::test::openObjectCount(*m_db), 0);
     }
 }
 
@@ -594,7 +593,7 @@ TEST_F(ProjectDialog, PickAddsNewClosedOutlinesAsManualAndSavesNothing)
 {
     layer(L"PREDLINE");
     const AcDbObjectId listed = rectangle(L"PREDLINE", 0, 0, 10, 10);
-    const AcDbObjectId open_ = rectangle(L"0", 20, 0, 30, 10, false);
+    const AcDbObjectId unclosed = rectangle(L"0", 20, 0, 30, 10, false);
     const AcDbObjectId closed = rectangle(L"0", 40, 0, 50, 10);
     const AcDbObjectId other = rectangle(L"0", 60, 0, 70, 10);
     storeProject(L"", L"", {{listed, L"已有", kItemModeAuto}});
@@ -605,7 +604,7 @@ TEST_F(ProjectDialog, PickAddsNewClosedOutlinesAsManualAndSavesNothing)
         Rows added;
     };
     const std::vector<Case> cases = {
-        {"an open, a listed and a closed polyline", {open_, listed, closed}, false, {{L"范围线", L"手动"}}},
+        {"an open, a listed and a closed polyline", {unclosed, listed, closed}, false, {{L"范围线", L"手动"}}},
         {"two closed ones", {other, closed}, false, {{L"范围线", L"手动"}, {L"范围线", L"手动"}}},
         {"cancelled", {closed}, true, {}},
         {"nothing picked", {}, false, {}},
