@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "arx/commctrl.h"
+#include "arx/keyboard.h"
 #include "arx/winuser.h"
+#include "win/keyboard.h"
 #include "win/listview.h"
 #include "win/winsys.h"
 
@@ -484,6 +486,26 @@ TEST_F(ListViewTest, DoubleClickingARowAndBelowTheRows)
                              "id1011 changed row 0 3->1 data 101\n"
                              "id1011 dblclk row 0 data 101 ctrl\n");
     EXPECT_FALSE(arx::win::doubleClickRow(m_parent, 0, false));
+}
+
+TEST_F(ListViewTest, ControlIsHeldWhileADoubleClickWithControlIsHandled)
+{
+    HWND list = makeList(0, kThreeRows);
+    static std::vector<bool> held;
+    held.clear();
+    onNotify = [](HWND) { held.push_back((GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0); };
+    ASSERT_TRUE(arx::win::doubleClickRow(list, 0, true));
+    ASSERT_FALSE(held.empty());
+    EXPECT_EQ(held, std::vector<bool>(held.size(), true));
+    EXPECT_FALSE(GetAsyncKeyState(VK_CONTROL) & 0x8000) << "released after the double click";
+    held.clear();
+    ASSERT_TRUE(arx::win::doubleClickRow(list, 1, false));
+    EXPECT_EQ(held, std::vector<bool>(held.size(), false));
+    // A key the front end holds stays held.
+    arx::win::setKeyDown(VK_CONTROL, true);
+    ASSERT_TRUE(arx::win::doubleClickRow(list, 2, true));
+    EXPECT_TRUE(GetAsyncKeyState(VK_CONTROL) & 0x8000);
+    arx::win::releaseAllKeys();
 }
 
 TEST_F(ListViewTest, AParentThatEmptiesTheListOnANotificationEndsTheSequence)

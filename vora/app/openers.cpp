@@ -5,6 +5,7 @@
 #include "store/docwritelock.h"
 #include "store/projectstore.h"
 #include "support/messages.h"
+#include "ui/dialogs/projinfodlg.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ void openProjectDialog(CWnd* parent)
 {
     if (!prepareStore())
         return;
-    // The dialogs are not part of this build of the module.
-    (void)parent;
+    arxUIProjInfoDlg dialog(parent);
+    dialog.DoModal();
 }
 
 void openBuildingDialog(CWnd* parent)

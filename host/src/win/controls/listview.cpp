@@ -16,6 +16,8 @@
 #include <unordered_map>
 
 #include "../internal.h"
+#include "arx/keyboard.h"
+#include "win/keyboard.h"
 #include "win/winsys.h"
 
 namespace arx::win {
@@ -422,6 +424,21 @@ SelectRowsResult selectRows(HWND hwnd, const std::vector<int>& rows)
 
 bool doubleClickRow(HWND hwnd, int row, bool control)
 {
+    // A person double-clicking with Control holds the key throughout, so a
+    // parent that asks the key state while it handles the clicks sees it.
+    struct ControlHeld {
+        bool taken;
+        explicit ControlHeld(bool control) : taken(control && (GetAsyncKeyState(VK_CONTROL) & 0x8000) == 0)
+        {
+            if (taken)
+                setKeyDown(VK_CONTROL, true);
+        }
+        ~ControlHeld()
+        {
+            if (taken)
+                setKeyDown(VK_CONTROL, false);
+        }
+    } held(control);
     if (!pressRow(hwnd, row, control) || !pressRow(hwnd, row, control))
         return false;
     const ListView* list = listOf(hwnd);
