@@ -164,11 +164,12 @@ TEST_F(ModelessLines, ADialogThatGivesUpTheFocusTakesClicksButNoKeys)
 {
     Modeless& dialog = open(L"palette");
     dialog.keepsFocus = false;
-    SetFocus(GetDlgItem(dialog.m_hWnd, kEdit));
+    EXPECT_EQ(run("dialog 1\n"), "+ dialog \"palette\"\n> dialog 1\n");
+    EXPECT_EQ(GetFocus(), dialog.m_hWnd) << "the click did not give the dialog the focus";
     const std::string refusal =
         "the dialog \"palette\" does not keep the keyboard focus; the keys went to the command line";
-    EXPECT_EQ(run("type 1001 text\nenter\n"), "+ dialog \"palette\"\n> type 1001 text\n!! line 1: " + refusal
-                                                  + "\n> enter\n!! line 2: " + refusal + "\n");
+    EXPECT_EQ(run("type 1001 text\nenter\n"),
+              "> type 1001 text\n!! line 1: " + refusal + "\n> enter\n!! line 2: " + refusal + "\n");
     EXPECT_EQ(dialog.text(), "");
     EXPECT_TRUE(IsWindowVisible(dialog.m_hWnd));
     EXPECT_EQ(GetFocus(), nullptr) << "the focus stayed in the dialog";

@@ -554,6 +554,12 @@ bool dialogLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
         return false;
     }
     ctx.activateDialog(dialog);
+    // The click gives the dialog the focus, unless one of its controls has it.
+    bool inside = false;
+    for (HWND h = GetFocus(); h != nullptr && !inside; h = GetParent(h))
+        inside = h == dialog;
+    if (!inside)
+        SetFocus(dialog);
     RECT r{};
     if (GetWindowRect(dialog, &r))
         arx::win::setPointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
