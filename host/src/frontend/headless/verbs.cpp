@@ -1,7 +1,7 @@
 // The verbs of the headless script language and their handlers: drawings,
 // modules, commands, posted messages, the answers to message boxes, the save
-// dialog and selections, and quitting. The table at the end is the
-// language's reference.
+// dialog and selections, the dialog lines, and quitting. The table at the
+// end is the language's reference.
 #include "headless/verbs.h"
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 #include <cwctype>
 #include <limits>
 
-#include "arx/acui.h"
 #include "arx/keyboard.h"
 #include "arx/winuser.h"
 #include "arx/wstr.h"
