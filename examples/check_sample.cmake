@@ -1,10 +1,11 @@
-# Runs the sample generator and compares its output with the committed file.
+# Runs a sample generator and compares its output with the committed file.
+# NAME names the sample: make_NAME writes examples/NAME.dxf.
 file(REMOVE ${OUTPUT})
 execute_process(COMMAND ${GENERATOR} ${OUTPUT} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "make_sample failed: ${result}")
+  message(FATAL_ERROR "make_${NAME} failed: ${result}")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUTPUT} ${EXPECTED} RESULT_VARIABLE differs)
 if(differs)
-  message(FATAL_ERROR "examples/sample.dxf is not what make_sample writes now; run make_sample examples/sample.dxf")
+  message(FATAL_ERROR "examples/${NAME}.dxf is not what make_${NAME} writes now; run make_${NAME} examples/${NAME}.dxf")
 endif()

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -11,6 +12,8 @@
 #include "arx/wstr.h"
 #include "base/textfold.h"
 #include "base/utf8.h"
+#include "editor/editorsys.h"
+#include "win/dialog.h"
 #include "win/winsys.h"
 
 namespace arx::headless {
@@ -156,6 +159,7 @@ bool HeadlessFrontEnd::runNextLine()
 
 void HeadlessFrontEnd::dispatch(const ScriptLine& line)
 {
+    noteCurrentDrawing();
     // The outermost call of a line: nothing it throws may end the host and
     // lose the open drawings.
     try {
@@ -313,16 +317,66 @@ void HeadlessFrontEnd::dialogChanged(HWND dialog, DialogChange change, bool moda
     GetWindowTextW(dialog, caption, 512);
     const std::wstring quoted = L"\"" + std::wstring(caption) + L"\"";
     switch (change) {
-    case DialogChange::kOpened: transcriptLine(L"+ dialog " + quoted); return;
+    case DialogChange::kOpened:
+        if (std::find(m_dialogs.begin(), m_dialogs.end(), dialog) == m_dialogs.end()) {
+            m_dialogs.push_back(dialog);
+            m_activated.push_back(dialog);
+        }
+        transcriptLine(L"+ dialog " + quoted);
+        return;
     case DialogChange::kHidden: transcriptLine(L"+ dialog hidden"); return;
     case DialogChange::kShown: transcriptLine(L"+ dialog shown"); return;
     case DialogChange::kClosed:
+        std::erase(m_dialogs, dialog);
+        std::erase(m_activated, dialog);
         if (!modal)
             transcriptLine(L"+ dialog closed: " + quoted);
         else
             transcriptLine(L"+ dialog closed: " + quoted + (result == IDOK ? L" IDOK" : L" IDCANCEL"));
         return;
     }
+}
+
+HWND HeadlessFrontEnd::workingDialog() const
+{
+    const auto& modals = modalStack();
+    for (auto it = modals.rbegin(); it != modals.rend(); ++it)
+        if (auto* run = dynamic_cast<arx::win::DialogModal*>(*it); run != nullptr && IsWindow(run->dialog))
+            return run->dialog;
+    for (auto it = m_activated.rbegin(); it != m_activated.rend(); ++it)
+        if (IsWindow(*it) && IsWindowVisible(*it))
+            return *it;
+    return nullptr;
+}
+
+void HeadlessFrontEnd::activateDialog(HWND dialog)
+{
+    if (std::find(m_dialogs.begin(), m_dialogs.end(), dialog) == m_dialogs.end())
+        return;
+    std::erase(m_activated, dialog);
+    m_activated.push_back(dialog);
+}
+
+void HeadlessFrontEnd::noteCurrentDrawing()
+{
+    const std::vector<AcApDocument*> open = arx::editor::documents();
+    std::erase_if(m_drawings,
+                  [&open](AcApDocument* d) { return std::find(open.begin(), open.end(), d) == open.end(); });
+    if (AcApDocument* current = acDocManagerPtr()->curDocument()) {
+        std::erase(m_drawings, current);
+        m_drawings.insert(m_drawings.begin(), current);
+    }
+    // Drawings never seen current (opened and left within one line) come
+    // after the others, newest first.
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        if (std::find(m_drawings.begin(), m_drawings.end(), *it) == m_drawings.end())
+            m_drawings.push_back(*it);
+}
+
+std::vector<AcApDocument*> HeadlessFrontEnd::drawingsByUse()
+{
+    noteCurrentDrawing();
+    return m_drawings;
 }
 
 bool HeadlessFrontEnd::waitForInput()

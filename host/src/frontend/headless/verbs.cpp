@@ -1,9 +1,10 @@
 // The verbs of the headless script language and their handlers: drawings,
 // modules, commands, posted messages, the answers to message boxes, the save
-// dialog and selections, and quitting. The table at the end is the
-// language's reference.
+// dialog and selections, the dialog lines, and quitting. The table at the
+// end is the language's reference.
 #include "headless/verbs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cwchar>
@@ -77,6 +78,96 @@ bool saveAsLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
         ctx.fail(line, L"cannot save as " + line.args[0] + L": " + why);
         return false;
     }
+    return true;
+}
+
+// "a.dxf", "Drawing1.dwg": the titles of the open drawings, for a message.
+std::wstring drawingTitles()
+{
+    std::wstring names;
+    for (AcApDocument* doc : arx::editor::documents())
+        names += (names.empty() ? L"\"" : L", \"") + std::wstring(doc->docTitle()) + L"\"";
+    return names;
+}
+
+// The open drawing whose tab title or path is `name`; fails the line when no
+// drawing or several are called so.
+AcApDocument* namedDrawing(ScriptContext& ctx, const ScriptLine& line, const std::wstring& name)
+{
+    const std::vector<AcApDocument*> open = arx::editor::documents();
+    if (open.empty()) {
+        ctx.fail(line, L"no drawing is open");
+        return nullptr;
+    }
+    const std::wstring path = ctx.resolvePath(line, name);
+    std::vector<AcApDocument*> found;
+    for (AcApDocument* doc : open)
+        if (name == doc->docTitle() || (*doc->fileName() != L'\0' && path == doc->fileName()))
+            found.push_back(doc);
+    if (found.size() == 1)
+        return found.front();
+    if (found.empty()) {
+        ctx.fail(line, L"no open drawing is called \"" + name + L"\"; open: " + drawingTitles());
+        return nullptr;
+    }
+    std::wstring paths;
+    for (AcApDocument* doc : found)
+        paths += (paths.empty() ? L"" : L", ") + std::wstring(doc->fileName());
+    ctx.fail(line, L"several open drawings are called \"" + name + L"\"; name one by its path: " + paths);
+    return nullptr;
+}
+
+bool switchLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    if (!needArgs(ctx, verb, line, 1, 1))
+        return false;
+    AcApDocument* doc = namedDrawing(ctx, line, line.args[0]);
+    if (doc == nullptr)
+        return false;
+    if (acDocManagerPtr()->activateDocument(doc) != Acad::eOk) {
+        ctx.fail(line, L"cannot make " + std::wstring(doc->docTitle()) + L" current");
+        return false;
+    }
+    arx::editor::print(std::wstring(L"\nThe current drawing is ") + doc->docTitle() + L".\n");
+    return true;
+}
+
+bool closeDrawingLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    if (!needArgs(ctx, verb, line, 0, 1))
+        return false;
+    AcApDocument* current = acDocManagerPtr()->curDocument();
+    AcApDocument* doc = line.args.empty() ? current : namedDrawing(ctx, line, line.args[0]);
+    if (doc == nullptr) {
+        if (line.args.empty())
+            ctx.fail(line, L"no drawing is open");
+        return false;
+    }
+    const std::wstring title = doc->docTitle();
+    const std::vector<AcApDocument*> byUse = ctx.drawingsByUse();
+    switch (arx::editor::closeDocument(doc)) {
+    case Acad::eOk: break;
+    case Acad::eLockConflict: ctx.fail(line, L"cannot close " + title + L" while it is locked"); return false;
+    default: ctx.fail(line, L"cannot close " + title); return false;
+    }
+    // The person goes back to the drawing they used before this one.
+    const std::vector<AcApDocument*> open = arx::editor::documents();
+    AcApDocument* next = nullptr;
+    if (doc == current) {
+        for (AcApDocument* d : byUse)
+            if (d != doc && std::find(open.begin(), open.end(), d) != open.end()) {
+                next = d;
+                break;
+            }
+        if (next != nullptr && acDocManagerPtr()->activateDocument(next) != Acad::eOk)
+            next = nullptr;
+    } else {
+        next = acDocManagerPtr()->curDocument();
+    }
+    if (next == nullptr)
+        arx::editor::print(L"\nClosed " + title + L"; no drawing is open.\n");
+    else
+        arx::editor::print(L"\nClosed " + title + L"; the current drawing is " + next->docTitle() + L".\n");
     return true;
 }
 
@@ -365,11 +456,22 @@ bool escapeLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
 
 // ----- dialogs -----------------------------------------------------------------
 
+// How a dialog line reaches the dialog: by the mouse (a click, which works
+// whatever the dialog answers to the keep-focus query) or by the keyboard.
+enum class Input { kMouse, kKeyboard };
+
+// The caption of a dialog, quoted, for messages.
+std::wstring quotedCaption(HWND dialog) { return L"\"" + arx::win::windowText(dialog) + L"\""; }
+
 // The dialog the line works in, with the pointer taken to be over it; fails
-// the line when there is none.
-HWND focusedDialog(ScriptContext& ctx, const ScriptLine& line)
+// the line when there is none. This is where keyboard input at the top level
+// is sent either to a modeless dialog or to the command line: the dialog is
+// asked the keep-focus query (with the pointer over it), and one that does
+// not keep the focus loses it to the command line, which refuses the line.
+// A modal dialog always has the keyboard.
+HWND focusedDialog(ScriptContext& ctx, const ScriptLine& line, Input input = Input::kMouse)
 {
-    HWND dialog = arx::win::focusDialog();
+    HWND dialog = ctx.workingDialog();
     if (dialog == nullptr) {
         ctx.fail(line, L"no dialog is up");
         return nullptr;
@@ -377,7 +479,43 @@ HWND focusedDialog(ScriptContext& ctx, const ScriptLine& line)
     RECT r{};
     if (GetWindowRect(dialog, &r))
         arx::win::setPointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    if (input == Input::kKeyboard && dynamic_cast<arx::win::DialogModal*>(topModal()) == nullptr
+        && !arx::win::dialogKeepsFocus(dialog)) {
+        for (HWND h = GetFocus(); h != nullptr; h = GetParent(h))
+            if (h == dialog) {
+                SetFocus(arx::win::mainWindow());
+                break;
+            }
+        ctx.fail(line, L"the dialog " + quotedCaption(dialog)
+                           + L" does not keep the keyboard focus; the keys went to the command line");
+        return nullptr;
+    }
     return dialog;
+}
+
+bool dialogsLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    if (!needArgs(ctx, verb, line, 0, 0))
+        return false;
+    const std::vector<HWND> open = ctx.openDialogs();
+    if (open.empty()) {
+        ctx.note(L"| no dialog is open");
+        return true;
+    }
+    const HWND working = ctx.workingDialog();
+    int number = 0;
+    for (HWND dialog : open) {
+        std::wstring row = L"| " + std::to_wstring(++number) + L" " + quotedCaption(dialog);
+        for (Modal* m : modalStack())
+            if (auto* run = dynamic_cast<arx::win::DialogModal*>(m); run != nullptr && run->dialog == dialog)
+                row += L" modal";
+        if (!IsWindowVisible(dialog))
+            row += L" hidden";
+        if (dialog == working)
+            row += L" *";
+        ctx.note(row);
+    }
+    return true;
 }
 
 // A decimal number of at least `min`; fails the line naming `what` otherwise.
@@ -396,14 +534,45 @@ HWND focusedDialog(ScriptContext& ctx, const ScriptLine& line)
     return true;
 }
 
+bool dialogLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    if (!needArgs(ctx, verb, line, 1, 1))
+        return false;
+    int number = 0;
+    if (!parseCount(ctx, line, line.args[0], L"dialog", 1, number))
+        return false;
+    const std::vector<HWND> open = ctx.openDialogs();
+    if (static_cast<std::size_t>(number) > open.size()) {
+        ctx.fail(line, L"there is no dialog " + line.args[0] + L"; " + std::to_wstring(open.size())
+                           + L" open (see \"dialogs\")");
+        return false;
+    }
+    HWND dialog = open[static_cast<std::size_t>(number) - 1];
+    if (!IsWindowVisible(dialog)) {
+        ctx.fail(line, L"dialog " + line.args[0] + L" " + quotedCaption(dialog) + L" is hidden");
+        return false;
+    }
+    ctx.activateDialog(dialog);
+    // The click gives the dialog the focus, unless one of its controls has it.
+    bool inside = false;
+    for (HWND h = GetFocus(); h != nullptr && !inside; h = GetParent(h))
+        inside = h == dialog;
+    if (!inside)
+        SetFocus(dialog);
+    RECT r{};
+    if (GetWindowRect(dialog, &r))
+        arx::win::setPointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    return true;
+}
+
 std::wstring classOf(HWND hwnd) { return arx::foldCase(arx::win::className(hwnd)); }
 
 // The control ID of the focused dialog, of the window class `cls` (folded
 // case) unless empty; fails the line when there is none.
 HWND dialogControl(ScriptContext& ctx, const ScriptLine& line, const std::wstring& id, const std::wstring& cls,
-                   const wchar_t* kind)
+                   const wchar_t* kind, Input input = Input::kMouse)
 {
-    HWND dialog = focusedDialog(ctx, line);
+    HWND dialog = focusedDialog(ctx, line, input);
     int number = 0;
     if (dialog == nullptr || !parseCount(ctx, line, id, L"control id", 0, number))
         return nullptr;
@@ -423,7 +592,7 @@ bool typeLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
 {
     if (!needArgs(ctx, verb, line, 2, 2))
         return false;
-    HWND edit = dialogControl(ctx, line, line.args[0], L"edit", L"edit box");
+    HWND edit = dialogControl(ctx, line, line.args[0], L"edit", L"edit box", Input::kKeyboard);
     if (edit == nullptr)
         return false;
     if (!IsWindowEnabled(edit) || !IsWindowVisible(edit)) {
@@ -503,7 +672,7 @@ bool dblclickLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
 {
     if (!needArgs(ctx, verb, line, 0, 0))
         return false;
-    HWND dialog = focusedDialog(ctx, line);
+    HWND dialog = focusedDialog(ctx, line, Input::kKeyboard);
     return dialog != nullptr && arx::win::dialogKey(dialog, key);
 }
 
@@ -571,6 +740,10 @@ constexpr Verb kVerbs[] = {
     {L"new", L"", kTopLevel, L"makes a new empty drawing the current document", &newLine},
     {L"save", L"", kTopLevel, L"saves the current drawing to its file", &saveLine},
     {L"saveas", L"PATH", kTopLevel, L"saves the current drawing to PATH, which becomes its file", &saveAsLine},
+    {L"switch", L"NAME", kTopLevel, L"makes the open drawing of that tab title or path the current document",
+     &switchLine},
+    {L"closedrawing", L"[NAME]", kTopLevel, L"closes that drawing (none: the current one), discarding its changes",
+     &closeDrawingLine},
     {L"load", L"PATH", kTopLevel, L"loads a module file: attach, version check, initialise", &loadLine},
     {L"unload", L"PATH", kTopLevel, L"unloads a loaded module", &unloadLine},
     {L"command", L"NAME", kTopLevel, L"types the command's name on the command line", &commandLine},
@@ -586,6 +759,8 @@ constexpr Verb kVerbs[] = {
     {L"keyword", L"WORD", "selection", L"types a word at the selection's prompt", &keywordLine},
     {L"enter", L"", "selection", L"finishes the selection (Enter)", &enterLine},
     {L"escape", L"", "selection", L"cancels the selection (Escape)", &escapeLine},
+    {L"dialogs", L"", kAnyTime, L"prints the open dialogs, numbered in the order they opened", &dialogsLine},
+    {L"dialog", L"N", kTopLevel, L"clicks modeless dialog N: the dialog lines address it from now on", &dialogLine},
     {L"type", L"ID TEXT", "dialog", L"replaces the text of edit box ID in the modal dialog", &typeLine},
     {L"type", L"ID TEXT", kTopLevel, L"replaces the text of edit box ID in the modeless dialog", &typeLine},
     {L"press", L"ID", "dialog", L"clicks button ID of the modal dialog", &pressLine},

@@ -52,6 +52,10 @@ public:
     std::wstring resolvePath(const ScriptLine& line, const std::wstring& path) override;
     void note(std::wstring_view text) override;
     void requestQuit() override { m_quit = true; }
+    std::vector<HWND> openDialogs() const override { return m_dialogs; }
+    HWND workingDialog() const override;
+    void activateDialog(HWND dialog) override;
+    std::vector<AcApDocument*> drawingsByUse() override;
     bool quitting() const { return m_quit; }
 
     // Splits a line into words; false with `why` set for an unclosed quote.
@@ -75,6 +79,8 @@ private:
     void dispatchVerb(const ScriptLine& line);
     void write(std::wstring_view text);
     void transcriptLine(std::wstring_view text);
+    // Puts the current drawing first in m_drawings, and drops closed ones.
+    void noteCurrentDrawing();
 
     std::ostream& m_out;
     std::span<const Verb> m_verbs;
@@ -87,6 +93,12 @@ private:
     bool m_quit = false;
     bool m_ended = false;
     int m_errors = 0;
+    // Open dialogs in the order they opened, and the same dialogs in the
+    // order they were opened or activated, the latest last.
+    std::vector<HWND> m_dialogs;
+    std::vector<HWND> m_activated;
+    // Open drawings, the one current most recently first.
+    std::vector<AcApDocument*> m_drawings;
 };
 
 // The program's folder (for "${BIN}").
