@@ -65,6 +65,7 @@ void detachAndClose(Module& m, bool attached)
 {
     removeCommandsOf(m.instance);
     arx::win::instanceUnmapping(m.instance);
+    dropReactorsOf(m.instance);
     if (attached && m.dllMain)
         m.dllMain(m.instance, DLL_PROCESS_DETACH, nullptr);
     ::dlclose(m.handle);
