@@ -460,15 +460,18 @@ TEST_F(ItemsDialogTest, DoubleClicksRenameOrWithControlLocate)
     ASSERT_NE(d, nullptr);
     struct Case {
         const char* name;
-        bool control;
+        bool keyDown;       // the key state while the click is handled
+        bool clickControl;  // Control in the click's own key flags
         std::wstring typed; // empty: nothing queued
         std::wstring shown;
         bool zoomed;
     };
     const std::vector<Case> cases = {
-        {"unchanged", false, L"1号楼", L"1号楼", false},
-        {"renamed", false, L"2号楼", L"2号楼", false},
-        {"Control held: located, not renamed", true, L"", L"2号楼", true},
+        {"unchanged", false, false, L"1号楼", L"1号楼", false},
+        {"renamed", false, false, L"2号楼", L"2号楼", false},
+        {"Control held: located, not renamed", true, true, L"", L"2号楼", true},
+        // A replayed click carries Control only in its flags.
+        {"Control in the click only", false, true, L"", L"2号楼", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -478,8 +481,8 @@ TEST_F(ItemsDialogTest, DoubleClicksRenameOrWithControlLocate)
         ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
         if (!c.typed.empty())
             whenRenaming(c.typed);
-        arx::win::setKeyDown(VK_CONTROL, c.control);
-        ASSERT_TRUE(arx::win::doubleClickRow(list(d), 0, c.control));
+        arx::win::setKeyDown(VK_CONTROL, c.keyDown);
+        ASSERT_TRUE(arx::win::doubleClickRow(list(d), 0, c.clickControl));
         arx::win::setKeyDown(VK_CONTROL, false);
         EXPECT_TRUE(m_frontEnd.inputs.empty());
         EXPECT_EQ(rows(d)[0][0], c.shown);

@@ -393,7 +393,9 @@ BOOL arxUIItemsDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
         const int row = activate->iItem;
         const LPARAM data = m_list.GetItemData(row);
         if (data != 0) {
-            if (isKeyDown(VK_CONTROL))
+            // Control as the key state has it, or as the list saw it at the
+            // click (a click replayed by a script leaves no key state).
+            if (isKeyDown(VK_CONTROL) || (activate->uKeyFlags & LVKF_CONTROL) != 0)
                 locate(idOf(data));
             else
                 rename(row);
