@@ -602,6 +602,18 @@ TEST_F(ItemsDialogTest, SavingReportsAFailedWriteAndKeepsCodesItCannotShow)
     EXPECT_EQ(rows(d).size(), 2u);
     press(d, kAuto);
     EXPECT_EQ(boxes(), (Boxes{{L"信息", kNoBasementLayer, kInfo}, {L"信息", summary(2), kInfo}, failed}));
+
+    // A refused lock is told by the lock; the write is tried all the same and
+    // fails on the unlocked drawing.
+    inDrawing([](AcDbDatabase* db) { ASSERT_TRUE(createStore(db)); });
+    arx::editor::refuseLocks(Acad::eLockConflict);
+    press(d, kSave);
+    arx::editor::refuseLocks(Acad::eOk);
+    const Boxes got = boxes();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_NE(got[0].text.find(acadErrorStatusText(Acad::eLockConflict)), std::wstring::npos);
+    EXPECT_EQ(got[1], (Box{L"错误", acadErrorStatusText(Acad::eLockViolation), MB_ICONERROR}));
+    EXPECT_EQ(stored(), StoredList{});
 }
 
 TEST_F(ItemsDialogTest, AListBelongsToItsDrawing)
