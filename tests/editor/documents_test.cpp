@@ -2,6 +2,10 @@
 // document's database goes through only while the document is locked.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "arx/database.h"
 #include "arx/dictionary.h"
 #include "arx/docman.h"
@@ -174,6 +178,153 @@ TEST_F(DocumentsTest, ADocumentCommandNeedsADrawing)
 {
     arx::editor::commandStack()->addCommand(L"test", L"docWrite", L"docWrite", ACRX_CMD_MODAL, &writingCommand);
     EXPECT_EQ(arx::editor::runCommand(L"docWrite"), Acad::eNoDocument);
+}
+
+// ----- document reactors
+
+// Logs each notification as "<what> <title>", optionally running a step
+// when told that a document is about to be closed.
+class LoggingReactor : public AcApDocManagerReactor {
+public:
+    LoggingReactor(std::vector<std::wstring>& log, std::wstring name) : m_log(log), m_name(std::move(name)) {}
+    void documentCreated(AcApDocument* doc) override { note(L"created", doc); }
+    void documentToBeDestroyed(AcApDocument* doc) override
+    {
+        note(L"closing", doc);
+        // The database is still there to be read.
+        if (doc->database() == nullptr)
+            m_log.push_back(m_name + L" closing without a database");
+        if (onClosing)
+            onClosing();
+    }
+    void documentBecameCurrent(AcApDocument* doc) override { note(L"current", doc); }
+    void documentActivated(AcApDocument* doc) override { note(L"active", doc); }
+    std::function<void()> onClosing;
+
+private:
+    void note(const wchar_t* what, AcApDocument* doc)
+    {
+        m_log.push_back((m_name.empty() ? L"" : m_name + L" ") + what + L" " + doc->docTitle());
+    }
+    std::vector<std::wstring>& m_log;
+    std::wstring m_name;
+};
+
+using Log = std::vector<std::wstring>;
+
+TEST_F(DocumentsTest, ReactorsHearOfOpeningSwitchingAndClosing)
+{
+    Log log;
+    LoggingReactor reactor(log, L"");
+    acDocManagerPtr()->addReactor(&reactor);
+    acDocManagerPtr()->addReactor(&reactor); // told once all the same
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        Log heard;
+    };
+    AcApDocument* first = nullptr;
+    AcApDocument* second = nullptr;
+    const std::vector<Step> steps = {
+        {"new drawing",
+         [&] { first = arx::editor::newDocument(); },
+         {L"created Drawing1.dwg", L"current Drawing1.dwg", L"active Drawing1.dwg"}},
+        {"another",
+         [&] { second = arx::editor::newDocument(); },
+         {L"created Drawing2.dwg", L"current Drawing2.dwg", L"active Drawing2.dwg"}},
+        {"switch",
+         [&] { EXPECT_EQ(acDocManagerPtr()->setCurDocument(first), Acad::eOk); },
+         {L"current Drawing1.dwg", L"active Drawing1.dwg"}},
+        {"switch to the current one", [&] { EXPECT_EQ(acDocManagerPtr()->activateDocument(first), Acad::eOk); }, {}},
+        {"locked: not closed, nothing told",
+         [&] {
+             ASSERT_EQ(acDocManagerPtr()->lockDocument(second), Acad::eOk);
+             EXPECT_EQ(arx::editor::closeDocument(second), Acad::eLockConflict);
+             ASSERT_EQ(acDocManagerPtr()->unlockDocument(second), Acad::eOk);
+         },
+         {}},
+        {"close the other one",
+         [&] { EXPECT_EQ(arx::editor::closeDocument(second), Acad::eOk); },
+         {L"closing Drawing2.dwg"}},
+        {"close the current one",
+         [&] {
+             second = arx::editor::newDocument();
+             log.clear();
+             acDocManagerPtr()->setCurDocument(first);
+             log.clear();
+             EXPECT_EQ(arx::editor::closeDocument(first), Acad::eOk);
+         },
+         {L"closing Drawing1.dwg", L"current Drawing3.dwg", L"active Drawing3.dwg"}},
+        {"removed: told nothing more",
+         [&] {
+             acDocManagerPtr()->removeReactor(&reactor);
+             arx::editor::newDocument();
+         },
+         {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        log.clear();
+        step.run();
+        EXPECT_EQ(log, step.heard);
+    }
+}
+
+TEST_F(DocumentsTest, AReactorRemovedWhileReactorsAreToldIsNotToldAgain)
+{
+    Log log;
+    LoggingReactor a(log, L"a"), b(log, L"b"), c(log, L"c");
+    AcApDocument* doc = arx::editor::newDocument();
+    for (LoggingReactor* r : {&a, &b, &c})
+        acDocManagerPtr()->addReactor(r);
+    // a removes itself and c; b, added again meanwhile, stays once.
+    a.onClosing = [&] {
+        acDocManagerPtr()->removeReactor(&a);
+        acDocManagerPtr()->removeReactor(&c);
+        acDocManagerPtr()->addReactor(&b);
+    };
+    EXPECT_EQ(arx::editor::closeDocument(doc), Acad::eOk);
+    EXPECT_EQ(log, (Log{L"a closing Drawing1.dwg", L"b closing Drawing1.dwg"}));
+    log.clear();
+    arx::editor::newDocument();
+    EXPECT_EQ(log, (Log{L"b created Drawing2.dwg", L"b current Drawing2.dwg", L"b active Drawing2.dwg"}));
+    acDocManagerPtr()->removeReactor(&b);
+    acDocManagerPtr()->removeReactor(nullptr); // not registered: nothing
+}
+
+TEST_F(DocumentsTest, AReactorMayCloseTheDocumentItIsToldAbout)
+{
+    Log log;
+    LoggingReactor reactor(log, L"");
+    AcApDocument* doc = arx::editor::newDocument();
+    acDocManagerPtr()->addReactor(&reactor);
+    // Another document made current while the first one closes.
+    AcApDocument* other = nullptr;
+    reactor.onClosing = [&] {
+        if (other != nullptr)
+            return;
+        other = arx::editor::newDocument();
+        EXPECT_EQ(arx::editor::closeDocument(doc), Acad::eOk);
+    };
+    EXPECT_EQ(arx::editor::closeDocument(doc), Acad::eOk);
+    EXPECT_EQ(acDocManagerPtr()->documentCount(), 1);
+    EXPECT_EQ(acDocManagerPtr()->curDocument(), other);
+    EXPECT_EQ(log, (Log{L"closing Drawing1.dwg", L"created Drawing2.dwg", L"current Drawing2.dwg",
+                        L"active Drawing2.dwg", L"closing Drawing1.dwg"}));
+    acDocManagerPtr()->removeReactor(&reactor);
+}
+
+TEST_F(DocumentsTest, ShuttingDownTellsOfEveryDocumentStillOpen)
+{
+    Log log;
+    LoggingReactor reactor(log, L"");
+    arx::editor::newDocument();
+    arx::editor::newDocument();
+    acDocManagerPtr()->addReactor(&reactor);
+    arx::editor::shutdown();
+    EXPECT_EQ(log, (Log{L"closing Drawing1.dwg", L"closing Drawing2.dwg"}));
+    acDocManagerPtr()->removeReactor(&reactor);
+    arx::editor::start();
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // TESTMODULE_LOCKED never unlocks itself; TESTMODULE_OLDVERSION answers an
 // interface version the host does not speak. TESTMODULE_DIALOG instead has a
 // small dialog for the headless dialog lines, opened modal by the command
-// testDialogModal and modeless by testDialogModeless.
+// testDialogModal and modeless by testDialogModeless; testWatchDocuments
+// registers a document reactor that it never removes.
 #include "arx/editor.h"
 #include "arx/module.h"
 
@@ -12,6 +13,7 @@
 
 #include "arx/acui.h"
 #include "arx/commctrl.h"
+#include "arx/docman.h"
 #include "arx/winuser.h"
 #include "support/dialogtemplate.h"
 
@@ -127,6 +129,18 @@ void openModeless()
         dialog->ShowWindow(SW_SHOW);
 }
 
+// Prints the documents it is told of; left registered on purpose, so the
+// host must drop it when the module is unloaded.
+class DocumentWatch : public AcApDocManagerReactor {
+public:
+    void documentCreated(AcApDocument* doc) override { acutPrintf(L"\ndocument created %s", doc->docTitle()); }
+    void documentToBeDestroyed(AcApDocument* doc) override { acutPrintf(L"\ndocument closing %s", doc->docTitle()); }
+};
+
+DocumentWatch watch;
+
+void watchDocuments() { acDocManagerPtr()->addReactor(&watch); }
+
 AcEdCommandStack* commandStack() { return AcEdCommandStack::cast(acrxSysRegistry()->at(ACRX_COMMAND_DOCK)); }
 
 } // namespace
@@ -164,6 +178,8 @@ ARX_EXPORT AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode message, void* packe
                                          &openModal);
         (void)commandStack()->addCommand(L"TESTDLG", L"testDialogModeless", L"testDialogModeless", ACRX_CMD_SESSION,
                                          &openModeless);
+        (void)commandStack()->addCommand(L"TESTDLG", L"testWatchDocuments", L"testWatchDocuments", ACRX_CMD_SESSION,
+                                         &watchDocuments);
     }
     if (message == AcRx::kUnloadAppMsg)
         commandStack()->removeGroup(L"TESTDLG");

@@ -2,9 +2,12 @@
 #include "app/openers.h"
 
 #include "arx/docman.h"
+#include "arx/editor.h"
+#include "resources/dialogtemplates.h"
 #include "store/docwritelock.h"
 #include "store/projectstore.h"
 #include "support/messages.h"
+#include "ui/dialogs/itemsdlg.h"
 #include "ui/dialogs/projinfodlg.h"
 
 namespace {
@@ -42,5 +45,26 @@ void openBuildingDialog(CWnd* parent)
 {
     if (!prepareStore())
         return;
+    // The dialog always sits on the host's main frame, whoever asks.
     (void)parent;
+    CWnd* frame = acedGetAcadFrame();
+    auto* dialog = new arxUIItemsDlg;
+    if (!dialog->Create(vora::resources::kBuildingDialog, frame)) {
+        acutPrintf(L"窗口创建失败\n");
+        delete dialog;
+        return;
+    }
+    // 30 pixels in from the frame's right edge, 10 up from its bottom.
+    RECT f{};
+    RECT d{};
+    if (frame != nullptr)
+        frame->GetWindowRect(&f);
+    dialog->GetWindowRect(&d);
+    const int width = d.right - d.left;
+    const int height = d.bottom - d.top;
+    dialog->SetWindowPos(nullptr, f.right - width - 30, f.bottom - height - 10, width, height,
+                         SWP_NOZORDER | SWP_SHOWWINDOW);
+    dialog->ShowWindow(SW_SHOW);
+    dialog->UpdateWindow();
+    // The dialog frees itself when its window is destroyed.
 }

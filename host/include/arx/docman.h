@@ -51,8 +51,38 @@ protected:
     virtual ~AcApDocument() = default;
 };
 
+// Told about the documents' comings and goings; register with
+// AcApDocManager::addReactor. Each notification does nothing unless
+// overridden.
+class AcApDocManagerReactor {
+public:
+    virtual ~AcApDocManagerReactor() = default;
+    // A drawing was opened or made and is now a document (already current).
+    virtual void documentCreated(AcApDocument* doc) { (void)doc; }
+    // The document is about to be closed; its database is still there. Also
+    // sent for every document still open when the host shuts down.
+    virtual void documentToBeDestroyed(AcApDocument* doc) { (void)doc; }
+    // Another document became the current one (never sent for null).
+    virtual void documentBecameCurrent(AcApDocument* doc) { (void)doc; }
+    // The document the person looks at changed; sent right after
+    // documentBecameCurrent, since here the two are always the same.
+    virtual void documentActivated(AcApDocument* doc) { (void)doc; }
+
+protected:
+    AcApDocManagerReactor() = default;
+};
+
 class AcApDocManager {
 public:
+    // Reactors are told in the order they were added; one added twice is
+    // told once. A reactor may remove itself (or another) while it is being
+    // told: a removed reactor is not told again, not even later in the same
+    // round. A reactor added during a round is told from the next round on.
+    // Reactors of a module still registered when it is unloaded are dropped
+    // before its code goes away.
+    void addReactor(AcApDocManagerReactor* reactor);
+    void removeReactor(AcApDocManagerReactor* reactor);
+
     // The document commands work on; null when no drawing is open.
     AcApDocument* curDocument() const;
     // The document the person is looking at (the same as curDocument here).

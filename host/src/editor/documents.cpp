@@ -3,9 +3,11 @@
 #include "editor/editorsys.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "arx/database.h"
 #include "internal.h"
+#include "win/winsys.h"
 
 namespace arx::editor {
 
@@ -26,6 +28,7 @@ struct Documents {
     AcDbDatabase* working = nullptr;
     int untitled = 0;
     Acad::ErrorStatus refusal = Acad::eOk;
+    std::vector<AcApDocManagerReactor*> reactors; // in the order added
 };
 
 Documents& docs()
@@ -50,10 +53,42 @@ std::wstring baseName(const std::wstring& path)
 
 bool isWriteMode(AcAp::DocLockMode mode) { return (mode & (AcAp::kWrite | AcAp::kXWrite | AcAp::kAutoWrite)) != 0; }
 
-void makeCurrent(Document* doc)
+bool registered(AcApDocManagerReactor* reactor)
 {
+    const auto& r = docs().reactors;
+    return std::find(r.begin(), r.end(), reactor) != r.end();
+}
+
+// Tells every reactor registered when the round starts and still registered
+// when its turn comes, so one may remove itself or others while it is told.
+template <typename Call>
+void notify(Call call)
+{
+    const std::vector<AcApDocManagerReactor*> round = docs().reactors;
+    for (AcApDocManagerReactor* r : round)
+        if (registered(r))
+            call(*r);
+}
+
+// Sets the current document and the working database; true when the
+// current document changed.
+bool makeCurrent(Document* doc)
+{
+    const bool changed = docs().current != doc;
     docs().current = doc;
     docs().working = doc ? doc->db.get() : nullptr;
+    return changed;
+}
+
+// Tells the reactors that the document became current (and active).
+void announceCurrent(Document* doc)
+{
+    if (doc == nullptr)
+        return;
+    notify([doc](AcApDocManagerReactor& r) { r.documentBecameCurrent(doc); });
+    // A reactor may have made yet another document current meanwhile.
+    if (docs().current == doc)
+        notify([doc](AcApDocManagerReactor& r) { r.documentActivated(doc); });
 }
 
 } // namespace
@@ -92,7 +127,11 @@ AcApDocument* addDocument(std::unique_ptr<AcDbDatabase> database, const std::wst
     doc->title = path.empty() ? L"Drawing" + std::to_wstring(++docs().untitled) + L".dwg" : baseName(path);
     Document* raw = doc.get();
     docs().list.push_back(std::move(doc));
-    makeCurrent(raw);
+    const bool changed = makeCurrent(raw);
+    notify([raw](AcApDocManagerReactor& r) { r.documentCreated(raw); });
+    // Told as current once the reactors know it exists.
+    if (changed && docs().current == raw)
+        announceCurrent(raw);
     return raw;
 }
 
@@ -105,13 +144,20 @@ Acad::ErrorStatus closeDocument(AcApDocument* doc)
         return Acad::eNoDocument;
     if (!d->locks.empty())
         return Acad::eLockConflict;
+    notify([d](AcApDocManagerReactor& r) { r.documentToBeDestroyed(d); });
+    // A reactor may have closed it already.
+    if (asDocument(d) == nullptr)
+        return Acad::eOk;
     auto& list = docs().list;
     auto it = std::find_if(list.begin(), list.end(), [d](auto& p) { return p.get() == d; });
     const bool wasCurrent = docs().current == d;
     const bool wasWorking = docs().working == d->db.get();
     list.erase(it);
-    if (wasCurrent || wasWorking)
-        makeCurrent(list.empty() ? nullptr : list.back().get());
+    if (wasCurrent || wasWorking) {
+        Document* next = list.empty() ? nullptr : list.back().get();
+        if (makeCurrent(next))
+            announceCurrent(next);
+    }
     return Acad::eOk;
 }
 
@@ -133,8 +179,22 @@ void setDocumentPath(AcApDocument* doc, const std::wstring& path)
 
 void refuseLocks(Acad::ErrorStatus status) { docs().refusal = status; }
 
+void dropReactorsOf(HINSTANCE instance)
+{
+    auto& r = docs().reactors;
+    r.erase(std::remove_if(r.begin(), r.end(),
+                           [instance](AcApDocManagerReactor* reactor) {
+                               return arx::win::instanceHolding(static_cast<const void*>(&typeid(*reactor)))
+                                      == instance;
+                           }),
+            r.end());
+}
+
 void closeAllDocuments()
 {
+    for (AcApDocument* doc : documents())
+        if (asDocument(doc) != nullptr)
+            notify([doc](AcApDocManagerReactor& r) { r.documentToBeDestroyed(doc); });
     for (auto& d : docs().list)
         d->locks.clear();
     docs().list.clear();
@@ -232,7 +292,8 @@ Acad::ErrorStatus AcApDocManager::setCurDocument(AcApDocument* doc, AcAp::DocLoc
     Document* d = asDocument(doc);
     if (d == nullptr)
         return Acad::eNoDocument;
-    makeCurrent(d);
+    if (makeCurrent(d))
+        announceCurrent(d);
     if (mode != AcAp::kNone)
         return lockDocument(doc, mode);
     return Acad::eOk;
@@ -242,6 +303,18 @@ Acad::ErrorStatus AcApDocManager::activateDocument(AcApDocument* doc, bool passS
 {
     (void)passScript;
     return setCurDocument(doc);
+}
+
+void AcApDocManager::addReactor(AcApDocManagerReactor* reactor)
+{
+    if (reactor != nullptr && !registered(reactor))
+        docs().reactors.push_back(reactor);
+}
+
+void AcApDocManager::removeReactor(AcApDocManagerReactor* reactor)
+{
+    auto& r = docs().reactors;
+    r.erase(std::remove(r.begin(), r.end(), reactor), r.end());
 }
 
 AcApDocManager* acDocManagerPtr()

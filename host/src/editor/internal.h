@@ -10,7 +10,10 @@ namespace arx::editor {
 // The host's own lock around an ordinary command (never refused).
 [[nodiscard]] Acad::ErrorStatus lockForCommand(AcApDocument* doc);
 void unlockForCommand(AcApDocument* doc);
+// Tells the reactors about every document, then closes them all.
 void closeAllDocuments();
+// Forgets the document reactors whose class lies in the loaded module.
+void dropReactorsOf(HINSTANCE instance);
 bool commandRunning();
 // Removes the commands whose functions lie in the given loaded module.
 void removeCommandsOf(HINSTANCE instance);

@@ -64,6 +64,8 @@ AcRx::AppRetCode send(Module& m, AcRx::AppMsgCode message)
 void detachAndClose(Module& m, bool attached)
 {
     removeCommandsOf(m.instance);
+    // While the module's code is still known to be mapped there.
+    dropReactorsOf(m.instance);
     arx::win::instanceUnmapping(m.instance);
     if (attached && m.dllMain)
         m.dllMain(m.instance, DLL_PROCESS_DETACH, nullptr);

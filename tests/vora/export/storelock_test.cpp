@@ -11,6 +11,7 @@
 #include "store/projectstore.h"
 #include "support/dbaccess.h"
 #include "support/scriptedfrontend.h"
+#include "ui/dialogs/itemsdlg.h"
 
 namespace {
 
@@ -118,7 +119,10 @@ TEST_F(Editor, OpenersCreateAMissingStoreUnderTheLock)
     EXPECT_TRUE(readProjectInfo(db, read));
     EXPECT_EQ(read.code, L"C");
     EXPECT_TRUE(frontEnd.boxes.empty());
-    EXPECT_EQ(frontEnd.printed, L"");
+    // No module resources here: the dialog's template is missing, so its
+    // window cannot be made, and the opener frees the dialog again.
+    EXPECT_EQ(frontEnd.printed, L"窗口创建失败\n");
+    EXPECT_EQ(arxUIItemsDlg::liveDialogs(), 0);
 }
 
 TEST_F(Editor, OpenerStopsWhenTheStoreCannotBeMade)
