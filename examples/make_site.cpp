@@ -80,7 +80,7 @@ int main(int argc, char** argv)
     append(model, reference);
 
     // Clutter: the estate road's centre line across both plots with its
-    // name, a dimension of building 1 and a pond.
+    // name, a dimension of building 1, a pond and the road's kerb.
     addLine(db, kRoadLayer, -20, 60, 285, 60);
     addName(db, kRoadLayer, 100, 62, L"小区道路");
     addLine(db, kDimensionLayer, 15, 16, 60, 16);
@@ -88,6 +88,14 @@ int main(int argc, char** argv)
     addLine(db, kDimensionLayer, 60, 14.5, 60, 17.5);
     addName(db, kDimensionLayer, 33, 17, L"45.00");
     addOutline(db, model, kLandscapeLayer, {{40, 80, 1}, {70, 80, 1}});
+    // The road's north kerb: a polyline left open, which is no outline.
+    auto* kerb = new AcDbPolyline;
+    kerb->addVertexAt(0, AcGePoint2d(-20, 64), 0.0);
+    kerb->addVertexAt(1, AcGePoint2d(150, 64), 0.0);
+    kerb->addVertexAt(2, AcGePoint2d(165, 64), 0.0);
+    kerb->addVertexAt(3, AcGePoint2d(285, 64), 0.0);
+    kerb->setLayer(kRoadLayer);
+    append(model, kerb);
     db.updateExt();
 
     std::wstring why;
