@@ -540,6 +540,16 @@ int GetScrollPos(HWND hwnd, int bar);
 #define ESB_DISABLE_DOWN ESB_DISABLE_RTDN
 BOOL EnableScrollBar(HWND hwnd, int bar, UINT arrows);
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+// What the calls above send to the control: SBM_SETPOS (wParam the
+// position, lParam redraw), SBM_GETPOS, SBM_SETSCROLLINFO (wParam redraw,
+// lParam the SCROLLINFO), SBM_GETSCROLLINFO, SBM_ENABLE_ARROWS (wParam the
+// ESB_ value).
+#define WM_HSCROLL 0x0114
+#define SBM_SETPOS 0x00E0
+#define SBM_GETPOS 0x00E1
+#define SBM_ENABLE_ARROWS 0x00E4
+#define SBM_SETSCROLLINFO 0x00E9
+#define SBM_GETSCROLLINFO 0x00EA
 
 // Icons from a module's resources (RT_GROUP_ICON with its RT_ICON images):
 // the image of SM_CXICON pixels when the icon has one, else the one nearest
