@@ -115,6 +115,11 @@ struct IconImage {
 // The image an icon handle holds (LoadIconW's choice) and its resource id;
 // false for other handles.
 bool iconImage(HICON icon, IconImage& out, int& id);
+// The image an image list holds at `index`, scaled to the list's size, with
+// the resource id and size of the icon it came from; false for anything else.
+bool imageListImage(HIMAGELIST list, int index, IconImage& out, int& iconId, SIZE& iconSize);
+// Image lists made and not yet destroyed.
+int liveImageListCount();
 // Decodes one RT_ICON image: a BITMAPINFOHEADER with its colour (XOR) and
 // mask (AND) bitmaps of 1, 4, 8, 24 or 32 bits, or a PNG (size only). False
 // for anything else or data that ends early.
