@@ -48,8 +48,13 @@ LRESULT paintingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 std::string str(const RECT& r)
 {
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + ","
-           + std::to_string(r.bottom) + ")";
+    std::string out = "(";
+    for (LONG v : {r.left, r.top, r.right, r.bottom}) {
+        out += std::to_string(v);
+        out += ',';
+    }
+    out.back() = ')';
+    return out;
 }
 
 std::string narrow(const std::wstring& w)
@@ -63,15 +68,29 @@ std::string narrow(const std::wstring& w)
 // One line per operation: its kind, where it shows and what it is.
 std::string describe(const DrawOp& op)
 {
+    std::string out;
     switch (op.kind) {
-    case DrawKind::Fill: return "fill " + str(op.rect) + " clip " + str(op.clip);
-    case DrawKind::Frame: return "frame " + str(op.rect) + " clip " + str(op.clip);
-    case DrawKind::Line: return "line " + str(op.rect) + " clip " + str(op.clip);
-    case DrawKind::Text: return "text '" + narrow(op.text) + "' " + str(op.rect) + " clip " + str(op.clip);
-    case DrawKind::Image: return "image " + std::to_string(op.image) + " " + str(op.rect);
-    case DrawKind::Blit: return "blit " + str(op.rect) + " clip " + str(op.clip);
+    case DrawKind::Fill: out = "fill "; break;
+    case DrawKind::Frame: out = "frame "; break;
+    case DrawKind::Line: out = "line "; break;
+    case DrawKind::Text:
+        out = "text '";
+        out += narrow(op.text);
+        out += "' ";
+        break;
+    case DrawKind::Image:
+        out = "image ";
+        out += std::to_string(op.image);
+        out += ' ';
+        break;
+    case DrawKind::Blit: out = "blit "; break;
     }
-    return "?";
+    out += str(op.rect);
+    if (op.kind != DrawKind::Image) {
+        out += " clip ";
+        out += str(op.clip);
+    }
+    return out;
 }
 
 std::vector<std::string> describe(const Picture& p)

@@ -28,8 +28,10 @@ LRESULT parentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_VSCROLL: {
         std::string entry = requestName(LOWORD(wParam));
-        if (LOWORD(wParam) == SB_THUMBTRACK || LOWORD(wParam) == SB_THUMBPOSITION)
-            entry += " " + std::to_string(HIWORD(wParam));
+        if (LOWORD(wParam) == SB_THUMBTRACK || LOWORD(wParam) == SB_THUMBPOSITION) {
+            entry += ' ';
+            entry += std::to_string(HIWORD(wParam));
+        }
         received.push_back(entry);
         return 0;
     }
@@ -40,7 +42,10 @@ LRESULT parentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT mouseProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const std::string at = " " + std::to_string(GET_X_LPARAM(lParam)) + "," + std::to_string(GET_Y_LPARAM(lParam));
+    std::string at = " ";
+    at += std::to_string(GET_X_LPARAM(lParam));
+    at += ',';
+    at += std::to_string(GET_Y_LPARAM(lParam));
     switch (message) {
     case WM_LBUTTONDOWN: received.push_back("DOWN" + at); return 0;
     case WM_LBUTTONUP: received.push_back("UP" + at); return 0;
