@@ -120,6 +120,7 @@ protected:
                                  nullptr);
         ASSERT_NE(window, nullptr);
         received.clear();
+        objectsBefore = arx::win::liveObjectCount();
     }
     void TearDown() override
     {
@@ -128,6 +129,7 @@ protected:
     }
 
     HWND window = nullptr;
+    int objectsBefore = 0;
     arx::test::ScriptedFrontEnd frontEnd;
 };
 
@@ -181,6 +183,23 @@ TEST_F(GdiTest, AHiddenWindowWaitsForItsPaintUntilShown)
     received.clear();
     arx::win::pumpMessages();
     EXPECT_EQ(received, (Log{"PAINT", "validated"}));
+}
+
+TEST_F(GdiTest, ADestroyedWindowTakesItsPaintAndPictureAlong)
+{
+    HBRUSH brush = CreateSolidBrush(RGB(1, 1, 1));
+    painter = [&](HDC dc, const PAINTSTRUCT& ps) { FillRect(dc, &ps.rcPaint, brush); };
+    InvalidateRect(window, nullptr, FALSE);
+    arx::win::pumpMessages();
+    ASSERT_EQ(arx::win::windowPicture(window).size(), 1u);
+    InvalidateRect(window, nullptr, FALSE);
+    DestroyWindow(window);
+    received.clear();
+    EXPECT_EQ(arx::win::pumpMessages(), 0);
+    EXPECT_TRUE(received.empty());
+    EXPECT_TRUE(arx::win::windowPicture(window).empty());
+    EXPECT_FALSE(InvalidateRect(window, nullptr, FALSE));
+    DeleteObject(brush);
 }
 
 TEST_F(GdiTest, AProcedureThatNeverValidatesIsNotAskedForEver)
@@ -295,7 +314,7 @@ TEST_F(GdiTest, DrawTextPlacesCutsAndBreaksLinesByTheFontModel)
         DeleteObject(bitmap);
         DeleteDC(dc);
     }
-    EXPECT_EQ(arx::win::liveObjectCount(), 0);
+    EXPECT_EQ(arx::win::liveObjectCount(), objectsBefore);
 }
 
 TEST_F(GdiTest, DrawTextAnswersTheHeightAndCalcRectMeasuresWithoutDrawing)
@@ -476,7 +495,7 @@ TEST_F(GdiTest, ObjectsSelectedSomewhereAreNotDeleted)
     ReleaseDC(window, windowDc);
     DeleteDC(other);
     DeleteDC(dc);
-    EXPECT_EQ(arx::win::liveObjectCount(), 0);
+    EXPECT_EQ(arx::win::liveObjectCount(), objectsBefore);
 }
 
 TEST_F(GdiTest, ABlockTransferCopiesTheBitmapsRecordMovedAndClipped)
@@ -506,7 +525,7 @@ TEST_F(GdiTest, ABlockTransferCopiesTheBitmapsRecordMovedAndClipped)
               (Log{"blit (20,10,80,50) clip (20,10,80,50)", "fill (20,10,120,50) clip (20,10,80,50)",
                    "text 'hello' (20,10,50,23) clip (20,10,80,50)"}))
         << "the frame lies outside the copied part";
-    EXPECT_EQ(arx::win::liveObjectCount(), 0);
+    EXPECT_EQ(arx::win::liveObjectCount(), objectsBefore);
 }
 
 TEST_F(GdiTest, APaintClippedToItsUpdateRectangleKeepsOnlyWhatShows)

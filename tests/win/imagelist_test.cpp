@@ -87,6 +87,22 @@ TEST_F(ImageListTest, LoadIconPrefersMoreColoursAndSharesItsHandle)
     EXPECT_EQ(LoadIconW(module, MAKEINTRESOURCEW(7)), icon) << "a shared icon outlives DestroyIcon";
 }
 
+TEST_F(ImageListTest, AnIconWhoseDataChangedInPlaceLoadsAfresh)
+{
+    // As a module loaded again may put other data at the same address.
+    std::vector<BYTE> group{0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 0xE8, 0x03}; // image 1000
+    const auto small = arx::test::encodeIconImage(sized(16));
+    const auto large = arx::test::encodeIconImage(sized(48));
+    const ARX_RESOURCE entries[] = {{14, 9, group.data(), static_cast<DWORD>(group.size())},
+                                    {3, 1000, small.data(), static_cast<DWORD>(small.size())},
+                                    {3, 1001, large.data(), static_cast<DWORD>(large.size())}};
+    const ARX_RESOURCE_TABLE table{3, entries};
+    arx::win::setResources(module, &table);
+    EXPECT_EQ(loadedSize(9), 16);
+    group[18] = 0xE9; // image 1001
+    EXPECT_EQ(loadedSize(9), 48);
+}
+
 TEST_F(ImageListTest, AMissingOrBrokenIconLoadsAsNothing)
 {
     icons.add(1, {sized(16)});

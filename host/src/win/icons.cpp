@@ -10,6 +10,8 @@
 #include <map>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "internal.h"
 #include "win/gdi.h"
@@ -179,10 +181,6 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name)
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
-    static std::map<std::tuple<HINSTANCE, WORD, const void*>, HICON> shared;
-    const auto key = std::make_tuple(instance, id, group.data);
-    if (auto it = shared.find(key); it != shared.end() && icons().count(it->second))
-        return it->second;
     const Reader r(group.data, group.size);
     std::vector<GroupEntry> entries;
     if (r.has(0, 6) && r.word(0) == 0 && r.word(2) == 1) {
@@ -199,9 +197,28 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name)
     }
     const GroupEntry* chosen = choose(entries, GetSystemMetrics(SM_CXICON));
     ResourceData image;
+    if (chosen == nullptr || !findResource(instance, 3, chosen->id, image)) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    // The same resource loaded again is the same icon. Its bytes say so, not
+    // its address: a module loaded again may hold other data at the same one.
+    struct Shared {
+        std::vector<BYTE> group;
+        std::vector<BYTE> image;
+        HICON handle = nullptr;
+    };
+    static std::map<std::pair<HINSTANCE, WORD>, Shared> shared;
+    const auto bytes = [](const ResourceData& d) {
+        const auto* p = static_cast<const BYTE*>(d.data);
+        return std::vector<BYTE>(p, p + d.size);
+    };
+    Shared& known = shared[{instance, id}];
+    if (known.handle != nullptr && icons().count(known.handle) && known.group == bytes(group)
+        && known.image == bytes(image))
+        return known.handle;
     Icon icon;
-    if (chosen == nullptr || !findResource(instance, 3, chosen->id, image)
-        || !decodeIconImage(image.data, image.size, icon.image)) {
+    if (!decodeIconImage(image.data, image.size, icon.image)) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
@@ -209,7 +226,7 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name)
     static std::uintptr_t next = 0;
     auto* handle = reinterpret_cast<HICON>(static_cast<std::uintptr_t>(0x50000 + 4 * ++next));
     icons().emplace(handle, std::move(icon));
-    shared[key] = handle;
+    known = {bytes(group), bytes(image), handle};
     return handle;
 }
 

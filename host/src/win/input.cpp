@@ -15,8 +15,6 @@ LPARAM pointParam(POINT at)
         MAKELONG(static_cast<WORD>(static_cast<short>(at.x)), static_cast<WORD>(static_cast<short>(at.y))));
 }
 
-bool held = false;
-
 } // namespace
 
 bool mousePress(HWND hwnd, POINT at, bool second)
@@ -24,14 +22,12 @@ bool mousePress(HWND hwnd, POINT at, bool second)
     if (!takesInput(hwnd))
         return false;
     const bool doubles = (findWindow(hwnd)->cls->style & CS_DBLCLKS) != 0;
-    held = true;
     SendMessageW(hwnd, second && doubles ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, MK_LBUTTON, pointParam(at));
     return true;
 }
 
 bool mouseRelease(HWND hwnd, POINT at)
 {
-    held = false;
     if (!takesInput(hwnd))
         return false;
     SendMessageW(hwnd, WM_LBUTTONUP, 0, pointParam(at));
@@ -59,8 +55,7 @@ bool mouseWheel(HWND hwnd, int distance, POINT at)
 {
     if (!takesInput(hwnd))
         return false;
-    SendMessageW(hwnd, WM_MOUSEWHEEL,
-                 MAKEWPARAM(held ? MK_LBUTTON : 0, static_cast<WORD>(static_cast<short>(distance))), pointParam(at));
+    SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(distance))), pointParam(at));
     return true;
 }
 
