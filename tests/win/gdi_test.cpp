@@ -147,6 +147,22 @@ TEST_F(GdiTest, AnInvalidWindowIsPaintedOnceWhenTheQueueIsIdle)
     EXPECT_TRUE(received.empty()) << "painted twice";
 }
 
+TEST_F(GdiTest, TheFrontEndsHearOfAFinishedPaint)
+{
+    struct Watcher : arx::WindowObserver {
+        void windowChanged(HWND hwnd) override
+        {
+            RECT update{};
+            received.push_back(GetUpdateRect(hwnd, &update, FALSE) ? "changed, still invalid" : "changed");
+        }
+    } watcher;
+    arx::win::addObserver(&watcher);
+    InvalidateRect(window, nullptr, FALSE);
+    arx::win::pumpMessages();
+    arx::win::removeObserver(&watcher);
+    EXPECT_EQ(received, (Log{"PAINT", "validated", "changed"}));
+}
+
 TEST_F(GdiTest, InvalidationsGatherIntoOneUpdateRectangleAndEraseOnlyWhenAsked)
 {
     RECT a{10, 10, 20, 20};

@@ -148,6 +148,8 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint)
         return FALSE;
     paintContexts().erase(it);
     closeContext(paint->hdc);
+    // The window's picture is new: the front ends show it.
+    notify(&arx::WindowObserver::windowChanged, hwnd);
     return TRUE;
 }
 
