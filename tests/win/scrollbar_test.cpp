@@ -194,6 +194,19 @@ TEST_F(ScrollBarTest, ClicksAskTheParentAndLeaveThePositionToIt)
     }
 }
 
+TEST_F(ScrollBarTest, WhileTheThumbIsDraggedTheTrackPositionMovesAndThePositionWaits)
+{
+    setAll(0, 100, 20, 0);
+    arx::win::mousePress(bar, {8, 20});
+    arx::win::mouseMove(bar, {8, 87}, true);
+    SCROLLINFO si = get();
+    EXPECT_EQ(si.nTrackPos, 41);
+    EXPECT_EQ(si.nPos, 0);
+    arx::win::mouseRelease(bar, {8, 87});
+    si = get();
+    EXPECT_EQ(si.nTrackPos, 0) << "no drag: the track position is the position";
+}
+
 TEST_F(ScrollBarTest, ADisabledArrowOrBarSendsNothing)
 {
     setAll(0, 100, 20, 40);
