@@ -1,12 +1,12 @@
 // The report-style list view control as the module calls it: its class name,
 // styles, messages, item and column records, and the notifications it sends
-// to its parent.
+// to its parent; and image lists of icons (at the end).
 //
 // A row is an item addressed by its zero-based index; column 0 shows the
 // item's own text, column n its sub-item n. Texts are counted in wchar_t
 // units (the platform counts UTF-16 units; a character outside the basic
 // plane is one unit here). What is left out: icon, small-icon and list views,
-// image lists, groups, tiles, editing labels in place, sorting, owner data,
+// image lists in list views, groups, tiles, editing labels in place, sorting, owner data,
 // callback texts, header and hit-test messages, and every notification but
 // the two below.
 #pragma once

@@ -1,11 +1,14 @@
-// The platform's device contexts as far as the controls' colour messages use
-// them: colours, the text background mode, the system colours and their
-// brushes.
+// The platform's drawing as the controls' colour messages and a custom-drawn
+// window use it: colours, the system colours and their brushes, fonts, pens,
+// brushes, memory contexts and bitmaps, block transfers, rectangles, lines and
+// text.
 //
 // A device context carries a text colour, a background colour and a
 // background mode, and draws with the objects selected into it: a font, a
 // pen, a brush and (in a memory context) a bitmap. What it draws is kept as
-// a record of drawing operations rather than pixels (see docs/gdi.md).
+// a record of drawing operations rather than pixels (see docs/gdi.md). What
+// is left out: regions, paths, mapping modes, palettes, device-independent
+// bitmaps and every raster operation but SRCCOPY.
 #pragma once
 
 #include "arx/wintypes.h"
