@@ -68,6 +68,7 @@ using Picture = std::vector<DrawOp>;
 // contexts, in client coordinates. A paint of the whole client area starts
 // the picture afresh; a smaller one drops the operations that lie wholly
 // inside its update rectangle and adds its own. Empty for other handles.
+// The reference holds until the window draws again.
 const Picture& windowPicture(HWND hwnd);
 // What a context has drawn so far: a memory context's bitmap's record, else
 // the context's own operations. Empty for other handles.
