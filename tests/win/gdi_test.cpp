@@ -423,9 +423,9 @@ TEST_F(GdiTest, APointFontRoundTripsThroughGetObject)
     EXPECT_EQ(GetObjectW(font, sizeof back - 1, &back), 0) << "a short buffer takes nothing";
     back.lfWeight = FW_BOLD;
     HFONT bold = CreateFontIndirectW(&back);
-    arx::win::FontSpec spec;
-    ASSERT_TRUE(arx::win::fontSpec(bold, spec));
-    EXPECT_EQ(spec, (arx::win::FontSpec{L"SimSun", 13, FW_BOLD, false}));
+    arx::win::FontSpec made;
+    ASSERT_TRUE(arx::win::fontSpec(bold, made));
+    EXPECT_EQ(made, (arx::win::FontSpec{L"SimSun", 13, FW_BOLD, false}));
     DeleteObject(font);
     DeleteObject(bold);
 }
