@@ -1,12 +1,12 @@
 // The report-style list view control as the module calls it: its class name,
 // styles, messages, item and column records, and the notifications it sends
-// to its parent.
+// to its parent; and image lists of icons (at the end).
 //
 // A row is an item addressed by its zero-based index; column 0 shows the
 // item's own text, column n its sub-item n. Texts are counted in wchar_t
 // units (the platform counts UTF-16 units; a character outside the basic
 // plane is one unit here). What is left out: icon, small-icon and list views,
-// image lists, groups, tiles, editing labels in place, sorting, owner data,
+// image lists in list views, groups, tiles, editing labels in place, sorting, owner data,
 // callback texts, header and hit-test messages, and every notification but
 // the two below.
 #pragma once
@@ -166,3 +166,23 @@ struct NMITEMACTIVATE {
     UINT uKeyFlags;
 };
 using LPNMITEMACTIVATE = NMITEMACTIVATE*;
+// ----- image lists ---------------------------------------------------------
+// A list of images of one size. An icon added to it is scaled to that size.
+struct _IMAGELIST;
+using HIMAGELIST = _IMAGELIST*;
+#define ILC_MASK 0x00000001
+#define ILC_COLOR32 0x00000020
+#define ILD_NORMAL 0x00000000
+#define ILD_TRANSPARENT 0x00000001
+// Null for sizes that are not positive. `initial` and `grow` only size the
+// storage.
+HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow);
+BOOL ImageList_Destroy(HIMAGELIST list);
+int ImageList_GetImageCount(HIMAGELIST list);
+BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
+// Replaces image `index` with the icon, or appends it for index -1; answers
+// the image's index, -1 on failure (no such list, icon or index).
+int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon);
+// Draws image `index` with its top left at (x, y); FALSE for an index the
+// list does not hold.
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);

@@ -1,10 +1,14 @@
-// The platform's device contexts as far as the controls' colour messages use
-// them: colours, the text background mode, the system colours and their
-// brushes.
+// The platform's drawing as the controls' colour messages and a custom-drawn
+// window use it: colours, the system colours and their brushes, fonts, pens,
+// brushes, memory contexts and bitmaps, block transfers, rectangles, lines and
+// text.
 //
-// A device context here carries a text colour, a background colour and a
-// background mode; nothing is drawn through it. Fonts, pens and bitmaps are
-// left out.
+// A device context carries a text colour, a background colour and a
+// background mode, and draws with the objects selected into it: a font, a
+// pen, a brush and (in a memory context) a bitmap. What it draws is kept as
+// a record of drawing operations rather than pixels (see docs/gdi.md). What
+// is left out: regions, paths, mapping modes, palettes, device-independent
+// bitmaps and every raster operation but SRCCOPY.
 #pragma once
 
 #include "arx/wintypes.h"
@@ -49,3 +53,112 @@ DWORD GetSysColor(int index);
 // The system's brush of that colour: the same handle on every call, never to
 // be deleted; null for an index that is not a system colour.
 HBRUSH GetSysColorBrush(int index);
+
+// ----- drawing: objects, memory contexts, shapes and text ------------------
+// Objects (fonts, pens, brushes, bitmaps) live until DeleteObject. An object
+// still selected into a context is not deleted (FALSE); the system's brushes
+// (GetSysColorBrush) are never deleted and answer TRUE. SelectObject answers
+// the object it replaced, null for a handle that is no object, or for a
+// bitmap selected into a context that is not a memory context.
+BOOL DeleteObject(HGDIOBJ object);
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+
+// Fonts. Heights are pixels: negative for the character (em) height, positive
+// for the cell height, 0 for the dialog font's. The host measures every face
+// with one model (docs/gdi.md).
+#define LF_FACESIZE 32
+#define FW_DONTCARE 0
+#define FW_NORMAL 400
+#define FW_BOLD 700
+#define DEFAULT_CHARSET 1
+#define GB2312_CHARSET 134
+struct LOGFONTW {
+    LONG lfHeight;
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    WCHAR lfFaceName[LF_FACESIZE];
+};
+using LPLOGFONTW = LOGFONTW*;
+HFONT CreateFontIndirectW(const LOGFONTW* font);
+// A font copies its LOGFONTW and a bitmap its BITMAP into `out` (size
+// sizeof of that record or more); answers the bytes copied, the size needed
+// when `out` is null, 0 for anything else.
+struct BITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    LPVOID bmBits;
+};
+int GetObjectW(HGDIOBJ object, int size, LPVOID out);
+
+// Device capabilities: the screen's 96 pixels per logical inch.
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+int GetDeviceCaps(HDC dc, int index);
+// number * numerator / denominator, rounded to the nearest (halves away from
+// zero); -1 for a zero denominator.
+int MulDiv(int number, int numerator, int denominator);
+
+// Pens draw lines; only solid ones are drawn (PS_NULL draws nothing).
+#define PS_SOLID 0
+#define PS_DASH 1
+#define PS_DOT 2
+#define PS_NULL 5
+HPEN CreatePen(int style, int width, COLORREF colour);
+HBRUSH CreateSolidBrush(COLORREF colour);
+
+// Memory contexts draw into the bitmap selected into them (at first a
+// 1x1 one that keeps nothing). A compatible bitmap of width x height starts
+// empty; both sizes must be positive.
+HDC CreateCompatibleDC(HDC dc);
+BOOL DeleteDC(HDC dc);
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+
+// Block transfer: copies what the source context's bitmap holds, from
+// (xSrc, ySrc), into (x, y, x + width, y + height) of the destination.
+#define SRCCOPY 0x00CC0020u
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
+
+// Filling and framing with a brush (a system colour brush counts too);
+// FrameRect draws a one-pixel border inside the rectangle.
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+
+// Lines with the selected pen from the current position; the end point
+// itself is not drawn and becomes the current position.
+BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
+BOOL LineTo(HDC dc, int x, int y);
+
+// Text with the selected font and the context's text colour; the background
+// is filled behind the text only in OPAQUE mode.
+#define DT_TOP 0x00000000
+#define DT_LEFT 0x00000000
+#define DT_CENTER 0x00000001
+#define DT_RIGHT 0x00000002
+#define DT_VCENTER 0x00000004
+#define DT_BOTTOM 0x00000008
+#define DT_WORDBREAK 0x00000010
+#define DT_SINGLELINE 0x00000020
+#define DT_NOCLIP 0x00000100
+#define DT_CALCRECT 0x00000400
+#define DT_NOPREFIX 0x00000800
+#define DT_END_ELLIPSIS 0x00008000
+// Formats `text` (count -1: up to its terminating 0) inside `rect`; answers
+// the height of the text drawn (with DT_VCENTER or DT_BOTTOM, the distance
+// from rect's top to the bottom of the text), 0 on failure. DT_CALCRECT
+// draws nothing and sets rect's right and bottom to the text's extent.
+int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format);
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);

@@ -7,7 +7,8 @@
 // Messages posted to a window wait in the queue until the host's message loop
 // (or a modal loop: a message box, a dialog) dispatches them; sent messages
 // reach the window procedure at once. What is left out: hooks, timers,
-// mouse and key input messages, non-client painting.
+// mouse moves and captures, key input beyond the dialogs' keys, non-client
+// painting.
 #pragma once
 
 #include <cstddef>
@@ -410,3 +411,151 @@ HGLOBAL GlobalFree(HGLOBAL memory);
 BOOL MapDialogRect(HWND dialog, LPRECT rect);
 // The dialog base units: the low word the width, the high word the height.
 LONG GetDialogBaseUnits();
+// ----- painting, mouse input, the scroll bar control -----------------------
+// Painting: InvalidateRect adds a rectangle (null: the whole client area) to
+// the window's update rectangle. When no posted message is waiting, the
+// message loop sends WM_PAINT to each visible window with an update
+// rectangle. BeginPaint sends WM_ERASEBKGND (wParam the context) first when
+// an invalidation asked for erasing, answers a context clipped to the update
+// rectangle and validates the window; EndPaint ends that context.
+#define WM_ERASEBKGND 0x0014
+#define WM_SETFONT 0x0030
+#define WM_GETFONT 0x0031
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase; // TRUE when the background was not erased
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
+};
+using LPPAINTSTRUCT = PAINTSTRUCT*;
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+BOOL ValidateRect(HWND hwnd, const RECT* rect);
+// The update rectangle; FALSE (and an empty rectangle) when there is none.
+BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase);
+// A context for the window's client area outside painting; ReleaseDC ends it.
+HDC GetDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC dc);
+
+// Rectangles.
+BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom);
+BOOL SetRectEmpty(LPRECT rect);
+BOOL IsRectEmpty(const RECT* rect);
+BOOL PtInRect(const RECT* rect, POINT point);
+// The common part; FALSE and an empty result when there is none.
+BOOL IntersectRect(LPRECT out, const RECT* a, const RECT* b);
+BOOL OffsetRect(LPRECT rect, int dx, int dy);
+BOOL InflateRect(LPRECT rect, int dx, int dy);
+
+// Mouse input: lParam the point in client coordinates (x low word, y high
+// word, each signed), wParam the buttons and keys held. A second press close
+// in place and time arrives as WM_LBUTTONDBLCLK only in a window whose class
+// has CS_DBLCLKS; others get WM_LBUTTONDOWN again. WM_MOUSEWHEEL goes to the
+// window under the pointer with the distance (multiples of WHEEL_DELTA,
+// positive away from the user) in wParam's high word and the point in screen
+// coordinates; the default procedure hands it to the parent.
+#define WM_MOUSEMOVE 0x0200
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP 0x0202
+#define WM_LBUTTONDBLCLK 0x0203
+#define WM_MOUSEWHEEL 0x020A
+#define MK_LBUTTON 0x0001
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
+#define WHEEL_DELTA 120
+inline short GET_WHEEL_DELTA_WPARAM(WPARAM w) { return static_cast<short>(HIWORD(w)); }
+inline int GET_X_LPARAM(LPARAM l) { return static_cast<short>(LOWORD(static_cast<DWORD_PTR>(l))); }
+inline int GET_Y_LPARAM(LPARAM l) { return static_cast<short>(HIWORD(static_cast<DWORD_PTR>(l))); }
+#define DLGC_WANTARROWS 0x0001
+
+// System metrics (96 DPI, the default scheme); 0 for any other index.
+#define SM_CXVSCROLL 2
+#define SM_CYHSCROLL 3
+#define SM_CYVTHUMB 9
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CYVSCROLL 20
+#define SM_CXHSCROLL 21
+#define SM_CXDOUBLECLK 36
+#define SM_CYDOUBLECLK 37
+#define SM_CXSMICON 49
+#define SM_CYSMICON 50
+int GetSystemMetrics(int index);
+
+// The scroll bar control (class "ScrollBar", SBS_VERT). It does not move by
+// itself: clicks send WM_VSCROLL to its parent (low word of wParam the
+// request, high word the thumb position for SB_THUMBTRACK and
+// SB_THUMBPOSITION, lParam the bar), and the parent sets the position. The
+// calls below take the bar's window with SB_CTL; other bars answer 0/FALSE.
+#define WM_VSCROLL 0x0115
+#define SBS_HORZ 0x0000L
+#define SBS_VERT 0x0001L
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_CTL 2
+#define SB_LINEUP 0
+#define SB_LINEDOWN 1
+#define SB_PAGEUP 2
+#define SB_PAGEDOWN 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_BOTTOM 7
+#define SB_ENDSCROLL 8
+#define SIF_RANGE 0x0001
+#define SIF_PAGE 0x0002
+#define SIF_POS 0x0004
+#define SIF_DISABLENOSCROLL 0x0008
+#define SIF_TRACKPOS 0x0010
+#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
+struct SCROLLINFO {
+    UINT cbSize;
+    UINT fMask;
+    int nMin;
+    int nMax;
+    UINT nPage;
+    int nPos;
+    int nTrackPos;
+};
+using LPSCROLLINFO = SCROLLINFO*;
+using LPCSCROLLINFO = const SCROLLINFO*;
+// Sets what fMask names; the page is kept within 0 .. max - min + 1 and the
+// position within min .. max - max(page - 1, 0). With SIF_DISABLENOSCROLL a
+// bar that has nothing to scroll (page > max - min) is disabled, and enabled
+// again once it has. Answers the position.
+int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw);
+BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info);
+// Answers the previous position; the new one is kept in range as above.
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
+int GetScrollPos(HWND hwnd, int bar);
+// ESB_DISABLE_BOTH disables the control's window too, ESB_ENABLE_BOTH
+// enables it. FALSE when the arrows already were in that state.
+#define ESB_ENABLE_BOTH 0x0000
+#define ESB_DISABLE_LTUP 0x0001
+#define ESB_DISABLE_RTDN 0x0002
+#define ESB_DISABLE_BOTH 0x0003
+#define ESB_DISABLE_UP ESB_DISABLE_LTUP
+#define ESB_DISABLE_DOWN ESB_DISABLE_RTDN
+BOOL EnableScrollBar(HWND hwnd, int bar, UINT arrows);
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+// What the calls above send to the control: SBM_SETPOS (wParam the
+// position, lParam redraw), SBM_GETPOS, SBM_SETSCROLLINFO (wParam redraw,
+// lParam the SCROLLINFO), SBM_GETSCROLLINFO, SBM_ENABLE_ARROWS (wParam the
+// ESB_ value).
+#define WM_HSCROLL 0x0114
+#define SBM_SETPOS 0x00E0
+#define SBM_GETPOS 0x00E1
+#define SBM_ENABLE_ARROWS 0x00E4
+#define SBM_SETSCROLLINFO 0x00E9
+#define SBM_GETSCROLLINFO 0x00EA
+
+// Icons from a module's resources (RT_GROUP_ICON with its RT_ICON images):
+// the image of SM_CXICON pixels when the icon has one, else the one nearest
+// in size (the larger of two as near), of the most colours. Null with
+// ERROR_RESOURCE_NAME_NOT_FOUND when the instance holds no such icon or its
+// data is broken.
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
+BOOL DestroyIcon(HICON icon);

@@ -22,7 +22,8 @@ void registerControlClasses()
     } controls[] = {{L"Static", &staticProc, 0},
                     {L"Edit", &editProc, 0},
                     {L"Button", &buttonProc, 0},
-                    {WC_LISTVIEWW, &listViewProc, CS_DBLCLKS}};
+                    {WC_LISTVIEWW, &listViewProc, CS_DBLCLKS},
+                    {L"ScrollBar", &scrollBarProc, CS_DBLCLKS}};
     for (const auto& c : controls) {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;

@@ -9,6 +9,7 @@
 #include "arx/keyboard.h"
 #include "internal.h"
 #include "win/font.h"
+#include "win/gdi.h"
 #include "win/resources.h"
 #include "win/winsys.h"
 
@@ -96,6 +97,12 @@ HWND createDialog(const DialogTemplate& tmpl, HINSTANCE instance, HWND owner, CW
         if (dialog == nullptr)
             return nullptr;
     }
+    // The template's font goes to the dialog and each of its controls, which
+    // answer it to WM_GETFONT; without one they answer none (the system's).
+    const HFONT font =
+        tmpl.pointSize > 0 ? dialogFont(tmpl.typeface, tmpl.pointSize, tmpl.weight, tmpl.italic) : nullptr;
+    if (font != nullptr)
+        SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     for (const DialogItem& item : tmpl.items) {
         const RECT c = pixelsOf(item.x, item.y, item.cx, item.cy);
         const DWORD itemStyle = item.style | WS_CHILD;
@@ -108,6 +115,8 @@ HWND createDialog(const DialogTemplate& tmpl, HINSTANCE instance, HWND owner, CW
                 DestroyWindow(dialog);
             return nullptr;
         }
+        if (font != nullptr)
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
     return dialog;
 }

@@ -1,5 +1,8 @@
-// The host's font model: fixed character widths and the dialog base units.
+// The host's font model: fixed character widths and the dialog base units,
+// scaled for other fonts.
 #include "win/font.h"
+
+#include <algorithm>
 
 #include "base/textfold.h"
 
@@ -35,6 +38,45 @@ int textWidth(std::wstring_view text)
     int width = 0;
     for (wchar_t c : text)
         width += charWidth(c);
+    return width;
+}
+
+FontMetrics fontMetrics(int emHeight, int weight)
+{
+    FontMetrics m;
+    if (emHeight <= 0)
+        emHeight = kDialogFontEm;
+    m.narrow = scale(kBaseUnitX, emHeight, kDialogFontEm);
+    m.full = 2 * m.narrow;
+    m.height = scale(kBaseUnitY, emHeight, kDialogFontEm);
+    if (weight >= 600) {
+        ++m.narrow;
+        ++m.full;
+    }
+    return m;
+}
+
+int emHeightOf(int logicalHeight)
+{
+    if (logicalHeight < 0)
+        return -logicalHeight;
+    if (logicalHeight == 0)
+        return kDialogFontEm;
+    return std::max(1, scale(logicalHeight, kDialogFontEm, kBaseUnitY));
+}
+
+int charWidth(wchar_t c, const FontMetrics& metrics)
+{
+    if (isZeroWidth(c))
+        return 0;
+    return arx::isFullWidthChar(c) ? metrics.full : metrics.narrow;
+}
+
+int textWidth(std::wstring_view text, const FontMetrics& metrics)
+{
+    int width = 0;
+    for (wchar_t c : text)
+        width += charWidth(c, metrics);
     return width;
 }
 

@@ -11,6 +11,7 @@
 
 #include "base/textfold.h"
 #include "win/controls.h"
+#include "win/gdi.h"
 #include "win/winsys.h"
 
 namespace arx::win {
@@ -59,6 +60,7 @@ struct Window {
     CWnd* object = nullptr;
     bool routeToObject = false; // messages go to the object's WindowProc
     std::unique_ptr<ControlState> control;
+    HFONT font = nullptr; // given by WM_SETFONT, answered to WM_GETFONT
     bool destroying = false;
     bool dead = false;
 };
@@ -95,6 +97,21 @@ struct CWndAccess {
     static LRESULT route(CWnd* object, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 };
 
+// ----- painting ------------------------------------------------------------
+// Sends WM_PAINT to the first visible window (in creation order) with an
+// update rectangle; false when none has one.
+bool dispatchPaint();
+// At reset: no window waits for a paint, no picture is kept.
+void forgetPaints();
+void forgetDrawing();
+// A paint begins: the window's picture loses what the update rectangle will
+// cover; a context clipped to it draws the rest.
+void startPicture(HWND hwnd, const RECT& update);
+HDC openPaintContext(HWND hwnd, const RECT& clip);
+// Adds an operation to what the context draws (under its clip); false for a
+// handle that is no context.
+bool recordDrawing(HDC dc, DrawOp op);
+
 // ----- controls ------------------------------------------------------------
 // The system's control classes, registered for the host on first use of the
 // class table and again after reset.
@@ -103,6 +120,7 @@ LRESULT staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The control's state when its class made one of that kind, else null.
 template <class T>
 T* controlState(HWND hwnd)

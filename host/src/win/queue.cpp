@@ -2,7 +2,8 @@
 // registered messages get their numbers here.
 //
 // pumpMessages is the outermost dispatch of the host's message loop, so it is
-// where an exception out of a window procedure is caught and reported.
+// where an exception out of a window procedure is caught and reported, and
+// where WM_PAINT is sent once no posted message waits.
 #include "win/winsys.h"
 
 #include <exception>
@@ -33,12 +34,19 @@ int pumpMessages()
 {
     int count = 0;
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.hwnd == nullptr)
+    for (;;) {
+        const bool posted = PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+        if (posted && msg.hwnd == nullptr)
             continue; // thread messages have no procedure to go to
         ++count;
         try {
-            DispatchMessageW(&msg);
+            // With the queue empty, windows waiting for a paint get it.
+            if (posted)
+                DispatchMessageW(&msg);
+            else if (!dispatchPaint()) {
+                --count;
+                break;
+            }
         } catch (const std::exception& e) {
             frontEnd().reportError(L"a window procedure failed: " + arx::fromUtf8(e.what()));
         } catch (...) {

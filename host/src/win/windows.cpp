@@ -91,6 +91,7 @@ void reset()
     s.queue.clear();
     s.classes.clear();
     s.controlClasses = false;
+    forgetPaints();
 }
 
 } // namespace arx::win
@@ -238,6 +239,30 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
     case WM_GETTEXTLENGTH: return w ? static_cast<LRESULT>(w->text.size()) : 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        if (BeginPaint(hwnd, &ps))
+            EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        // The class's background brush, when it has one.
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        return w && w->cls->background ? FillRect(reinterpret_cast<HDC>(wParam), &client, w->cls->background) : 0;
+    }
+    // Every window keeps the font it is given; the platform leaves this to
+    // the controls and dialogs, the only windows that are given one.
+    case WM_SETFONT:
+        if (w)
+            w->font = reinterpret_cast<HFONT>(wParam);
+        return 0;
+    case WM_GETFONT: return w ? reinterpret_cast<LRESULT>(w->font) : 0;
+    case WM_MOUSEWHEEL: {
+        // Unhandled wheel turns go up to the parent.
+        const HWND parent = GetParent(hwnd);
+        return parent ? SendMessageW(parent, message, wParam, lParam) : 0;
+    }
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC: {
         // The system's colours for a control's text and background.

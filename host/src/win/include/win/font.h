@@ -25,6 +25,24 @@ int textWidth(std::wstring_view text);
 // The height of one line of text.
 inline constexpr int textHeight() { return kBaseUnitY; }
 
+// Other fonts: every face is measured like the dialog font, scaled by its
+// character (em) height h in pixels against the dialog font's 11 (8 points at
+// 96 DPI): a narrow character is round(6 h / 11) wide, a full-width one twice
+// that, a line round(13 h / 11) high. A bold font (weight 600 or more) makes
+// each character one pixel wider, as the platform's emboldening does.
+struct FontMetrics {
+    int narrow = kBaseUnitX;
+    int full = 2 * kBaseUnitX;
+    int height = kBaseUnitY;
+};
+inline constexpr int kDialogFontEm = 11;
+FontMetrics fontMetrics(int emHeight, int weight);
+// The em height of a LOGFONTW height: negative values are em heights, positive
+// ones cell heights (em = round(cell * 11 / 13)), 0 the dialog font's.
+int emHeightOf(int logicalHeight);
+int charWidth(wchar_t c, const FontMetrics& metrics);
+int textWidth(std::wstring_view text, const FontMetrics& metrics);
+
 // Dialog units to pixels: horizontal values times kBaseUnitX / 4, vertical
 // ones times kBaseUnitY / 8, each rounded to the nearest pixel (halves away
 // from zero), as the platform's MapDialogRect does.
