@@ -4,7 +4,6 @@
 #include <fstream>
 #include <string>
 
-#include "arx/wstr.h"
 #include "automation/automation.h"
 #include "base/textfold.h"
 #include "base/utf8.h"
