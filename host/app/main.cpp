@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/automation.h"
 #include "base/utf8.h"
 #include "editor/editorsys.h"
 #include "headless/headless.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv)
 
     int status = frontEnd.run();
     arx::editor::shutdown();
+    arx::automation::shutdown();
     arx::win::pumpMessages();
     arx::setFrontEnd(nullptr);
     if (failures > 0 || frontEnd.errorCount() > 0)

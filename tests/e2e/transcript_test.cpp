@@ -9,6 +9,7 @@
 //   # args: WORD...        more words on the command line (drawings)
 //   # copy: FILE           a file of the source tree copied into the work folder
 //   # registration: LINE   a line of the application registration file
+//   # automation: LINE     a line of the host's automation settings file
 //   # compare: FILE EXPECTED a file the run leaves in the work folder, which
 //                          must equal the source tree's EXPECTED byte for byte
 // The host runs in a work folder of its own, with XDG_CONFIG_HOME inside it;
@@ -40,6 +41,7 @@ struct Case {
     std::string args;
     std::vector<std::string> copies;
     std::vector<std::string> registration;
+    std::vector<std::string> automation;
     std::vector<std::pair<std::string, std::string>> comparisons; // work file, source file
 };
 
@@ -56,6 +58,7 @@ Case parseCase(const std::string& text)
     c.args = file.value("args");
     c.copies = file.all("copy");
     c.registration = file.all("registration");
+    c.automation = file.all("automation");
     for (const std::string& value : file.all("compare")) {
         const std::size_t blank = value.find(' ');
         c.comparisons.emplace_back(value.substr(0, blank),
@@ -107,6 +110,12 @@ protected:
             for (const std::string& line : c.registration)
                 text += expand(line) + "\n";
             writeFile(work / "config" / "arxhost" / "applications", text);
+        }
+        if (!c.automation.empty()) {
+            std::string text;
+            for (const std::string& line : c.automation)
+                text += line + "\n";
+            writeFile(work / "config" / "arxhost" / "automation", text);
         }
         writeFile(work / "script", c.script);
         std::string command = "cd ";

@@ -171,14 +171,38 @@ void HeadlessFrontEnd::dispatch(const ScriptLine& line)
     }
 }
 
+namespace {
+
+// The word a row's words open with when it is written in lower case, as
+// "menu" in "show menu": such a row takes only the lines whose first word is
+// that word, and the name's other rows take the rest.
+std::wstring_view keywordOf(const Verb& verb)
+{
+    const std::wstring_view words = verb.words;
+    const std::wstring_view first = words.substr(0, words.find(L' '));
+    for (const wchar_t c : first)
+        if (c < L'a' || c > L'z')
+            return {};
+    return first;
+}
+
+} // namespace
+
 void HeadlessFrontEnd::dispatchVerb(const ScriptLine& line)
 {
     Modal* top = topModal();
     const std::string here = top ? top->kind() : std::string(kTopLevel);
+    const std::wstring_view firstWord = line.args.empty() ? std::wstring_view() : std::wstring_view(line.args[0]);
+    bool keyed = false;
+    for (const Verb& v : m_verbs)
+        keyed = keyed || (v.name == line.verb && !keywordOf(v).empty() && keywordOf(v) == firstWord);
     const Verb* chosen = nullptr;
     const Verb* elsewhere = nullptr;
     for (const Verb& v : m_verbs) {
         if (v.name != line.verb)
+            continue;
+        const std::wstring_view keyword = keywordOf(v);
+        if (keyed ? keyword != firstWord : !keyword.empty())
             continue;
         if (v.where == here) {
             chosen = &v;

@@ -1,7 +1,7 @@
 // The verbs of the headless script language and their handlers: drawings,
-// modules, commands, posted messages, the answers to message boxes, the save
-// dialog and selections, the dialog lines, and quitting. The table at the
-// end is the language's reference.
+// modules, commands, the menu bar, posted messages, the answers to message
+// boxes, the save dialog and selections, the dialog lines, and quitting. The
+// table at the end is the language's reference.
 #include "headless/verbs.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "arx/keyboard.h"
 #include "arx/winuser.h"
 #include "arx/wstr.h"
+#include "automation/automation.h"
 #include "base/textfold.h"
 #include "base/utf8.h"
 #include "editor/editorsys.h"
@@ -205,6 +206,33 @@ bool commandLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
     case Acad::eNoDocument: ctx.fail(line, L"no drawing is open for \"" + line.args[0] + L"\""); return false;
     default: ctx.fail(line, L"\"" + line.args[0] + L"\" cannot run now"); return false;
     }
+}
+
+// ----- the menu bar --------------------------------------------------------
+
+bool menuLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    if (!needArgs(ctx, verb, line, 1, std::numeric_limits<std::size_t>::max()))
+        return false;
+    std::wstring why;
+    if (!arx::automation::chooseMenuItem(line.args, why)) {
+        ctx.fail(line, why);
+        return false;
+    }
+    return true;
+}
+
+bool showMenuLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    if (!needArgs(ctx, verb, line, 1, 1))
+        return false;
+    for (const arx::automation::BarMenu& menu : arx::automation::menuBar()) {
+        ctx.note(L"| menu \"" + menu.name + L"\"");
+        for (const arx::automation::MenuEntry& entry : menu.entries)
+            ctx.note(entry.separator ? std::wstring(L"|   separator")
+                                     : L"|   item \"" + entry.label + L"\" \"" + entry.macro + L"\"");
+    }
+    return true;
 }
 
 // The modal of kind T on top; fails the line with `none` when there is none.
@@ -747,6 +775,8 @@ constexpr Verb kVerbs[] = {
     {L"load", L"PATH", kTopLevel, L"loads a module file: attach, version check, initialise", &loadLine},
     {L"unload", L"PATH", kTopLevel, L"unloads a loaded module", &unloadLine},
     {L"command", L"NAME", kTopLevel, L"types the command's name on the command line", &commandLine},
+    {L"menu", L"LABEL...", kTopLevel, L"chooses the menu item the labels name from the menu bar down", &menuLine},
+    {L"show", L"menu", kAnyTime, L"prints the menu bar: each menu with its items and separators", &showMenuLine},
     {L"post", L"CLASS MESSAGE [WPARAM [LPARAM]]", kAnyTime, L"posts a message to the first window of that class",
      &postLine},
     {L"answer", L"OK|Yes|No|Cancel|Abort|Retry|Ignore", "message box",
