@@ -117,6 +117,30 @@ TEST_F(DocumentsTest, TheWorkingDatabaseFollowsTheCurrentDocument)
     EXPECT_EQ(acDocManagerPtr()->documentCount(), 1);
 }
 
+TEST_F(DocumentsTest, ClosingTheCurrentDocumentGoesBackToTheOneUsedBeforeIt)
+{
+    // Opened in the order a, b, c; used c, a, b: closing b goes back to a,
+    // not to the newest (c); closing a then goes to c.
+    AcApDocument* a = arx::editor::newDocument();
+    AcApDocument* b = arx::editor::newDocument();
+    AcApDocument* c = arx::editor::newDocument();
+    acDocManagerPtr()->setCurDocument(a);
+    acDocManagerPtr()->setCurDocument(b);
+    EXPECT_EQ(arx::editor::closeDocument(b), Acad::eOk);
+    EXPECT_EQ(acDocManagerPtr()->curDocument(), a);
+    EXPECT_EQ(acdbHostApplicationServices()->workingDatabase(), a->database());
+    // Closing another than the current one leaves the current alone.
+    AcApDocument* d = arx::editor::newDocument();
+    acDocManagerPtr()->setCurDocument(a);
+    EXPECT_EQ(arx::editor::closeDocument(d), Acad::eOk);
+    EXPECT_EQ(acDocManagerPtr()->curDocument(), a);
+    EXPECT_EQ(arx::editor::closeDocument(a), Acad::eOk);
+    EXPECT_EQ(acDocManagerPtr()->curDocument(), c);
+    EXPECT_EQ(arx::editor::closeDocument(c), Acad::eOk);
+    EXPECT_EQ(acDocManagerPtr()->curDocument(), nullptr);
+    EXPECT_EQ(acdbHostApplicationServices()->workingDatabase(), nullptr);
+}
+
 TEST_F(DocumentsTest, ALockedDocumentDoesNotClose)
 {
     AcApDocument* doc = arx::editor::newDocument();

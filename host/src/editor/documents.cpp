@@ -3,6 +3,7 @@
 #include "editor/editorsys.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <typeinfo>
 
 #include "arx/database.h"
@@ -19,6 +20,7 @@ public:
     std::wstring path;
     std::wstring title;
     std::vector<AcAp::DocLockMode> locks; // innermost last
+    std::uint64_t lastCurrent = 0;        // when it last became current
     ~Document() override = default;
 };
 
@@ -27,6 +29,7 @@ struct Documents {
     Document* current = nullptr;
     AcDbDatabase* working = nullptr;
     int untitled = 0;
+    std::uint64_t clock = 0; // counts the changes of the current document
     Acad::ErrorStatus refusal = Acad::eOk;
     std::vector<AcApDocManagerReactor*> reactors; // in the order added
 };
@@ -77,6 +80,8 @@ bool makeCurrent(Document* doc)
     const bool changed = docs().current != doc;
     docs().current = doc;
     docs().working = doc ? doc->db.get() : nullptr;
+    if (doc != nullptr)
+        doc->lastCurrent = ++docs().clock;
     return changed;
 }
 
@@ -154,7 +159,11 @@ Acad::ErrorStatus closeDocument(AcApDocument* doc)
     const bool wasWorking = docs().working == d->db.get();
     list.erase(it);
     if (wasCurrent || wasWorking) {
-        Document* next = list.empty() ? nullptr : list.back().get();
+        // The person goes back to the drawing they used before this one.
+        Document* next = nullptr;
+        for (auto& other : list)
+            if (next == nullptr || other->lastCurrent > next->lastCurrent)
+                next = other.get();
         if (makeCurrent(next))
             announceCurrent(next);
     }

@@ -159,7 +159,6 @@ bool HeadlessFrontEnd::runNextLine()
 
 void HeadlessFrontEnd::dispatch(const ScriptLine& line)
 {
-    noteCurrentDrawing();
     // The outermost call of a line: nothing it throws may end the host and
     // lose the open drawings.
     try {
@@ -379,28 +378,6 @@ void HeadlessFrontEnd::activateDialog(HWND dialog)
         return;
     std::erase(m_activated, dialog);
     m_activated.push_back(dialog);
-}
-
-void HeadlessFrontEnd::noteCurrentDrawing()
-{
-    const std::vector<AcApDocument*> open = arx::editor::documents();
-    std::erase_if(m_drawings,
-                  [&open](AcApDocument* d) { return std::find(open.begin(), open.end(), d) == open.end(); });
-    if (AcApDocument* current = acDocManagerPtr()->curDocument()) {
-        std::erase(m_drawings, current);
-        m_drawings.insert(m_drawings.begin(), current);
-    }
-    // Drawings never seen current (opened and left within one line) come
-    // after the others, newest first.
-    for (auto it = open.rbegin(); it != open.rend(); ++it)
-        if (std::find(m_drawings.begin(), m_drawings.end(), *it) == m_drawings.end())
-            m_drawings.push_back(*it);
-}
-
-std::vector<AcApDocument*> HeadlessFrontEnd::drawingsByUse()
-{
-    noteCurrentDrawing();
-    return m_drawings;
 }
 
 bool HeadlessFrontEnd::waitForInput()

@@ -145,26 +145,13 @@ bool closeDrawingLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& li
         return false;
     }
     const std::wstring title = doc->docTitle();
-    const std::vector<AcApDocument*> byUse = ctx.drawingsByUse();
     switch (arx::editor::closeDocument(doc)) {
     case Acad::eOk: break;
     case Acad::eLockConflict: ctx.fail(line, L"cannot close " + title + L" while it is locked"); return false;
     default: ctx.fail(line, L"cannot close " + title); return false;
     }
-    // The person goes back to the drawing they used before this one.
-    const std::vector<AcApDocument*> open = arx::editor::documents();
-    AcApDocument* next = nullptr;
-    if (doc == current) {
-        for (AcApDocument* d : byUse)
-            if (d != doc && std::find(open.begin(), open.end(), d) != open.end()) {
-                next = d;
-                break;
-            }
-        if (next != nullptr && acDocManagerPtr()->activateDocument(next) != Acad::eOk)
-            next = nullptr;
-    } else {
-        next = acDocManagerPtr()->curDocument();
-    }
+    // The core makes the drawing used before this one current.
+    AcApDocument* next = acDocManagerPtr()->curDocument();
     if (next == nullptr)
         arx::editor::print(L"\nClosed " + title + L"; no drawing is open.\n");
     else

@@ -55,7 +55,6 @@ public:
     std::vector<HWND> openDialogs() const override { return m_dialogs; }
     HWND workingDialog() const override;
     void activateDialog(HWND dialog) override;
-    std::vector<AcApDocument*> drawingsByUse() override;
     bool quitting() const { return m_quit; }
 
     // Splits a line into words; false with `why` set for an unclosed quote.
@@ -79,8 +78,6 @@ private:
     void dispatchVerb(const ScriptLine& line);
     void write(std::wstring_view text);
     void transcriptLine(std::wstring_view text);
-    // Puts the current drawing first in m_drawings, and drops closed ones.
-    void noteCurrentDrawing();
 
     std::ostream& m_out;
     std::span<const Verb> m_verbs;
@@ -97,8 +94,6 @@ private:
     // order they were opened or activated, the latest last.
     std::vector<HWND> m_dialogs;
     std::vector<HWND> m_activated;
-    // Open drawings, the one current most recently first.
-    std::vector<AcApDocument*> m_drawings;
 };
 
 // The program's folder (for "${BIN}").

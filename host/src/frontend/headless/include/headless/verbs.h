@@ -13,8 +13,6 @@
 
 #include "seam/frontend.h"
 
-class AcApDocument;
-
 namespace arx::headless {
 
 // One line of a script, split into words ("double quotes" keep spaces).
@@ -52,9 +50,6 @@ public:
     virtual HWND workingDialog() const = 0;
     // Makes an open dialog the one activated most recently, as a click on it.
     virtual void activateDialog(HWND dialog) = 0;
-    // The open drawings, the one that was current most recently first (as
-    // the person saw them, line by line).
-    virtual std::vector<AcApDocument*> drawingsByUse() = 0;
 };
 
 // When a verb may run. kTopLevel: only when no modal is up. kAnyTime: also
