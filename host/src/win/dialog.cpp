@@ -55,6 +55,9 @@ RECT pixelsOf(int x, int y, int cx, int cy) { return dialogUnitsToPixels({x, y, 
 // modeless), and those of them hidden for an editor command.
 std::vector<HWND> shownDialogs;
 std::vector<HWND> editorHidden;
+// The same dialogs in the order they were opened or activated, the latest
+// last.
+std::vector<HWND> activatedDialogs;
 
 bool contains(const std::vector<HWND>& list, HWND hwnd)
 {
@@ -159,10 +162,20 @@ HWND focusDialog()
     for (auto it = modals.rbegin(); it != modals.rend(); ++it)
         if (auto* run = dynamic_cast<DialogModal*>(*it); run != nullptr && IsWindow(run->dialog))
             return run->dialog;
-    for (auto it = shownDialogs.rbegin(); it != shownDialogs.rend(); ++it)
+    for (auto it = activatedDialogs.rbegin(); it != activatedDialogs.rend(); ++it)
         if (IsWindow(*it) && IsWindowVisible(*it))
             return *it;
     return nullptr;
+}
+
+std::vector<HWND> openDialogs() { return shownDialogs; }
+
+void activateDialog(HWND dialog)
+{
+    if (!contains(shownDialogs, dialog))
+        return;
+    forget(activatedDialogs, dialog);
+    activatedDialogs.push_back(dialog);
 }
 
 namespace {
@@ -173,6 +186,7 @@ void dialogVisible(HWND hwnd)
     if (contains(shownDialogs, hwnd))
         return;
     shownDialogs.push_back(hwnd);
+    activatedDialogs.push_back(hwnd);
     frontEnd().dialogChanged(hwnd, FrontEnd::DialogChange::kOpened, false, 0);
 }
 
@@ -182,6 +196,7 @@ void dialogGone(HWND hwnd, bool modal, int result)
     if (!contains(shownDialogs, hwnd))
         return;
     forget(shownDialogs, hwnd);
+    forget(activatedDialogs, hwnd);
     forget(editorHidden, hwnd);
     frontEnd().dialogChanged(hwnd, FrontEnd::DialogChange::kClosed, modal, result);
 }

@@ -340,44 +340,16 @@ void HeadlessFrontEnd::dialogChanged(HWND dialog, DialogChange change, bool moda
     GetWindowTextW(dialog, caption, 512);
     const std::wstring quoted = L"\"" + std::wstring(caption) + L"\"";
     switch (change) {
-    case DialogChange::kOpened:
-        if (std::find(m_dialogs.begin(), m_dialogs.end(), dialog) == m_dialogs.end()) {
-            m_dialogs.push_back(dialog);
-            m_activated.push_back(dialog);
-        }
-        transcriptLine(L"+ dialog " + quoted);
-        return;
+    case DialogChange::kOpened: transcriptLine(L"+ dialog " + quoted); return;
     case DialogChange::kHidden: transcriptLine(L"+ dialog hidden"); return;
     case DialogChange::kShown: transcriptLine(L"+ dialog shown"); return;
     case DialogChange::kClosed:
-        std::erase(m_dialogs, dialog);
-        std::erase(m_activated, dialog);
         if (!modal)
             transcriptLine(L"+ dialog closed: " + quoted);
         else
             transcriptLine(L"+ dialog closed: " + quoted + (result == IDOK ? L" IDOK" : L" IDCANCEL"));
         return;
     }
-}
-
-HWND HeadlessFrontEnd::workingDialog() const
-{
-    const auto& modals = modalStack();
-    for (auto it = modals.rbegin(); it != modals.rend(); ++it)
-        if (auto* run = dynamic_cast<arx::win::DialogModal*>(*it); run != nullptr && IsWindow(run->dialog))
-            return run->dialog;
-    for (auto it = m_activated.rbegin(); it != m_activated.rend(); ++it)
-        if (IsWindow(*it) && IsWindowVisible(*it))
-            return *it;
-    return nullptr;
-}
-
-void HeadlessFrontEnd::activateDialog(HWND dialog)
-{
-    if (std::find(m_dialogs.begin(), m_dialogs.end(), dialog) == m_dialogs.end())
-        return;
-    std::erase(m_activated, dialog);
-    m_activated.push_back(dialog);
 }
 
 bool HeadlessFrontEnd::waitForInput()

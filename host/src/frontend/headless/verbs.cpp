@@ -486,7 +486,7 @@ std::wstring quotedCaption(HWND dialog) { return L"\"" + arx::win::windowText(di
 // A modal dialog always has the keyboard.
 HWND focusedDialog(ScriptContext& ctx, const ScriptLine& line, Input input = Input::kMouse)
 {
-    HWND dialog = ctx.workingDialog();
+    HWND dialog = arx::win::focusDialog();
     if (dialog == nullptr) {
         ctx.fail(line, L"no dialog is up");
         return nullptr;
@@ -512,12 +512,12 @@ bool dialogsLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
 {
     if (!needArgs(ctx, verb, line, 0, 0))
         return false;
-    const std::vector<HWND> open = ctx.openDialogs();
+    const std::vector<HWND> open = arx::win::openDialogs();
     if (open.empty()) {
         ctx.note(L"| no dialog is open");
         return true;
     }
-    const HWND working = ctx.workingDialog();
+    const HWND working = arx::win::focusDialog();
     int number = 0;
     for (HWND dialog : open) {
         std::wstring row = L"| " + std::to_wstring(++number) + L" " + quotedCaption(dialog);
@@ -556,7 +556,7 @@ bool dialogLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
     int number = 0;
     if (!parseCount(ctx, line, line.args[0], L"dialog", 1, number))
         return false;
-    const std::vector<HWND> open = ctx.openDialogs();
+    const std::vector<HWND> open = arx::win::openDialogs();
     if (static_cast<std::size_t>(number) > open.size()) {
         ctx.fail(line, L"there is no dialog " + line.args[0] + L"; " + std::to_wstring(open.size())
                            + L" open (see \"dialogs\")");
@@ -567,7 +567,7 @@ bool dialogLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
         ctx.fail(line, L"dialog " + line.args[0] + L" " + quotedCaption(dialog) + L" is hidden");
         return false;
     }
-    ctx.activateDialog(dialog);
+    arx::win::activateDialog(dialog);
     // The click gives the dialog the focus, unless one of its controls has it.
     bool inside = false;
     for (HWND h = GetFocus(); h != nullptr && !inside; h = GetParent(h))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "seam/frontend.h"
 #include "win/dlgtemplate.h"
@@ -42,7 +43,16 @@ int defaultButton(HWND dialog);
 bool dialogKeepsFocus(HWND dialog);
 
 // The dialog a person works in: the modal dialog that is up (innermost),
-// else the visible modeless dialog opened most recently; null for none.
+// else the visible modeless dialog opened or activated most recently; null
+// for none.
 HWND focusDialog();
+
+// The dialogs a person sees (visible, or hidden for an editor command), in
+// the order they became visible.
+std::vector<HWND> openDialogs();
+
+// Makes an open dialog the one activated most recently, as a click on it
+// does.
+void activateDialog(HWND dialog);
 
 } // namespace arx::win

@@ -52,9 +52,6 @@ public:
     std::wstring resolvePath(const ScriptLine& line, const std::wstring& path) override;
     void note(std::wstring_view text) override;
     void requestQuit() override { m_quit = true; }
-    std::vector<HWND> openDialogs() const override { return m_dialogs; }
-    HWND workingDialog() const override;
-    void activateDialog(HWND dialog) override;
     bool quitting() const { return m_quit; }
 
     // Splits a line into words; false with `why` set for an unclosed quote.
@@ -90,10 +87,6 @@ private:
     bool m_quit = false;
     bool m_ended = false;
     int m_errors = 0;
-    // Open dialogs in the order they opened, and the same dialogs in the
-    // order they were opened or activated, the latest last.
-    std::vector<HWND> m_dialogs;
-    std::vector<HWND> m_activated;
 };
 
 // The program's folder (for "${BIN}").

@@ -39,17 +39,6 @@ public:
     virtual void note(std::wstring_view text) = 0;
     // Asks the run to end after this line.
     virtual void requestQuit() = 0;
-
-    // The dialogs the person has seen open and not yet closed (modal and
-    // modeless, hidden for an editor command or not), in the order they
-    // opened.
-    virtual std::vector<HWND> openDialogs() const = 0;
-    // The dialog the dialog lines address: the innermost modal dialog that is
-    // up, else the visible modeless dialog opened or activated most recently;
-    // null when there is none.
-    virtual HWND workingDialog() const = 0;
-    // Makes an open dialog the one activated most recently, as a click on it.
-    virtual void activateDialog(HWND dialog) = 0;
 };
 
 // When a verb may run. kTopLevel: only when no modal is up. kAnyTime: also
