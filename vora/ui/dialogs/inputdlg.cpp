@@ -4,11 +4,7 @@
 
 #include "resources/dialogtemplates.h"
 
-namespace {
-
-constexpr int kNameEdit = 1013;
-
-} // namespace
+namespace {} // namespace
 
 arxUIInputDlg::arxUIInputDlg(const std::wstring& initialName, const std::wstring& title, const std::wstring& label,
                              CWnd* parent)
@@ -23,13 +19,13 @@ BOOL arxUIInputDlg::OnInitDialog()
     SetWindowText(m_title.c_str());
     if (m_initialName.empty())
         m_initialName = L"未命名";
-    SetDlgItemTextW(m_hWnd, kNameEdit, m_initialName.c_str());
+    SetDlgItemTextW(m_hWnd, IDC_NAME, m_initialName.c_str());
     return TRUE;
 }
 
 void arxUIInputDlg::OnOK()
 {
-    HWND edit = GetDlgItem(kNameEdit) ? GetDlgItem(kNameEdit)->GetSafeHwnd() : nullptr;
+    HWND edit = GetDlgItem(IDC_NAME) ? GetDlgItem(IDC_NAME)->GetSafeHwnd() : nullptr;
     std::wstring text;
     if (edit) {
         std::vector<wchar_t> buffer(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');

@@ -15,14 +15,6 @@
 
 namespace {
 
-constexpr int kList = 1001;
-constexpr int kAutoIdentify = 1016;
-constexpr int kPickBuilding = 1006;
-constexpr int kPickBasement = 1018;
-constexpr int kRemove = 1007;
-constexpr int kLocate = 1014;
-constexpr int kSave = 1008;
-
 constexpr wchar_t kBuildingLayer[] = L"MNMRLINE";
 constexpr wchar_t kBasementLayer[] = L"UNDERGROUNGOUTDOORCOMTOURLINE";
 constexpr wchar_t kBuildingType[] = L"JZDT";
@@ -102,7 +94,7 @@ int arxUIItemsDlg::liveDialogs() { return liveCount; }
 void arxUIItemsDlg::DoDataExchange(CDataExchange* dx)
 {
     arxModelessDialog::DoDataExchange(dx);
-    DDX_Control(dx, kList, m_list);
+    DDX_Control(dx, IDC_BUILDING_LIST, m_list);
 }
 
 BOOL arxUIItemsDlg::OnInitDialog()
@@ -110,30 +102,8 @@ BOOL arxUIItemsDlg::OnInitDialog()
     arxModelessDialog::OnInitDialog();
     SetWindowText(L" 单体范围线维护");
 
-    m_list.SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-    const LONG exStyle = GetWindowLongW(m_list.m_hWnd, GWL_EXSTYLE);
-    SetWindowLongW(m_list.m_hWnd, GWL_EXSTYLE, exStyle | WS_EX_CLIENTEDGE);
-    RECT client{};
-    m_list.GetClientRect(&client);
-    const struct {
-        const wchar_t* header;
-        int width;
-    } columns[] = {
-        {L"单体名称", (client.right - client.left) - 120},
-        {L"类型", 60},
-        {L"获取方式", 60},
-    };
-    int index = 0;
-    for (const auto& c : columns) {
-        LVCOLUMNW column{};
-        column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-        column.fmt = LVCFMT_LEFT;
-        column.cx = c.width;
-        column.pszText = const_cast<LPWSTR>(c.header);
-        column.iSubItem = index;
-        m_list.SendMessage(LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
-        ++index;
-    }
+    m_list.UseGridRows();
+    m_list.SetColumns({{L"单体名称", m_list.ClientWidth() - 120}, {L"类型", 60}, {L"获取方式", 60}});
 
     updateButtons();
     m_list.SendMessage(LVM_DELETEALLITEMS);
@@ -214,8 +184,8 @@ bool arxUIItemsDlg::onItsDrawing()
 void arxUIItemsDlg::updateButtons()
 {
     const int selected = m_list.GetSelectedRows(nullptr, nullptr, nullptr);
-    ::EnableWindow(::GetDlgItem(m_hWnd, kLocate), selected == 1);
-    ::EnableWindow(::GetDlgItem(m_hWnd, kRemove), selected >= 1);
+    ::EnableWindow(::GetDlgItem(m_hWnd, IDC_LOCATE), selected == 1);
+    ::EnableWindow(::GetDlgItem(m_hWnd, IDC_REMOVE_BUILDING), selected >= 1);
 }
 
 void arxUIItemsDlg::addRows(const BoundaryItemArray& items)
@@ -239,25 +209,25 @@ void arxUIItemsDlg::addRows(const BoundaryItemArray& items)
 BOOL arxUIItemsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam);
-    if (id != kAutoIdentify && id != kPickBuilding && id != kPickBasement && id != kRemove && id != kLocate
-        && id != kSave)
+    if (id != IDC_AUTO_IDENTIFY && id != IDC_PICK_BUILDING && id != IDC_PICK_BASEMENT && id != IDC_REMOVE_BUILDING
+        && id != IDC_LOCATE && id != IDC_SAVE_BUILDINGS)
         return arxModelessDialog::OnCommand(wParam, lParam);
     Handler handler(*this);
     switch (id) {
-    case kAutoIdentify:
+    case IDC_AUTO_IDENTIFY:
         if (onItsDrawing())
             autoIdentify();
         return TRUE;
-    case kPickBuilding:
+    case IDC_PICK_BUILDING:
         if (onItsDrawing())
             pick(kBuildingType);
         return TRUE;
-    case kPickBasement:
+    case IDC_PICK_BASEMENT:
         if (onItsDrawing())
             pick(kBasementType);
         return TRUE;
-    case kRemove: removeSelected(); return TRUE;
-    case kLocate: locateSelected(); return TRUE;
+    case IDC_REMOVE_BUILDING: removeSelected(); return TRUE;
+    case IDC_LOCATE: locateSelected(); return TRUE;
     default:
         if (onItsDrawing())
             save(true);
@@ -384,7 +354,7 @@ void arxUIItemsDlg::rename(int row)
 BOOL arxUIItemsDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header == nullptr || header->idFrom != static_cast<UINT_PTR>(kList))
+    if (header == nullptr || header->idFrom != static_cast<UINT_PTR>(IDC_BUILDING_LIST))
         return arxModelessDialog::OnNotify(wParam, lParam, result);
     if (header->code == NM_DBLCLK) {
         *result = 0;

@@ -126,3 +126,29 @@ int CListViewLite::FindRowByData(LPARAM data)
             return row;
     return -1;
 }
+
+void CListViewLite::UseGridRows()
+{
+    SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+    SetWindowLongW(m_hWnd, GWL_EXSTYLE, GetWindowLongW(m_hWnd, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+}
+
+int CListViewLite::ClientWidth()
+{
+    RECT client{};
+    GetClientRect(&client);
+    return static_cast<int>(client.right - client.left);
+}
+
+void CListViewLite::SetColumns(std::initializer_list<Column> columns)
+{
+    WPARAM index = 0;
+    for (const Column& c : columns) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+        column.fmt = LVCFMT_LEFT;
+        column.cx = c.width;
+        column.pszText = const_cast<LPWSTR>(c.header);
+        SendMessage(LVM_INSERTCOLUMNW, index++, reinterpret_cast<LPARAM>(&column));
+    }
+}

@@ -4,6 +4,8 @@
 // data its LPARAM.
 #pragma once
 
+#include <initializer_list>
+
 #include "arx/afx.h"
 #include "arx/commctrl.h"
 
@@ -50,4 +52,15 @@ public:
     int GetSelectedRows(int* count, int** rows, LPARAM** data);
     // The first row carrying `data`, -1 if none.
     int FindRowByData(LPARAM data);
+
+    // The dialogs' lists: grid lines, whole rows selected, a sunken edge.
+    void UseGridRows();
+    // The width of the client area in pixels.
+    int ClientWidth();
+    struct Column {
+        LPCWSTR header;
+        int width; // pixels
+    };
+    // The columns of a list that has none yet, left-aligned, in order.
+    void SetColumns(std::initializer_list<Column> columns);
 };

@@ -17,15 +17,6 @@
 
 namespace {
 
-constexpr int kCodeLabel = 1002;
-constexpr int kCodeEdit = 1003;
-constexpr int kNameEdit = 1004;
-constexpr int kBoundaryList = 1011;
-constexpr int kPickButton = 1010;
-constexpr int kLocateButton = 1014;
-constexpr int kIdentifyButton = 1017;
-constexpr int kRemoveButton = 1019;
-
 // Texts of the edits and the list are read through buffers of this size, so
 // at most one less is taken.
 constexpr int kTextUnits = 256;
@@ -82,7 +73,7 @@ arxUIProjInfoDlg::~arxUIProjInfoDlg() = default;
 void arxUIProjInfoDlg::DoDataExchange(CDataExchange* dx)
 {
     arxDialog::DoDataExchange(dx);
-    DDX_Control(dx, kBoundaryList, m_list);
+    DDX_Control(dx, IDC_BOUNDARY_LIST, m_list);
 }
 
 BOOL arxUIProjInfoDlg::OnInitDialog()
@@ -90,24 +81,13 @@ BOOL arxUIProjInfoDlg::OnInitDialog()
     arxDialog::OnInitDialog();
     SetWindowText(L" 项目信息维护");
 
-    m_list.SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-    SetWindowLongW(m_list.m_hWnd, GWL_EXSTYLE, GetWindowLongW(m_list.m_hWnd, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
-    RECT client{};
-    m_list.GetClientRect(&client);
-    LVCOLUMNW column{};
-    column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
-    column.fmt = LVCFMT_LEFT;
-    column.cx = static_cast<int>(client.right - client.left) - 80;
-    column.pszText = const_cast<LPWSTR>(L"名称");
-    m_list.SendMessage(LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
-    column.cx = 60;
-    column.pszText = const_cast<LPWSTR>(L"获取方式");
-    m_list.SendMessage(LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
+    m_list.UseGridRows();
+    m_list.SetColumns({{L"名称", m_list.ClientWidth() - 80}, {L"获取方式", 60}});
 
     // Whatever the read does not supply stays empty.
     readProjectInfo(workingDatabase(), m_project);
-    SetDlgItemTextW(m_hWnd, kNameEdit, m_project.name.c_str());
-    SetDlgItemTextW(m_hWnd, kCodeEdit, m_project.code.c_str());
+    SetDlgItemTextW(m_hWnd, IDC_PROJECT_NAME, m_project.name.c_str());
+    SetDlgItemTextW(m_hWnd, IDC_PROJECT_CODE, m_project.code.c_str());
     m_list.SendMessage(LVM_DELETEALLITEMS);
     for (int i = 0; i < m_project.boundaries.length(); ++i)
         addRow(m_project.boundaries[i]);
@@ -125,10 +105,10 @@ BOOL arxUIProjInfoDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {
-        case kIdentifyButton: identify(); return TRUE;
-        case kPickButton: pick(); return TRUE;
-        case kRemoveButton: removeSelected(); return TRUE;
-        case kLocateButton: locateSelected(); return TRUE;
+        case IDC_IDENTIFY_BOUNDARIES: identify(); return TRUE;
+        case IDC_PICK_BOUNDARY: pick(); return TRUE;
+        case IDC_REMOVE_BOUNDARY: removeSelected(); return TRUE;
+        case IDC_LOCATE: locateSelected(); return TRUE;
         default: break;
         }
     }
@@ -236,7 +216,7 @@ void arxUIProjInfoDlg::locate(AcDbObjectId id)
 BOOL arxUIProjInfoDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header == nullptr || header->idFrom != kBoundaryList || header->code != NM_DBLCLK)
+    if (header == nullptr || header->idFrom != IDC_BOUNDARY_LIST || header->code != NM_DBLCLK)
         return arxDialog::OnNotify(wParam, lParam, result);
     const int row = reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem;
     const LPARAM data = m_list.GetItemData(row);
@@ -271,8 +251,8 @@ LRESULT arxUIProjInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORSTATIC) {
         const int asking = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
-        if ((message == WM_CTLCOLOREDIT && asking == kCodeEdit)
-            || (message == WM_CTLCOLORSTATIC && asking == kCodeLabel)) {
+        if ((message == WM_CTLCOLOREDIT && asking == IDC_PROJECT_CODE)
+            || (message == WM_CTLCOLORSTATIC && asking == IDC_PROJECT_CODE_LABEL)) {
             SetTextColor(reinterpret_cast<HDC>(wParam), RGB(255, 0, 0));
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
         }
@@ -280,13 +260,13 @@ LRESULT arxUIProjInfoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return arxDialog::WindowProc(message, wParam, lParam);
 }
 
-void arxUIProjInfoDlg::focusCode() { ::SetFocus(::GetDlgItem(m_hWnd, kCodeEdit)); }
+void arxUIProjInfoDlg::focusCode() { ::SetFocus(::GetDlgItem(m_hWnd, IDC_PROJECT_CODE)); }
 
 void arxUIProjInfoDlg::OnOK()
 {
     wchar_t buffer[kTextUnits];
     buffer[0] = L'\0';
-    GetDlgItemTextW(m_hWnd, kCodeEdit, buffer, kTextUnits);
+    GetDlgItemTextW(m_hWnd, IDC_PROJECT_CODE, buffer, kTextUnits);
     const std::wstring code = buffer;
     if (code.empty()) {
         showWarning(L"发改委项目赋码必须填写");
@@ -318,10 +298,10 @@ bool arxUIProjInfoDlg::save()
     lock.lock();
     wchar_t buffer[kTextUnits];
     buffer[0] = L'\0';
-    GetDlgItemTextW(m_hWnd, kNameEdit, buffer, kTextUnits);
+    GetDlgItemTextW(m_hWnd, IDC_PROJECT_NAME, buffer, kTextUnits);
     m_project.name = buffer;
     buffer[0] = L'\0';
-    GetDlgItemTextW(m_hWnd, kCodeEdit, buffer, kTextUnits);
+    GetDlgItemTextW(m_hWnd, IDC_PROJECT_CODE, buffer, kTextUnits);
     m_project.code = buffer;
     const Acad::ErrorStatus written = writeProjectInfo(database, m_project);
     lock.unlock();
