@@ -12,6 +12,7 @@
 #include "arx/keyboard.h"
 #include "arx/winuser.h"
 #include "editor/editorsys.h"
+#include "moduledialoghost.h"
 #include "resources/dialogtemplates.h"
 #include "support/dbaccess.h"
 #include "support/scriptedfrontend.h"
@@ -22,8 +23,6 @@
 #include "win/dlgtemplate.h"
 #include "win/resources.h"
 #include "win/winsys.h"
-
-extern "C" const ARX_RESOURCE_TABLE arxResources;
 
 namespace {
 
@@ -126,30 +125,16 @@ class ModuleDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        arx::win::reset();
-        arx::editor::start();
+        m_host.start();
+        m_module = m_host.module;
+        m_frame = m_host.frame;
         m_doc = arx::editor::newDocument();
-        m_module = arx::win::instanceForPath(L"/nowhere/vora2018.arx");
-        arx::win::setResources(m_module, &arxResources);
-        setModuleGlobals(nullptr, m_module);
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = L"frame";
-        ASSERT_NE(RegisterClassExW(&wc), 0);
-        m_frame = CreateWindowExW(0, L"frame", L"frame", WS_OVERLAPPEDWINDOW, 100, 50, 800, 600, nullptr, nullptr,
-                                  nullptr, nullptr);
-        arx::win::setMainWindow(m_frame);
         m_frameObject.Attach(m_frame);
     }
     void TearDown() override
     {
         m_frameObject.Detach();
-        setModuleGlobals(nullptr, nullptr);
-        arx::win::setResources(m_module, nullptr);
-        arx::win::setMainWindow(nullptr);
-        arx::win::reset();
-        arx::editor::shutdown();
+        m_host.stop();
     }
 
     void whenUp(std::function<void(HWND)> what)
@@ -164,6 +149,7 @@ protected:
 
     arx::test::ScriptedFrontEnd m_frontEnd;
     AcApDocument* m_doc = nullptr;
+    ModuleDialogHost m_host;
     HINSTANCE m_module = nullptr;
     HWND m_frame = nullptr;
     CWnd m_frameObject;

@@ -21,6 +21,7 @@
 #include "arx/wingdi.h"
 #include "arx/winuser.h"
 #include "editor/editorsys.h"
+#include "moduledialoghost.h"
 #include "store/projectstore.h"
 #include "support/dbaccess.h"
 #include "support/entities.h"
@@ -31,8 +32,6 @@
 #include "win/listview.h"
 #include "win/resources.h"
 #include "win/winsys.h"
-
-extern "C" const ARX_RESOURCE_TABLE arxResources;
 
 namespace {
 
@@ -98,31 +97,17 @@ class ProjectDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        arx::win::reset();
-        arx::editor::start();
+        m_host.start();
+        m_module = m_host.module;
+        m_frame = m_host.frame;
         m_doc = arx::editor::newDocument();
         m_db = m_doc->database();
-        m_module = arx::win::instanceForPath(L"/nowhere/vora2018.arx");
-        arx::win::setResources(m_module, &arxResources);
-        setModuleGlobals(nullptr, m_module);
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = L"frame";
-        ASSERT_NE(RegisterClassExW(&wc), 0);
-        m_frame = CreateWindowExW(0, L"frame", L"frame", WS_OVERLAPPEDWINDOW, 100, 50, 800, 600, nullptr, nullptr,
-                                  nullptr, nullptr);
-        arx::win::setMainWindow(m_frame);
     }
     void TearDown() override
     {
         EXPECT_EQ(arx::test::openObjectCount(*m_db), 0) << "an object was left open";
         arx::win::releaseAllKeys();
-        setModuleGlobals(nullptr, nullptr);
-        arx::win::setResources(m_module, nullptr);
-        arx::win::setMainWindow(nullptr);
-        arx::win::reset();
-        arx::editor::shutdown();
+        m_host.stop();
     }
 
     // ----- the drawing, built under the document's lock
@@ -322,6 +307,7 @@ protected:
     Recorder m_fe;
     AcApDocument* m_doc = nullptr;
     AcDbDatabase* m_db = nullptr;
+    ModuleDialogHost m_host;
     HINSTANCE m_module = nullptr;
     HWND m_frame = nullptr;
 };
