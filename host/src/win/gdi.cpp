@@ -664,14 +664,17 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc,
     return TRUE;
 }
 
-int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
+namespace {
+
+// A fill or a frame of the rectangle in the brush's colour.
+int recordRect(HDC dc, const RECT* rect, HBRUSH brush, DrawKind kind)
 {
     Context* c = findContext(dc);
     COLORREF colour = 0;
     if (c == nullptr || rect == nullptr || !brushColour(brush, colour))
         return 0;
     DrawOp op;
-    op.kind = DrawKind::Fill;
+    op.kind = kind;
     op.rect = *rect;
     op.clip = *rect;
     op.colour = colour;
@@ -679,20 +682,11 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
     return 1;
 }
 
-int FrameRect(HDC dc, const RECT* rect, HBRUSH brush)
-{
-    Context* c = findContext(dc);
-    COLORREF colour = 0;
-    if (c == nullptr || rect == nullptr || !brushColour(brush, colour))
-        return 0;
-    DrawOp op;
-    op.kind = DrawKind::Frame;
-    op.rect = *rect;
-    op.clip = *rect;
-    op.colour = colour;
-    record(*c, op);
-    return 1;
-}
+} // namespace
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) { return recordRect(dc, rect, brush, DrawKind::Fill); }
+
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) { return recordRect(dc, rect, brush, DrawKind::Frame); }
 
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous)
 {
