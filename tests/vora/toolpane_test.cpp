@@ -419,6 +419,10 @@ TEST_F(ToolPaneTest, ADoubleClickOnAnItemNotifiesTwice)
     painted(pane);
     arx::win::doubleClick(pane.GetSafeHwnd(), at(60, 2 * kRow + 3));
     EXPECT_EQ(clicked(), (std::vector<int>{1, 1}));
+    // The second press came as a double click, which the pane leaves alone.
+    WNDCLASSEXW wc{};
+    ASSERT_TRUE(GetClassInfoExW(nullptr, L"AfxWnd", &wc));
+    EXPECT_TRUE(wc.style & CS_DBLCLKS);
 }
 
 TEST_F(ToolPaneTest, ThePaneWantsArrowsAndCharacters)
@@ -510,11 +514,27 @@ TEST_F(ToolPaneTest, ScrollRequestsStayBetweenTheTopAndMaximumLessPage)
     }
 }
 
+TEST_F(ToolPaneTest, AddingRowsKeepsTheScrollOffset)
+{
+    CToolPane pane;
+    create(pane);
+    fill(pane, L"组", numbered(9));
+    scroll(pane, SB_BOTTOM);
+    ASSERT_EQ(pane.ScrollOffset(), 115);
+    pane.AddItem(0, L"10");
+    fill(pane, L"另", {L"1"});
+    EXPECT_EQ(pane.ScrollOffset(), 115);
+    EXPECT_EQ(str(pane.FindItem(8)->rect), L"(0,0,0,0)") << "not painted yet";
+    painted(pane);
+    EXPECT_EQ(str(pane.FindItem(8)->rect), L"(0,92,183,115)");
+}
+
 TEST_F(ToolPaneTest, AtTheBottomLimitTheLastRowEndsAtThePanesBottom)
 {
     CToolPane pane;
     create(pane);
     fill(pane, L"组", numbered(9));
+    painted(pane);
     scroll(pane, SB_BOTTOM);
     const Log lines = describe(painted(pane));
     EXPECT_EQ(lines.back(), L"text '9' (44,96,51,111) in (44,92,183,115) text");
@@ -674,6 +694,36 @@ TEST_F(ToolPaneTest, PaintingFreesWhatItMakesAndDestroyingLeavesNothing)
     EXPECT_FALSE(IsWindow(bar));
     EXPECT_EQ(arx::win::liveObjectCount(), objects);
     EXPECT_EQ(arx::win::liveImageListCount(), lists);
+}
+
+TEST_F(ToolPaneTest, APaneSubclassingAnExistingControlPreparesItselfToo)
+{
+    HWND child = CreateWindowExW(0, L"owner", L"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 115, m_owner,
+                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(111)), nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    CToolPane pane;
+    ASSERT_TRUE(pane.SubclassWindow(child));
+    EXPECT_EQ(pane.rowHeight(), kRow);
+    ASSERT_NE(pane.imageList(), nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(pane.imageList()), 6);
+    fill(pane, L"组", {L"甲"});
+    painted(pane);
+    arx::win::click(child, at(60, kRow + 3));
+    EXPECT_EQ(clicked(), (std::vector<int>{0}));
+}
+
+TEST_F(ToolPaneTest, KeysReachThePaneAndChangeNothing)
+{
+    CToolPane pane;
+    create(pane);
+    fill(pane, L"组", numbered(9));
+    const Log before = describe(painted(pane));
+    for (WPARAM key : {WPARAM{0x28}, WPARAM{0x22}, WPARAM{0x0D}}) // down, page down, enter
+        pane.SendMessage(WM_KEYDOWN, key, 0);
+    pane.SendMessage(WM_CHAR, L'a', 0);
+    EXPECT_EQ(pane.ScrollOffset(), 0);
+    EXPECT_EQ(describe(painted(pane)), before);
+    EXPECT_TRUE(notifications.empty());
 }
 
 TEST_F(ToolPaneTest, DestroyingTheWindowFreesTheIconListAndKeepsThePaneUsable)
