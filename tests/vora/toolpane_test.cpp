@@ -250,6 +250,27 @@ TEST_F(ToolPaneTest, HeadersItemsAndExpanderBoxesStandWhereTheirRowsAre)
     EXPECT_EQ(str(pane.FindItem(2)->rect), L"(0,0,0,0)");
 }
 
+TEST_F(ToolPaneTest, GroupsWithoutItemsShowOnlyTheirHeaders)
+{
+    CToolPane pane;
+    create(pane);
+    fill(pane, L"甲", {});
+    fill(pane, L"乙", {}, true);
+    EXPECT_EQ(describe(painted(pane)), (Log{
+                                           L"blit (0,0,200,115)",
+                                           L"fill (0,0,200,115) window|hltext",
+                                           L"fill (0,0,200,23) face",
+                                           L"frame (4,6,13,15) text",
+                                           L"line 6,10-11,10 text",
+                                           L"text '甲' (28,4,43,19) in (28,0,200,23) text bold",
+                                           L"fill (0,23,200,46) face",
+                                           L"frame (4,29,13,38) text",
+                                           L"line 6,33-11,33 text",
+                                           L"line 8,31-8,36 text",
+                                           L"text '乙' (28,27,43,42) in (28,23,200,46) text bold",
+                                       }));
+}
+
 TEST_F(ToolPaneTest, ItemsPastTheSixIconsAreDrawnWithoutOne)
 {
     CToolPane pane;
@@ -511,6 +532,14 @@ TEST_F(ToolPaneTest, ScrollRequestsStayBetweenTheTopAndMaximumLessPage)
         SetScrollPos(pane.scrollBar(), SB_CTL, c.from, FALSE);
         scroll(pane, c.request, c.thumb);
         EXPECT_EQ(pane.ScrollOffset(), c.to) << "request " << c.request << " from " << c.from;
+    }
+    // A request from another scroll bar is not the pane's.
+    {
+        CToolPane pane;
+        create(pane);
+        fill(pane, L"组", numbered(19));
+        pane.SendMessage(WM_VSCROLL, SB_BOTTOM, reinterpret_cast<LPARAM>(m_owner));
+        EXPECT_EQ(pane.ScrollOffset(), 0);
     }
 }
 
