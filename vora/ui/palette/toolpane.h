@@ -91,7 +91,6 @@ private:
     void wheel(int distance);
     void size();
     void notifyItem(int item);
-    ToolItem* findItem(int id);
 
     CScrollBar m_scrollBar;
     bool m_scrollShown = false;
