@@ -6,6 +6,7 @@
 // answered by FromHandle only wraps the handle. Dialog classes build on this.
 #pragma once
 
+#include "arx/wingdi.h"
 #include "arx/winuser.h"
 
 namespace arx::win {
@@ -81,6 +82,17 @@ public:
     // an empty one.
     virtual const AFX_MSGMAP* GetMessageMap() const;
 
+    // ----- creation of a framework window, painting, the owner
+    // Creates a window whose messages reach WindowProc, at `rect` in the
+    // parent's client coordinates, with the control id `id` for a child. A
+    // null class name takes the framework's default class "AfxWnd", which
+    // reports double clicks (CS_DBLCLKS).
+    BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                void* context = nullptr);
+    void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, erase); }
+    // The window's owner; for a window without one (every child), its parent.
+    CWnd* GetOwner() const;
+
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();
     // Every message of a window made with CreateEx; the default hands it to
@@ -92,6 +104,9 @@ protected:
     // Called after the window's last message (WM_NCDESTROY), when the object
     // is no longer bound; a self-owning window deletes itself here.
     virtual void PostNcDestroy() {}
+    // Called when the object is bound to its window: by CreateEx before the
+    // window's first message, by SubclassWindow after binding.
+    virtual void PreSubclassWindow() {}
 
 private:
     // The window system hands a bound window's messages to the object through
@@ -234,3 +249,160 @@ private:
 // Binds `control` to the dialog's child window `id` by subclassing it, once;
 // fails the exchange when the dialog has no such child.
 void DDX_Control(CDataExchange* dx, int id, CWnd& control);
+
+// ----- drawing: GDI objects, device contexts, the scroll bar control ---------
+// Thin owners of the platform's drawing handles (see wingdi.h). A GDI object
+// deletes its handle when it is destroyed; a context made here is deleted or
+// released with its object. SelectObject answers the handle it replaced, to
+// be selected back before the object goes.
+class CDC;
+
+class CGdiObject {
+public:
+    CGdiObject() = default;
+    virtual ~CGdiObject() { DeleteObject(); }
+    CGdiObject(const CGdiObject&) = delete;
+    CGdiObject& operator=(const CGdiObject&) = delete;
+
+    HGDIOBJ m_hObject = nullptr;
+
+    HGDIOBJ GetSafeHandle() const { return m_hObject; }
+    // Frees the handle; FALSE when there is none or it is still selected.
+    BOOL DeleteObject();
+    // The object's description (GetObjectW); 0 for no object.
+    int GetObject(int size, void* out) const { return m_hObject ? ::GetObjectW(m_hObject, size, out) : 0; }
+
+protected:
+    BOOL attach(HGDIOBJ object);
+};
+
+class CPen : public CGdiObject {
+public:
+    BOOL CreatePen(int style, int width, COLORREF colour) { return attach(::CreatePen(style, width, colour)); }
+    operator HPEN() const { return static_cast<HPEN>(m_hObject); }
+};
+
+class CBrush : public CGdiObject {
+public:
+    BOOL CreateSolidBrush(COLORREF colour) { return attach(::CreateSolidBrush(colour)); }
+    operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }
+};
+
+class CFont : public CGdiObject {
+public:
+    BOOL CreateFontIndirect(const LOGFONTW* font) { return attach(::CreateFontIndirectW(font)); }
+    // A font of `pointSize` tenths of a point in `face`, measured on the
+    // context's device (the screen's 96 pixels per inch when null): its em
+    // height is round(pointSize × dpi / 720) pixels.
+    BOOL CreatePointFont(int pointSize, LPCWSTR face, CDC* dc = nullptr);
+    // Copies the font's description; 0 for no font.
+    int GetLogFont(LOGFONTW* out) const { return GetObject(sizeof(LOGFONTW), out); }
+    operator HFONT() const { return static_cast<HFONT>(m_hObject); }
+};
+
+class CBitmap : public CGdiObject {
+public:
+    BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
+    operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
+};
+
+class CDC {
+public:
+    CDC() = default;
+    // Deletes a context made by CreateCompatibleDC.
+    virtual ~CDC();
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+
+    HDC m_hDC = nullptr;
+
+    HDC GetSafeHdc() const { return m_hDC; }
+    operator HDC() const { return m_hDC; }
+
+    // A memory context compatible with `dc` (the screen when null).
+    BOOL CreateCompatibleDC(CDC* dc);
+    BOOL DeleteDC();
+
+    HGDIOBJ SelectObject(CGdiObject* object) { return ::SelectObject(m_hDC, object ? object->m_hObject : nullptr); }
+    HGDIOBJ SelectObject(HGDIOBJ object) { return ::SelectObject(m_hDC, object); }
+
+    COLORREF SetTextColor(COLORREF colour) { return ::SetTextColor(m_hDC, colour); }
+    COLORREF SetBkColor(COLORREF colour) { return ::SetBkColor(m_hDC, colour); }
+    int SetBkMode(int mode) { return ::SetBkMode(m_hDC, mode); }
+
+    void FillRect(const RECT* rect, CBrush* brush) { ::FillRect(m_hDC, rect, brush ? HBRUSH(*brush) : nullptr); }
+    // Fills with a solid colour through a brush of its own.
+    void FillSolidRect(const RECT* rect, COLORREF colour);
+    void FrameRect(const RECT* rect, CBrush* brush) { ::FrameRect(m_hDC, rect, brush ? HBRUSH(*brush) : nullptr); }
+    POINT MoveTo(int x, int y)
+    {
+        POINT previous{};
+        ::MoveToEx(m_hDC, x, y, &previous);
+        return previous;
+    }
+    BOOL LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
+    int DrawText(LPCWSTR text, int count, RECT* rect, UINT format)
+    {
+        return ::DrawTextW(m_hDC, text, count, rect, format);
+    }
+    SIZE GetTextExtent(LPCWSTR text, int count) const
+    {
+        SIZE size{};
+        ::GetTextExtentPoint32W(m_hDC, text, count, &size);
+        return size;
+    }
+    BOOL BitBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, DWORD rop)
+    {
+        return ::BitBlt(m_hDC, x, y, width, height, source ? source->m_hDC : nullptr, xSrc, ySrc, rop);
+    }
+
+private:
+    bool m_created = false;
+};
+
+// The context of one paint: BeginPaint at construction, EndPaint at
+// destruction.
+class CPaintDC : public CDC {
+public:
+    explicit CPaintDC(CWnd* wnd);
+    ~CPaintDC() override;
+    PAINTSTRUCT m_ps{};
+
+private:
+    HWND m_hWnd;
+};
+
+// A context for a window's client area outside painting (GetDC/ReleaseDC).
+class CClientDC : public CDC {
+public:
+    explicit CClientDC(CWnd* wnd);
+    ~CClientDC() override;
+
+private:
+    HWND m_hWnd;
+};
+
+// The scroll bar control (class "ScrollBar"); the calls address it with
+// SB_CTL.
+class CScrollBar : public CWnd {
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+    {
+        return CWnd::Create(L"ScrollBar", nullptr, style, rect, parent, id);
+    }
+    // Sets what the info's mask names (the bar keeps the position within
+    // the range its page leaves); FALSE without a window.
+    BOOL SetScrollInfo(LPSCROLLINFO info, BOOL redraw = TRUE)
+    {
+        if (m_hWnd == nullptr)
+            return FALSE;
+        ::SetScrollInfo(m_hWnd, SB_CTL, info, redraw);
+        return TRUE;
+    }
+    // Fills what `mask` names; FALSE without a window.
+    BOOL GetScrollInfo(LPSCROLLINFO info, UINT mask = SIF_ALL) const;
+    int SetScrollPos(int pos, BOOL redraw = TRUE) { return ::SetScrollPos(m_hWnd, SB_CTL, pos, redraw); }
+    int GetScrollPos() const { return ::GetScrollPos(m_hWnd, SB_CTL); }
+    BOOL EnableScrollBar(UINT arrows = ESB_ENABLE_BOTH) { return ::EnableScrollBar(m_hWnd, SB_CTL, arrows); }
+    void ShowScrollBar(BOOL show = TRUE) { ::ShowScrollBar(m_hWnd, SB_CTL, show); }
+};

@@ -63,6 +63,8 @@ LRESULT arx::win::CWndAccess::route(CWnd* object, HWND hwnd, UINT message, WPARA
     return result;
 }
 
+void arx::win::CWndAccess::bound(CWnd* object) { object->PreSubclassWindow(); }
+
 CWnd::~CWnd()
 {
     if (m_hWnd != nullptr && windowObject(m_hWnd) == this) {

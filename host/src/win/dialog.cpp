@@ -240,6 +240,7 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
     w->routeToObject = true;
     m_hWnd = hwnd;
     m_routed = true;
+    PreSubclassWindow();
     return TRUE;
 }
 

@@ -95,6 +95,8 @@ CWnd*& pendingObject();
 // after WM_NCDESTROY unbinds the two and calls PostNcDestroy.
 struct CWndAccess {
     static LRESULT route(CWnd* object, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // The object has just been bound to its window.
+    static void bound(CWnd* object);
 };
 
 // ----- painting ------------------------------------------------------------

@@ -150,6 +150,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     s.order.push_back(hwnd);
     if (raw->parent)
         parentWindow->children.push_back(hwnd);
+    if (raw->object != nullptr)
+        CWndAccess::bound(raw->object);
 
     CREATESTRUCTW cs{};
     cs.lpCreateParams = param;
