@@ -84,11 +84,6 @@ const ToolItem* CToolPane::FindItem(int id) const
     return nullptr;
 }
 
-ToolItem* CToolPane::findItem(int id)
-{
-    return const_cast<ToolItem*>(static_cast<const CToolPane*>(this)->FindItem(id));
-}
-
 int CToolPane::ScrollOffset() const
 {
     if (m_scrollBar.GetSafeHwnd() != nullptr && m_scrollBar.IsWindowEnabled())

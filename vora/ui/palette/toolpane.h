@@ -51,6 +51,9 @@ public:
     // reports double clicks), style WS_CHILD | WS_VISIBLE, as a child of
     // `parent` with control id `id`.
     BOOL Create(const RECT& rect, CWnd* parent, UINT id);
+    // The framework's own call, for owners that spell the class and title
+    // out (null for the default class).
+    using CWnd::Create;
 
     // Inserts a group in front of the group whose id is `before`, or last
     // when none has it (-1); answers the new group's id (0, 1, ...).
@@ -88,7 +91,6 @@ private:
     void wheel(int distance);
     void size();
     void notifyItem(int item);
-    ToolItem* findItem(int id);
 
     CScrollBar m_scrollBar;
     bool m_scrollShown = false;

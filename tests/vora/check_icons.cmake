@@ -1,0 +1,21 @@
+# Runs the icon generator into OUTPUT and compares each icon it writes with
+# the committed one in EXPECTED.
+file(REMOVE_RECURSE ${OUTPUT})
+execute_process(COMMAND /usr/bin/python3 ${GENERATOR} ${OUTPUT} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "make_icons.py failed: ${result}")
+endif()
+file(GLOB written RELATIVE ${OUTPUT} ${OUTPUT}/*.ico)
+file(GLOB committed RELATIVE ${EXPECTED} ${EXPECTED}/*.ico)
+list(SORT written)
+list(SORT committed)
+if(NOT written STREQUAL committed)
+  message(FATAL_ERROR "make_icons.py writes ${written}, the folder holds ${committed}")
+endif()
+foreach(name IN LISTS written)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUTPUT}/${name} ${EXPECTED}/${name}
+    RESULT_VARIABLE differs)
+  if(differs)
+    message(FATAL_ERROR "vora/resources/icons/${name} is not what make_icons.py writes now; run make_icons.py vora/resources/icons")
+  endif()
+endforeach()
