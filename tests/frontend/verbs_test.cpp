@@ -2,10 +2,12 @@
 // row for row, and every row of it can be reached by a line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwctype>
 #include <fstream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -54,12 +56,17 @@ TEST(HeadlessVerbs, TheDocumentListsTheVerbsAsTheTableDoes)
 
 TEST(HeadlessVerbs, EveryRowCanBeReached)
 {
-    // A line's verb is looked up in lower case, and the first row for a name
-    // and a place wins: a name with capitals or a second such row never runs.
-    std::set<std::pair<std::wstring, std::string>> seen;
+    // A line's verb is looked up in lower case, and the first row for a name,
+    // its keyword (a lower-case first word, as "menu" in "show menu") and a
+    // place wins: a name with capitals or a second such row never runs.
+    std::set<std::tuple<std::wstring, std::wstring, std::string>> seen;
     for (const Verb& verb : arx::headless::verbs()) {
         const std::string name = arx::toUtf8(verb.name);
-        EXPECT_TRUE(seen.insert({verb.name, verb.where}).second)
+        const std::wstring words = verb.words;
+        std::wstring keyword = words.substr(0, words.find(L' '));
+        if (std::any_of(keyword.begin(), keyword.end(), [](wchar_t c) { return c < L'a' || c > L'z'; }))
+            keyword.clear();
+        EXPECT_TRUE(seen.insert({verb.name, keyword, verb.where}).second)
             << name << " twice for " << arx::toUtf8(verb.whereName());
         for (const wchar_t* c = verb.name; *c != L'\0'; ++c)
             EXPECT_FALSE(std::iswupper(static_cast<wint_t>(*c))) << name;

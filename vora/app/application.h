@@ -8,6 +8,7 @@
 
 #include "arx/wintypes.h"
 
+class CWnd;
 class arxPaletteSet;
 
 // The action codes posted to the message window: the position of the
@@ -47,10 +48,10 @@ public:
     // Runs one action; codes outside 0..5 are ignored.
     void dispatchAction(int code);
 
-    // The palette set "空间数据": shown on voraPanel, made on first use,
-    // destroyed at unload.
+    // The palette set "空间数据": shown on voraPanel, made on first use in
+    // the host's main frame (`parent`), destroyed at unload.
     void showPaletteSet();
-    bool createPaletteSet();
+    void createPaletteSet(CWnd* parent);
     void destroyPaletteSet();
 
     HINSTANCE instance() const { return m_instance; }

@@ -406,3 +406,48 @@ public:
     BOOL EnableScrollBar(UINT arrows = ESB_ENABLE_BOTH) { return ::EnableScrollBar(m_hWnd, SB_CTL, arrows); }
     void ShowScrollBar(BOOL show = TRUE) { ::ShowScrollBar(m_hWnd, SB_CTL, show); }
 };
+
+// ----- frame windows and control bars ----------------------------------------
+// A control bar is a window a frame docks at one of its sides or floats; the
+// frame keeps the bars made as its children (in the order they were made)
+// until RemoveControlBar takes one out.
+class CControlBar : public CWnd {};
+
+// The host's main frame is a CFrameWnd (see acedGetAcadFrame).
+class CFrameWnd : public CWnd {
+public:
+    // Shows or hides one of the frame's bars; `delay` is accepted and the
+    // change is made at once. A bar the frame does not hold is left alone.
+    void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+    // Takes the bar out of the frame's bars; its window stays as it is.
+    void RemoveControlBar(CControlBar* bar);
+};
+
+#ifndef ON_WM_CREATE
+#define ON_WM_CREATE()                                                                                                 \
+    {WM_CREATE, 0, 0, [](CWnd* o, WPARAM, LPARAM l) -> LRESULT {                                                       \
+         return static_cast<ThisClass*>(o)->OnCreate(reinterpret_cast<CREATESTRUCTW*>(l));                             \
+     }},
+#endif
+#ifndef ON_WM_SIZE
+#define ON_WM_SIZE()                                                                                                   \
+    {WM_SIZE, 0, 0, [](CWnd* o, WPARAM w, LPARAM l) -> LRESULT {                                                       \
+         static_cast<ThisClass*>(o)->OnSize(static_cast<UINT>(w), LOWORD(static_cast<DWORD_PTR>(l)),                   \
+                                            HIWORD(static_cast<DWORD_PTR>(l)));                                        \
+         return 0;                                                                                                     \
+     }},
+#endif
+#ifndef ON_WM_CLOSE
+#define ON_WM_CLOSE()                                                                                                  \
+    {WM_CLOSE, 0, 0, [](CWnd* o, WPARAM, LPARAM) -> LRESULT {                                                          \
+         static_cast<ThisClass*>(o)->OnClose();                                                                        \
+         return 0;                                                                                                     \
+     }},
+#endif
+#ifndef ON_WM_ACTIVATE
+#define ON_WM_ACTIVATE()                                                                                               \
+    {WM_ACTIVATE, 0, 0, [](CWnd* o, WPARAM w, LPARAM l) -> LRESULT {                                                   \
+         static_cast<ThisClass*>(o)->OnActivate(LOWORD(w), CWnd::FromHandle(reinterpret_cast<HWND>(l)), HIWORD(w));    \
+         return 0;                                                                                                     \
+     }},
+#endif

@@ -10,11 +10,11 @@
 #pragma once
 
 #include "arx/adesk.h"
+#include "arx/afx.h"
 #include "arx/docman.h"
 #include "arx/rx.h"
 #include "arx/wintypes.h"
 
-class CWnd;
 class AcEdUIContext;
 
 using AcRxFunctionPtr = void (*)();
@@ -86,5 +86,5 @@ int acutPrintf(const ACHAR* format, ...);
 
 // The host's main frame window, as the framework's window object; and its
 // handle, the default owner of message boxes.
-CWnd* acedGetAcadFrame();
+CFrameWnd* acedGetAcadFrame();
 HWND adsw_acadMainWnd();

@@ -66,6 +66,7 @@ struct MSG {
 #define WM_DESTROY 0x0002
 #define WM_MOVE 0x0003
 #define WM_SIZE 0x0005
+#define WM_ACTIVATE 0x0006
 #define WM_SETTEXT 0x000C
 #define WM_GETTEXT 0x000D
 #define WM_GETTEXTLENGTH 0x000E
@@ -80,6 +81,13 @@ struct MSG {
 #define WM_COMMAND 0x0111
 #define WM_USER 0x0400
 #define WM_APP 0x8000
+
+// WM_SIZE kinds (wParam) and WM_ACTIVATE states (low word of wParam).
+#define SIZE_RESTORED 0
+#define SIZE_MINIMIZED 1
+#define SIZE_MAXIMIZED 2
+#define WA_INACTIVE 0
+#define WA_ACTIVE 1
 
 // Window styles.
 #define WS_OVERLAPPED 0x00000000L

@@ -24,6 +24,6 @@ void unloadAllModules();
 // Module files registered to load when the host starts, in file order.
 std::vector<std::wstring> startupRegistrations();
 // The main frame's window object; null before start().
-CWnd* frameWindow();
+CFrameWnd* frameWindow();
 
 } // namespace arx::editor

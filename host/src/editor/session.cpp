@@ -21,7 +21,7 @@ constexpr const wchar_t* kFrameClass = L"AcadFrame";
 
 struct HostState {
     bool running = false;
-    CWnd frame;
+    CFrameWnd frame;
     std::wstring history;
 };
 
@@ -83,7 +83,7 @@ void print(std::wstring_view text)
 const std::wstring& history() { return host().history; }
 void clearHistory() { host().history.clear(); }
 
-CWnd* frameWindow() { return host().running ? &host().frame : nullptr; }
+CFrameWnd* frameWindow() { return host().running ? &host().frame : nullptr; }
 
 } // namespace arx::editor
 
@@ -97,6 +97,6 @@ int acutPrintf(const ACHAR* format, ...)
     return 5100; // RTNORM
 }
 
-CWnd* acedGetAcadFrame() { return arx::editor::frameWindow(); }
+CFrameWnd* acedGetAcadFrame() { return arx::editor::frameWindow(); }
 
 HWND adsw_acadMainWnd() { return arx::win::mainWindow(); }

@@ -19,8 +19,11 @@
 #include "base/utf8.h"
 #include "editor/editorsys.h"
 #include "win/dialog.h"
+#include "win/gdi.h"
+#include "win/input.h"
 #include "win/keyboard.h"
 #include "win/listview.h"
+#include "win/palettes.h"
 #include "win/winsys.h"
 
 namespace arx::headless {
@@ -749,6 +752,204 @@ bool showLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
     return true;
 }
 
+// ----- the palette set and its pane ------------------------------------------
+
+// The palette set the palette lines address: the first one made; fails the
+// line when there is none.
+CAdUiPaletteSet* workingPaletteSet(ScriptContext& ctx, const ScriptLine& line)
+{
+    const std::vector<CAdUiPaletteSet*> sets = arx::win::paletteSets();
+    if (sets.empty()) {
+        ctx.fail(line, L"no palette set is open");
+        return nullptr;
+    }
+    return sets.front();
+}
+
+// The window the set's shown palette holds (the tool pane); fails the line
+// when the set is hidden or its palette holds none.
+HWND workingPane(ScriptContext& ctx, const ScriptLine& line)
+{
+    CAdUiPaletteSet* set = workingPaletteSet(ctx, line);
+    if (set == nullptr)
+        return nullptr;
+    if (!set->IsWindowVisible()) {
+        ctx.fail(line, L"the palette set \"" + arx::win::windowText(set->m_hWnd) + L"\" is hidden");
+        return nullptr;
+    }
+    CAdUiPalette* palette = set->GetActivePalette();
+    if (palette != nullptr)
+        for (HWND w : arx::win::windows())
+            if (GetParent(w) == palette->m_hWnd && IsWindowVisible(w))
+                return w;
+    ctx.fail(line, L"the palette set shows no pane");
+    return nullptr;
+}
+
+// A whole number within [min, max]; fails the line otherwise.
+[[nodiscard]] bool wholeNumber(ScriptContext& ctx, const ScriptLine& line, const std::wstring& word, long min, long max,
+                               long& out)
+{
+    wchar_t* end = nullptr;
+    errno = 0;
+    const long value = std::wcstol(word.c_str(), &end, 10);
+    if (word.empty() || *end != L'\0' || errno != 0 || value < min || value > max) {
+        ctx.fail(line, L"\"" + word + L"\" is not a whole number from " + std::to_wstring(min) + L" to "
+                           + std::to_wstring(max));
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+std::wstring rectText(const RECT& r)
+{
+    return L"(" + std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L")-(" + std::to_wstring(r.right) + L","
+           + std::to_wstring(r.bottom) + L")";
+}
+
+std::wstring colourText(COLORREF c)
+{
+    wchar_t text[8];
+    std::swprintf(text, 8, L"#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+    return text;
+}
+
+bool resizeLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    long width = 0, height = 0;
+    if (!needArgs(ctx, verb, line, 2, 2) || !wholeNumber(ctx, line, line.args[0], 1, 10000, width)
+        || !wholeNumber(ctx, line, line.args[1], 1, 10000, height))
+        return false;
+    CAdUiPaletteSet* set = workingPaletteSet(ctx, line);
+    if (set == nullptr)
+        return false;
+    set->SetWindowPos(nullptr, 0, 0, static_cast<int>(width), static_cast<int>(height),
+                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
+bool paletteCloseLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    if (!needArgs(ctx, verb, line, 1, 1))
+        return false;
+    CAdUiPaletteSet* set = workingPaletteSet(ctx, line);
+    if (set == nullptr)
+        return false;
+    const RECT box = set->closeBox();
+    if (!set->IsWindowVisible() || IsRectEmpty(&box)) {
+        ctx.fail(line, set->IsWindowVisible() ? L"the palette set has no close box" : L"the palette set is hidden");
+        return false;
+    }
+    return arx::win::click(set->m_hWnd, {(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+}
+
+// One drawing operation as a transcript line.
+std::wstring opText(const arx::win::DrawOp& op)
+{
+    using arx::win::DrawKind;
+    switch (op.kind) {
+    case DrawKind::Fill: return L"fill " + rectText(op.rect) + L" " + colourText(op.colour);
+    case DrawKind::Frame: return L"frame " + rectText(op.rect) + L" " + colourText(op.colour);
+    case DrawKind::Line:
+        return L"line (" + std::to_wstring(op.from.x) + L"," + std::to_wstring(op.from.y) + L")->("
+               + std::to_wstring(op.to.x) + L"," + std::to_wstring(op.to.y) + L") " + colourText(op.colour);
+    case DrawKind::Text: {
+        std::wstring text = L"text \"" + op.text + L"\" " + rectText(op.rect) + L" " + colourText(op.colour);
+        if (op.font.weight >= FW_BOLD)
+            text += L" bold";
+        return text;
+    }
+    case DrawKind::Image:
+        return L"image " + std::to_wstring(op.image) + L" icon " + std::to_wstring(op.iconId) + L" "
+               + rectText(op.rect);
+    case DrawKind::Blit: return L"blit " + rectText(op.rect);
+    }
+    return L"?";
+}
+
+bool showPaneLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    if (!needArgs(ctx, verb, line, 1, 1))
+        return false;
+    HWND pane = workingPane(ctx, line);
+    if (pane == nullptr)
+        return false;
+    UpdateWindow(pane);
+    RECT client{};
+    GetClientRect(pane, &client);
+    ctx.note(L"| pane " + std::to_wstring(GetDlgCtrlID(pane)) + L" " + classOf(pane) + L" " + rectText(client));
+    for (const arx::win::DrawOp& op : arx::win::windowPicture(pane)) {
+        RECT shown{};
+        // What the clip hides is not shown; a blit is listed for where it lands.
+        if (op.kind != arx::win::DrawKind::Blit && !IntersectRect(&shown, &op.rect, &op.clip))
+            continue;
+        ctx.note(L"|   " + opText(op));
+    }
+    for (HWND c : arx::win::windows()) {
+        if (GetParent(c) != pane)
+            continue;
+        RECT r{};
+        GetWindowRect(c, &r);
+        RECT origin{};
+        GetWindowRect(pane, &origin);
+        OffsetRect(&r, -origin.left, -origin.top);
+        std::wstring row = L"|   " + std::to_wstring(GetDlgCtrlID(c)) + L" " + classOf(c) + L" " + rectText(r);
+        if (_wcsicmp(classOf(c).c_str(), L"ScrollBar") == 0) {
+            SCROLLINFO info{};
+            info.cbSize = sizeof info;
+            info.fMask = SIF_ALL;
+            if (GetScrollInfo(c, SB_CTL, &info))
+                row += L" range " + std::to_wstring(info.nMin) + L".." + std::to_wstring(info.nMax) + L" page "
+                       + std::to_wstring(info.nPage) + L" position " + std::to_wstring(info.nPos);
+        }
+        if (!IsWindowVisible(c))
+            row += L" hidden";
+        if (!IsWindowEnabled(c))
+            row += L" disabled";
+        ctx.note(row);
+    }
+    return true;
+}
+
+bool clickLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    if (!needArgs(ctx, verb, line, 1, 1))
+        return false;
+    HWND pane = workingPane(ctx, line);
+    if (pane == nullptr)
+        return false;
+    UpdateWindow(pane);
+    RECT client{};
+    GetClientRect(pane, &client);
+    const arx::win::Picture& picture = arx::win::windowPicture(pane);
+    // The last drawing of the text wins: it lies over the ones before.
+    for (auto op = picture.rbegin(); op != picture.rend(); ++op) {
+        RECT shown{}, inside{};
+        if (op->kind != arx::win::DrawKind::Text || op->text != line.args[0]
+            || !IntersectRect(&shown, &op->rect, &op->clip) || !IntersectRect(&inside, &shown, &client))
+            continue;
+        return arx::win::click(pane, {(inside.left + inside.right) / 2, (inside.top + inside.bottom) / 2});
+    }
+    ctx.fail(line, L"\"" + line.args[0]
+                       + L"\" is not shown in the pane (scrolled away, in a collapsed group, or no such item)");
+    return false;
+}
+
+bool wheelLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    long notches = 0;
+    if (!needArgs(ctx, verb, line, 1, 1) || !wholeNumber(ctx, line, line.args[0], -100, 100, notches))
+        return false;
+    HWND pane = workingPane(ctx, line);
+    if (pane == nullptr)
+        return false;
+    RECT r{};
+    GetWindowRect(pane, &r);
+    return arx::win::mouseWheel(pane, static_cast<int>(notches) * WHEEL_DELTA,
+                                {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
 // The reference: one row per verb, in the order docs/headless.md lists them.
 constexpr Verb kVerbs[] = {
     {L"open", L"PATH", kTopLevel, L"opens the drawing file as a new current document", &openLine},
@@ -794,6 +995,12 @@ constexpr Verb kVerbs[] = {
     {L"close", L"", kTopLevel, L"clicks the modeless dialog's close box", &closeLine},
     {L"show", L"", "dialog", L"prints the modal dialog: caption, controls, lists", &showLine},
     {L"show", L"", kTopLevel, L"prints the modeless dialog", &showLine},
+    {L"resize", L"WIDTH HEIGHT", kTopLevel, L"resizes the palette set (its palette follows)", &resizeLine},
+    {L"palette", L"close", kTopLevel, L"clicks the palette set's close box, which hides it", &paletteCloseLine},
+    {L"show", L"pane", kAnyTime, L"prints the palette's pane as last painted, and its scroll bar", &showPaneLine},
+    {L"click", L"TEXT", kTopLevel, L"clicks the pane where TEXT is painted (refused where it is not shown)",
+     &clickLine},
+    {L"wheel", L"NOTCHES", kTopLevel, L"turns the mouse wheel over the pane (negative: scrolls down)", &wheelLine},
     {L"quit", L"", kAnyTime, L"ends the run after this line", &quitLine},
 };
 
