@@ -10,6 +10,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <limits>
+#include <sstream>
 
 #include "arx/keyboard.h"
 #include "arx/winuser.h"
@@ -17,6 +18,7 @@
 #include "automation/automation.h"
 #include "base/textfold.h"
 #include "base/utf8.h"
+#include "batch/preview.h"
 #include "editor/editorsys.h"
 #include "win/dialog.h"
 #include "win/keyboard.h"
@@ -749,6 +751,27 @@ bool showLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
     return true;
 }
 
+// The export preview: the export's features and findings as "| " lines;
+// nothing is changed.
+bool previewLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    if (!needArgs(ctx, verb, line, 1, 1))
+        return false;
+    arx::batch::Preview preview;
+    std::string why;
+    if (!arx::batch::readPreview(arx::toUtf8(ctx.resolvePath(line, line.args[0])), preview, why)) {
+        ctx.fail(line, arx::fromUtf8(why));
+        return false;
+    }
+    arx::batch::findProblems(preview);
+    std::ostringstream text;
+    arx::batch::printPreview(preview, text);
+    std::istringstream lines(text.str());
+    for (std::string l; std::getline(lines, l);)
+        ctx.note(L"| " + arx::fromUtf8(l));
+    return true;
+}
+
 // The reference: one row per verb, in the order docs/headless.md lists them.
 constexpr Verb kVerbs[] = {
     {L"open", L"PATH", kTopLevel, L"opens the drawing file as a new current document", &openLine},
@@ -794,6 +817,7 @@ constexpr Verb kVerbs[] = {
     {L"close", L"", kTopLevel, L"clicks the modeless dialog's close box", &closeLine},
     {L"show", L"", "dialog", L"prints the modal dialog: caption, controls, lists", &showLine},
     {L"show", L"", kTopLevel, L"prints the modeless dialog", &showLine},
+    {L"preview", L"PATH", kTopLevel, L"prints an export's features and what looks wrong in them", &previewLine},
     {L"quit", L"", kAnyTime, L"ends the run after this line", &quitLine},
 };
 
