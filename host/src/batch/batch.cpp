@@ -442,10 +442,6 @@ std::string cutUtf8(const std::string& s, std::size_t bytes)
 
 } // namespace
 
-// A proposed export name made a safe file name: path separators and control
-// characters become "_", and a name too long for the file system is cut
-// before ".json", at a whole character; `extra` ("_DRAWING") is added before
-// the extension.
 std::string safeExportName(const std::string& proposed, const std::string& extra)
 {
     std::string s = proposed;

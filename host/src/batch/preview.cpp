@@ -206,14 +206,14 @@ void findProblems(Preview& preview)
         if (!usable)
             continue;
         for (const Polygon& p : polygonsOf(f)) {
+            // A ring that crosses itself has no orientation to correct, so
+            // the crossing is looked for first.
             bg::validity_failure_type failure;
-            if (!bg::is_valid(p, failure)) {
-                if (failure == bg::failure_self_intersections)
-                    add(i, label(preview, i) + " crosses itself");
-                else
-                    add(i, label(preview, i) + " is not a valid polygon (" + bg::validity_failure_type_message(failure)
-                               + ")");
-            }
+            if (bg::intersects(p))
+                add(i, label(preview, i) + " crosses itself");
+            else if (!bg::is_valid(p, failure))
+                add(i,
+                    label(preview, i) + " is not a valid polygon (" + bg::validity_failure_type_message(failure) + ")");
         }
     }
 
