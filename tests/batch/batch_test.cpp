@@ -107,6 +107,7 @@ TEST_F(Batch, AFolderOfDrawingsGivesTheRightExportsSummaryReportAndStatus)
     site("in/unnamed.dxf", {.unnamedBuilding = true});
     site("in/badcode.dxf");
     site("in/nothing.dxf", {.buildingLayer = false, .basement = false});
+    site("in/nobasement.dxf", {.basement = false}); // its layer is there, empty
     writeFile(m_dir / "in/broken.dxf", "0\nSECTION\n2\nENTITIES\nthis is no drawing\n");
     // A byte-order mark, quoted fields, a row matched by its relative path
     // ahead of one of the same file name.
@@ -115,8 +116,8 @@ TEST_F(Batch, AFolderOfDrawingsGivesTheRightExportsSummaryReportAndStatus)
                   + "b1.dxf," + kCodeB + ",\"西溪 \"\"二期\"\"\"\r\n"
                   + "other/b2.dxf,0000-000000-00-00-000000,wrong row\r\n" + "sub/b2.dxf," + kCodeB
                   + ",\"西溪 \"\"二期\"\"\"\r\n" + "nobuildinglayer.dxf," + kCodeA + ",地下\r\n" + "unnamed.dxf,"
-                  + kCodeA + ",未名\r\n" + "badcode.dxf,2112-330108-04-01,错码\r\n" + "nothing.dxf," + kCodeA
-                  + ",空\r\n" + "broken.dxf," + kCodeA + ",坏\r\n");
+                  + kCodeA + ",未名\r\n" + "badcode.dxf,2112-330108-04-01,错码\r\n" + "nobasement.dxf," + kCodeA
+                  + ",无地下\r\n" + "nothing.dxf," + kCodeA + ",空\r\n" + "broken.dxf," + kCodeA + ",坏\r\n");
 
     const HostRun run = arxhost("batch -r --jobs 3 --projects in/projects.csv --out out --report report.json in");
     EXPECT_EQ(run.status, 1) << run.out;
@@ -127,13 +128,14 @@ TEST_F(Batch, AFolderOfDrawingsGivesTheRightExportsSummaryReportAndStatus)
     std::sort(files.begin(), files.end());
     const std::string a = std::string(kCodeA) + "_滨江花园, 一期.json";
     const std::string b = std::string(kCodeB) + "_西溪 \"二期\"";
-    std::vector<std::string> expected = {a, b + "_b1.json", b + "_b2.json", std::string(kCodeA) + "_地下.json"};
+    std::vector<std::string> expected = {a, b + "_b1.json", b + "_b2.json", std::string(kCodeA) + "_地下.json",
+                                         std::string(kCodeA) + "_无地下.json"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files, expected) << run.out;
 
     std::unique_ptr<cJSON, void (*)(cJSON*)> report(cJSON_Parse(readFile(m_dir / "report.json").c_str()), cJSON_Delete);
     ASSERT_TRUE(report);
-    EXPECT_EQ(cJSON_GetObjectItem(report.get(), "exported")->valueint, 4);
+    EXPECT_EQ(cJSON_GetObjectItem(report.get(), "exported")->valueint, 5);
     EXPECT_EQ(cJSON_GetObjectItem(report.get(), "failed")->valueint, 4);
 
     struct Expect {
@@ -150,6 +152,7 @@ TEST_F(Batch, AFolderOfDrawingsGivesTheRightExportsSummaryReportAndStatus)
         {"in/unnamed.dxf", "1 outline(s) without a name", 1, 2, 1, 1, false},
         {"in/badcode.dxf", "发改委项目赋码格式不正确", 1, 2, 1, 0, false},
         {"in/nothing.dxf", "no building or basement", 1, 0, 0, 0, false},
+        {"in/nobasement.dxf", nullptr, 1, 2, 0, 0, false},
         {"in/broken.dxf", "does not open", -1, -1, -1, -1, false},
     };
     for (const Expect& c : cases) {
@@ -175,9 +178,15 @@ TEST_F(Batch, AFolderOfDrawingsGivesTheRightExportsSummaryReportAndStatus)
     }
     // The layer missing beside one that gave outlines is a warning only.
     EXPECT_EQ(cJSON_GetArraySize(cJSON_GetObjectItem(entry(report.get(), "in/nobuildinglayer.dxf"), "warnings")), 1);
-    EXPECT_NE(run.out.find("warning: in/nobuildinglayer.dxf: no layer MNMRLINE"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("warning: in/nobuildinglayer.dxf: no layer MNMRLINE\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("warning: in/nobasement.dxf: nothing recognised on UNDERGROUNGOUTDOORCOMTOURLINE\n"),
+              std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("note: in/b1.dxf: another drawing gives the export name"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("8 drawing(s): 4 exported, 4 failed"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  PREDLINE  MNMRLINE  UNDERGROUNGOUTDOORCOMTOURLINE  unnamed  export\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("  FAILED: 1 outline(s) without a name\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("9 drawing(s): 5 exported, 4 failed"), std::string::npos) << run.out;
     // Nothing was saved without --save.
     EXPECT_FALSE(fs::exists(m_dir / "in/a.dxf.bak"));
 }

@@ -327,14 +327,19 @@ private:
             return false;
         if (!sendAnswering("press 1016"))
             return false;
-        bool buildingLayerMissing = false;
-        bool basementLayerMissing = false;
+        // The dialog's messages for a layer that is missing or gave nothing.
+        std::string buildingLayerNote;
+        std::string basementLayerNote;
         for (const std::string& text : m_boxes) {
             const bool missing = text.find("图层不存在") != std::string::npos;
             if (missing && text.find(kBuildingLayer) != std::string::npos)
-                buildingLayerMissing = true;
-            if (missing && text.find(kBasementLayer) != std::string::npos)
-                basementLayerMissing = true;
+                buildingLayerNote = std::string("no layer ") + kBuildingLayer;
+            else if (missing && text.find(kBasementLayer) != std::string::npos)
+                basementLayerNote = std::string("no layer ") + kBasementLayer;
+            else if (text.starts_with("未识别到建筑单体范围线"))
+                buildingLayerNote = std::string("nothing recognised on ") + kBuildingLayer;
+            else if (text.starts_with("未识别到地下室范围线"))
+                basementLayerNote = std::string("nothing recognised on ") + kBasementLayer;
         }
         if (!send("show"))
             return false;
@@ -357,10 +362,10 @@ private:
         if (!send("press 2"))
             return false;
 
-        if (m_r.buildings > 0 && basementLayerMissing)
-            m_r.warnings.push_back(std::string("no layer ") + kBasementLayer);
-        if (m_r.basements > 0 && buildingLayerMissing)
-            m_r.warnings.push_back(std::string("no layer ") + kBuildingLayer);
+        if (m_r.basements > 0 && !buildingLayerNote.empty())
+            m_r.warnings.push_back(buildingLayerNote);
+        if (m_r.buildings > 0 && !basementLayerNote.empty())
+            m_r.warnings.push_back(basementLayerNote);
 
         if (!codeFailure.empty())
             m_r.failure = codeFailure;
@@ -592,8 +597,13 @@ void placeExports(std::vector<Result>& results, const fs::path& out)
                 final = safeExportName(r->proposed, "_" + r->path.stem().string());
             }
             // Two drawings of one name in different folders: numbered.
-            for (int n = 2; taken.count(final) > 0; ++n)
-                final = safeExportName(r->proposed, "_" + r->path.stem().string() + "_" + std::to_string(n));
+            for (int n = 2; taken.count(final) > 0; ++n) {
+                std::string extra = "_";
+                extra += r->path.stem().string();
+                extra += "_";
+                extra += std::to_string(n);
+                final = safeExportName(r->proposed, extra);
+            }
             taken[final] = 1;
             r->exportFile = final;
         }

@@ -249,9 +249,9 @@ std::string editText(const std::vector<std::string>& lines, int id)
         if (!startsWith(l, head.c_str()))
             continue;
         std::string rest = l.substr(head.size());
-        for (const char* flag : {" disabled", " hidden"})
-            while (rest.ends_with(flag))
-                rest.resize(rest.size() - std::strlen(flag));
+        for (const std::string_view flag : {std::string_view(" disabled"), std::string_view(" hidden")})
+            if (rest.ends_with(flag))
+                rest = rest.substr(0, rest.size() - flag.size());
         if (!rest.empty() && rest.back() == '"')
             rest.pop_back();
         return rest;
