@@ -102,22 +102,36 @@ TEST_F(Batch, AFolderOfDrawingsGivesTheRightExportsSummaryReportAndStatus)
 {
     site("in/a.dxf");
     site("in/b1.dxf");
-    site("in/sub/b2.dxf"); // the same project as b1
+    site("in/sub dir/b2.dxf"); // the same project as b1
     site("in/nobuildinglayer.dxf", {.buildingLayer = false});
     site("in/unnamed.dxf", {.unnamedBuilding = true});
+    site("in/unnamedplot.dxf", {.unnamedBoundary = true});
     site("in/badcode.dxf");
     site("in/nothing.dxf", {.buildingLayer = false, .basement = false});
     site("in/nobasement.dxf", {.basement = false}); // its layer is there, empty
     writeFile(m_dir / "in/broken.dxf", "0\nSECTION\n2\nENTITIES\nthis is no drawing\n");
     // A byte-order mark, quoted fields, a row matched by its relative path
     // ahead of one of the same file name.
-    writeFile(m_dir / "in/projects.csv",
-              std::string("\xEF\xBB\xBF") + "drawing,code,name\r\n" + "a.dxf," + kCodeA + ",\"滨江花园, 一期\"\r\n"
-                  + "b1.dxf," + kCodeB + ",\"西溪 \"\"二期\"\"\"\r\n"
-                  + "other/b2.dxf,0000-000000-00-00-000000,wrong row\r\n" + "sub/b2.dxf," + kCodeB
-                  + ",\"西溪 \"\"二期\"\"\"\r\n" + "nobuildinglayer.dxf," + kCodeA + ",地下\r\n" + "unnamed.dxf,"
-                  + kCodeA + ",未名\r\n" + "badcode.dxf,2112-330108-04-01,错码\r\n" + "nobasement.dxf," + kCodeA
-                  + ",无地下\r\n" + "nothing.dxf," + kCodeA + ",空\r\n" + "broken.dxf," + kCodeA + ",坏\r\n");
+    const std::string a = std::string(",") + kCodeA + ",";
+    const std::string b = std::string(",") + kCodeB + ",";
+    const std::string rows[] = {
+        "drawing,code,name",
+        "a.dxf" + a + "\"滨江花园, 一期\"",
+        "b1.dxf" + b + "\"西溪 \"\"二期\"\"\"",
+        "other/b2.dxf,0000-000000-00-00-000000,wrong row",
+        "\"sub dir/b2.dxf\"" + b + "\"西溪 \"\"二期\"\"\"",
+        "nobuildinglayer.dxf" + a + "地下",
+        "unnamed.dxf" + a + "未名",
+        "unnamedplot.dxf" + a + "无名地块",
+        "badcode.dxf,2112-330108-04-01,错码",
+        "nobasement.dxf" + a + "无地下",
+        "nothing.dxf" + a + "空",
+        "broken.dxf" + a + "坏",
+    };
+    std::string csv = "\xEF\xBB\xBF";
+    for (const std::string& row : rows)
+        csv += row + "\r\n";
+    writeFile(m_dir / "in/projects.csv", csv);
 
     const HostRun run = arxhost("batch -r --jobs 3 --projects in/projects.csv --out out --report report.json in");
     EXPECT_EQ(run.status, 1) << run.out;
@@ -126,17 +140,17 @@ TEST_F(Batch, AFolderOfDrawingsGivesTheRightExportsSummaryReportAndStatus)
     for (const auto& e : fs::directory_iterator(m_dir / "out"))
         files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
-    const std::string a = std::string(kCodeA) + "_滨江花园, 一期.json";
-    const std::string b = std::string(kCodeB) + "_西溪 \"二期\"";
-    std::vector<std::string> expected = {a, b + "_b1.json", b + "_b2.json", std::string(kCodeA) + "_地下.json",
-                                         std::string(kCodeA) + "_无地下.json"};
+    const std::string exportA = std::string(kCodeA) + "_滨江花园, 一期.json";
+    const std::string exportB = std::string(kCodeB) + "_西溪 \"二期\"";
+    std::vector<std::string> expected = {exportA, exportB + "_b1.json", exportB + "_b2.json",
+                                         std::string(kCodeA) + "_地下.json", std::string(kCodeA) + "_无地下.json"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files, expected) << run.out;
 
     std::unique_ptr<cJSON, void (*)(cJSON*)> report(cJSON_Parse(readFile(m_dir / "report.json").c_str()), cJSON_Delete);
     ASSERT_TRUE(report);
     EXPECT_EQ(cJSON_GetObjectItem(report.get(), "exported")->valueint, 5);
-    EXPECT_EQ(cJSON_GetObjectItem(report.get(), "failed")->valueint, 4);
+    EXPECT_EQ(cJSON_GetObjectItem(report.get(), "failed")->valueint, 5);
 
     struct Expect {
         const char* drawing;
@@ -147,9 +161,10 @@ TEST_F(Batch, AFolderOfDrawingsGivesTheRightExportsSummaryReportAndStatus)
     const Expect cases[] = {
         {"in/a.dxf", nullptr, 1, 2, 1, 0, false},
         {"in/b1.dxf", nullptr, 1, 2, 1, 0, true},
-        {"in/sub/b2.dxf", nullptr, 1, 2, 1, 0, true},
+        {"in/sub dir/b2.dxf", nullptr, 1, 2, 1, 0, true},
         {"in/nobuildinglayer.dxf", nullptr, 1, 0, 1, 0, false},
         {"in/unnamed.dxf", "1 outline(s) without a name", 1, 2, 1, 1, false},
+        {"in/unnamedplot.dxf", "1 outline(s) without a name", 1, 2, 1, 1, false},
         {"in/badcode.dxf", "发改委项目赋码格式不正确", 1, 2, 1, 0, false},
         {"in/nothing.dxf", "no building or basement", 1, 0, 0, 0, false},
         {"in/nobasement.dxf", nullptr, 1, 2, 0, 0, false},
@@ -186,7 +201,7 @@ TEST_F(Batch, AFolderOfDrawingsGivesTheRightExportsSummaryReportAndStatus)
     EXPECT_NE(run.out.find("  PREDLINE  MNMRLINE  UNDERGROUNGOUTDOORCOMTOURLINE  unnamed  export\n"), std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("  FAILED: 1 outline(s) without a name\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("9 drawing(s): 5 exported, 4 failed"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("10 drawing(s): 5 exported, 5 failed"), std::string::npos) << run.out;
     // Nothing was saved without --save.
     EXPECT_FALSE(fs::exists(m_dir / "in/a.dxf.bak"));
 }

@@ -17,6 +17,7 @@ struct Site {
     bool buildingLayer = true;
     bool basement = true;
     bool unnamedBuilding = false; // the last building without its text
+    bool unnamedBoundary = false; // the planning boundary without its text
 };
 
 inline bool writeSite(const std::filesystem::path& path, const Site& site)
@@ -30,7 +31,8 @@ inline bool writeSite(const std::filesystem::path& path, const Site& site)
     const AcDbObjectId model = db.modelSpaceId();
     const double width = 20.0 + 40.0 * site.buildings;
     addOutline(db, model, kBoundaryLayer, {{0, 0}, {width, 0}, {width, 100, 0.2}, {0, 100}});
-    addName(db, kBoundaryLayer, 5, 90, L"一号地块");
+    if (!site.unnamedBoundary)
+        addName(db, kBoundaryLayer, 5, 90, L"一号地块");
     for (int i = 0; site.buildingLayer && i < site.buildings; ++i) {
         const double x = 10.0 + 40.0 * i;
         addOutline(db, model, kBuildingLayer, {{x, 10}, {x + 30, 10}, {x + 30, 40}, {x, 40}});

@@ -138,7 +138,9 @@ bool parseOptions(int argc, char** argv, Options& o, std::ostream& err, bool& he
         err << "arxhost batch: --name needs --code\n";
         return false;
     }
-    for (const std::string* s : {&o.out, &o.projects, &o.report})
+    const std::string code = o.code.value_or(std::string());
+    const std::string name = o.name.value_or(std::string());
+    for (const std::string* s : std::initializer_list<const std::string*>{&o.out, &o.projects, &o.report, &code, &name})
         if (firstInvalidUtf8(*s) != std::string::npos) {
             err << "arxhost batch: " << *s << " is not UTF-8\n";
             return false;
@@ -722,6 +724,10 @@ int runBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err)
         r.drawing = displayName(drawings[i]);
         if (firstInvalidUtf8(r.path.string()) != std::string::npos) {
             r.failure = "the drawing's name is not UTF-8";
+            continue;
+        }
+        if (holdsLineBreak(r.path.string())) {
+            r.failure = "the drawing's name holds a line break";
             continue;
         }
         Project& p = plan[i];

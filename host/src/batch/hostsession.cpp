@@ -42,6 +42,9 @@ HostSession::~HostSession()
 
 bool HostSession::start(const std::string& program, const std::string& configDir, std::string& why)
 {
+    // A process that ended shows as a failed write to its pipe, not as a
+    // signal that ends the batch.
+    ::signal(SIGPIPE, SIG_IGN);
     int toChild[2];
     int fromChild[2];
     // Close-on-exec: another drawing's process, started meanwhile by another
@@ -110,8 +113,6 @@ bool HostSession::send(const std::string& line, std::vector<std::string>& out)
     out.clear();
     if (m_to == nullptr)
         return false;
-    // A broken pipe shows as a failed write, not as a signal.
-    ::signal(SIGPIPE, SIG_IGN);
     if (std::fprintf(m_to, "%s\n%s\n", line.c_str(), kSync) < 0 || std::fflush(m_to) != 0)
         return false;
     const std::string echo = "> " + line;
