@@ -318,8 +318,13 @@ private:
         if (!sendAnswering("press 1"))
             return false;
         std::string codeFailure;
+        // The dialog stays open with a message: the code refused, or the
+        // project not written ("保存失败").
         if (!m_boxes.empty()) {
-            codeFailure = "bad code \"" + code + "\": " + oneLine(m_boxes.front());
+            if (m_boxes.front() == "保存失败")
+                codeFailure = "the project was not saved: " + m_boxes.front();
+            else
+                codeFailure = "bad code \"" + code + "\": " + oneLine(m_boxes.front());
             if (!send("escape"))
                 return false;
         }
