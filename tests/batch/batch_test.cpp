@@ -201,6 +201,9 @@ TEST_F(Batch, AFolderOfDrawingsGivesTheRightExportsSummaryReportAndStatus)
     EXPECT_NE(run.out.find("  PREDLINE  MNMRLINE  UNDERGROUNGOUTDOORCOMTOURLINE  unnamed  export\n"), std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("  FAILED: 1 outline(s) without a name\n"), std::string::npos) << run.out;
+    // Not on a terminal: a plain line per drawing as it is done.
+    EXPECT_NE(run.out.find("/10] in/a.dxf: exported\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("/10] in/broken.dxf: failed: does not open: "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("10 drawing(s): 5 exported, 5 failed"), std::string::npos) << run.out;
     // Nothing was saved without --save.
     EXPECT_FALSE(fs::exists(m_dir / "in/a.dxf.bak"));
