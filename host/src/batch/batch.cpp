@@ -228,7 +228,8 @@ public:
             return;
         }
         if (!work(project, index) && m_r.failure.empty())
-            m_r.failure = "the host ended before the job was done";
+            m_r.failure = m_host.timedOut() ? "the host stopped answering and was ended"
+                                            : "the host ended before the job was done";
         const int status = m_host.finish();
         if (status >= 128 && m_r.failure.empty())
             m_r.failure = "the host ended with signal " + std::to_string(status - 128);

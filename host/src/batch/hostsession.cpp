@@ -2,6 +2,7 @@
 #include "hostsession.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,7 +34,8 @@ HostSession::~HostSession()
 {
     if (m_pid > 0) {
         closeFile(m_to);
-        closeFile(m_from);
+        if (m_from >= 0)
+            ::close(m_from);
         ::kill(m_pid, SIGKILL);
         int status = 0;
         ::waitpid(m_pid, &status, 0);
@@ -90,21 +92,41 @@ bool HostSession::start(const std::string& program, const std::string& configDir
         return false;
     }
     m_to = ::fdopen(toChild[1], "w");
-    m_from = ::fdopen(fromChild[0], "r");
-    return m_to != nullptr && m_from != nullptr;
+    m_from = fromChild[0];
+    return m_to != nullptr;
 }
 
 bool HostSession::readLine(std::string& line)
 {
-    line.clear();
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, m_from) != nullptr) {
-        line += buf;
-        if (!line.empty() && line.back() == '\n') {
-            line.pop_back();
+    while (true) {
+        const std::size_t nl = m_pending.find('\n');
+        if (nl != std::string::npos) {
+            line = m_pending.substr(0, nl);
+            m_pending.erase(0, nl + 1);
             return true;
         }
+        if (m_from < 0 || m_timedOut)
+            break;
+        pollfd p{m_from, POLLIN, 0};
+        const int ready = ::poll(&p, 1, kLineTimeoutMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            // Hung: ended, so that the other drawings go on.
+            m_timedOut = true;
+            ::kill(m_pid, SIGKILL);
+            break;
+        }
+        char buf[8192];
+        const ssize_t n = ::read(m_from, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        m_pending.append(buf, static_cast<std::size_t>(n));
     }
+    line = std::move(m_pending);
+    m_pending.clear();
     return !line.empty();
 }
 
@@ -141,8 +163,10 @@ int HostSession::finish()
         closeFile(m_to);
     }
     std::string rest;
-    while (m_from != nullptr && readLine(rest)) {}
-    closeFile(m_from);
+    while (readLine(rest)) {}
+    if (m_from >= 0)
+        ::close(m_from);
+    m_from = -1;
     int status = 0;
     while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {}
     m_pid = -1;

@@ -19,14 +19,20 @@ public:
     HostSession& operator=(const HostSession&) = delete;
     ~HostSession();
 
+    // How long a line may take before the process counts as hung and is
+    // ended.
+    static constexpr int kLineTimeoutMs = 120'000;
+
     // Starts `program --headless` with XDG_CONFIG_HOME set to `configDir`.
     [[nodiscard]] bool start(const std::string& program, const std::string& configDir, std::string& why);
     // Sends a line; `out` gets the transcript lines it caused. False when the
-    // process ended before it answered.
+    // process ended before it answered, or did not answer in time (then it
+    // is ended and timedOut() is true).
     [[nodiscard]] bool send(const std::string& line, std::vector<std::string>& out);
     // Ends the run with `quit` and waits for the process; its exit status,
     // or 128 + the signal that ended it.
     int finish();
+    bool timedOut() const { return m_timedOut; }
 
     // A word for a line, in double quotes with `"` and `\` escaped.
     static std::string quote(const std::string& word);
@@ -36,7 +42,9 @@ private:
 
     pid_t m_pid = -1;
     std::FILE* m_to = nullptr;
-    std::FILE* m_from = nullptr;
+    int m_from = -1;       // the process's standard output
+    std::string m_pending; // read from it, not yet taken as lines
+    bool m_timedOut = false;
 };
 
 // What a line's transcript showed: the message boxes it opened (their text,
