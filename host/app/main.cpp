@@ -6,6 +6,9 @@
 // no script is given) and writes the transcript to standard output. The exit
 // status is 1 when any line could not be carried out, 2 for a bad command
 // line. The desktop front end is started without --headless.
+//
+//   arxhost batch ...     the main job over many drawings (docs/batch.md)
+//   arxhost preview ...   an export's features and findings
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,6 +17,8 @@
 
 #include "automation/automation.h"
 #include "base/utf8.h"
+#include "batch/batch.h"
+#include "batch/preview.h"
 #include "editor/editorsys.h"
 #include "headless/headless.h"
 #include "win/winsys.h"
@@ -54,6 +59,11 @@ bool openCommandLineDrawing(const std::string& name, std::wstring& why)
 
 int main(int argc, char** argv)
 {
+    // The subcommands, each with its own command line.
+    if (argc > 1 && std::string(argv[1]) == "batch")
+        return arx::batch::runBatchCommand(argc - 1, argv + 1, std::cout, std::cerr);
+    if (argc > 1 && std::string(argv[1]) == "preview")
+        return arx::batch::runPreviewCommand(argc - 1, argv + 1, std::cout, std::cerr);
     bool headless = false;
     std::string script;
     std::vector<std::string> drawings;

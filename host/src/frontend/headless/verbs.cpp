@@ -10,6 +10,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <limits>
+#include <sstream>
 
 #include "arx/keyboard.h"
 #include "arx/winuser.h"
@@ -17,6 +18,7 @@
 #include "automation/automation.h"
 #include "base/textfold.h"
 #include "base/utf8.h"
+#include "batch/preview.h"
 #include "editor/editorsys.h"
 #include "win/dialog.h"
 #include "win/gdi.h"
@@ -950,6 +952,27 @@ bool wheelLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
                                 {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
 }
 
+// The export preview: the export's features and findings as "| " lines;
+// nothing is changed.
+bool previewLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    if (!needArgs(ctx, verb, line, 1, 1))
+        return false;
+    arx::batch::Preview preview;
+    std::string why;
+    if (!arx::batch::readPreview(arx::toUtf8(ctx.resolvePath(line, line.args[0])), preview, why)) {
+        ctx.fail(line, arx::fromUtf8(why));
+        return false;
+    }
+    arx::batch::findProblems(preview);
+    std::ostringstream text;
+    arx::batch::printPreview(preview, text);
+    std::istringstream lines(text.str());
+    for (std::string l; std::getline(lines, l);)
+        ctx.note(L"| " + arx::fromUtf8(l));
+    return true;
+}
+
 // The reference: one row per verb, in the order docs/headless.md lists them.
 constexpr Verb kVerbs[] = {
     {L"open", L"PATH", kTopLevel, L"opens the drawing file as a new current document", &openLine},
@@ -1001,6 +1024,7 @@ constexpr Verb kVerbs[] = {
     {L"click", L"TEXT", kTopLevel, L"clicks the pane where TEXT is painted (refused where it is not shown)",
      &clickLine},
     {L"wheel", L"NOTCHES", kTopLevel, L"turns the mouse wheel over the pane (negative: scrolls down)", &wheelLine},
+    {L"preview", L"PATH", kTopLevel, L"prints an export's features and what looks wrong in them", &previewLine},
     {L"quit", L"", kAnyTime, L"ends the run after this line", &quitLine},
 };
 

@@ -1,0 +1,50 @@
+// The export preview: an export file read back as its features (planning
+// boundaries, buildings, basements, each with its name and rings) and the
+// findings of what looks wrong in it. Nothing is changed.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace arx::batch {
+
+struct PreviewFeature {
+    enum class Kind { kBoundary, kBuilding, kBasement, kOther };
+    Kind kind = Kind::kOther;
+    std::string name;
+    std::string type; // MonomerType as written (buildings and basements)
+    std::vector<std::vector<std::pair<double, double>>> rings;
+    bool hasGeometry = false;
+};
+
+struct PreviewFinding {
+    int feature = -1; // index into the features, -1 for the file as a whole
+    std::string text;
+};
+
+struct Preview {
+    std::string code;
+    std::string name;
+    std::vector<PreviewFeature> features;
+    std::vector<PreviewFinding> findings;
+};
+
+// Reads an export file; false with `why` set when it cannot be read or is
+// not an export (no "RedLineInfo" / "SubPrjInfo" feature collections).
+[[nodiscard]] bool readPreview(const std::string& path, Preview& preview, std::string& why);
+
+// The findings: rings with fewer than four positions or not closed,
+// self-intersecting rings, buildings and basements not wholly inside any
+// planning boundary, names used more than once within a kind.
+void findProblems(Preview& preview);
+
+// Prints the features and the findings, one per line.
+void printPreview(const Preview& preview, std::ostream& out);
+
+// `arxhost preview EXPORT.json [DRAWING]`: 0 when it read and found
+// nothing wrong, 1 with findings or when the export cannot be read, 2 for a
+// bad command line.
+int runPreviewCommand(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+} // namespace arx::batch

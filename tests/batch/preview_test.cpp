@@ -1,0 +1,189 @@
+// The export preview: its findings on small exports made to show each, none
+// on the samples' exports, and the headless line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "batch/preview.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An export of the given boundary features and building features (their
+// JSON text).
+std::string exportOf(const std::string& boundaries, const std::string& buildings)
+{
+    return R"({"PrjInfo":{"reviewnum":"C","CensorPrjName":"N"},"RedLineInfo":{"type":"FeatureCollection","features":[)"
+           + boundaries + R"(]},"SubPrjInfo":{"type":"FeatureCollection","features":[)" + buildings + "]}}";
+}
+
+std::string boundary(const std::string& name, const std::string& ring)
+{
+    return R"({"type":"Feature","properties":{"Name":")" + name + R"("},"geometry":{"type":"Polygon","coordinates":[)"
+           + ring + "]}}";
+}
+
+std::string building(const std::string& name, const std::string& type, const std::string& ring)
+{
+    return R"({"type":"Feature","properties":{"MonomerName":")" + name + R"(","MonomerType":")" + type
+           + R"("},"geometry":{"type":"Polygon","coordinates":[)" + ring + "]}}";
+}
+
+const std::string kPlot = "[[0,0],[100,0],[100,100],[0,100],[0,0]]";
+const std::string kInside = "[[10,10],[20,10],[20,20],[10,20],[10,10]]";
+const std::string kAcross = "[[90,10],[120,10],[120,20],[90,20],[90,10]]";
+const std::string kBowtie = "[[10,10],[20,20],[20,10],[10,20],[10,10]]";
+const std::string kOpen = "[[10,10],[20,10],[20,20],[10,20],[10,11]]";
+const std::string kShort = "[[10,10],[20,10],[10,10]]";
+
+fs::path writeTemp(const std::string& name, const std::string& text)
+{
+    const fs::path p = fs::temp_directory_path() / ("preview-" + std::to_string(::getpid()) + "-" + name);
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+}
+
+std::vector<std::string> findingsOf(const std::string& json)
+{
+    const fs::path p = writeTemp("case.json", json);
+    arx::batch::Preview preview;
+    std::string why;
+    std::vector<std::string> texts;
+    if (!arx::batch::readPreview(p.string(), preview, why)) {
+        texts.push_back("unreadable: " + why);
+    } else {
+        arx::batch::findProblems(preview);
+        for (const auto& f : preview.findings)
+            texts.push_back(std::to_string(f.feature + 1) + ". " + f.text);
+    }
+    fs::remove(p);
+    return texts;
+}
+
+TEST(Preview, EachFindingOnAnExportMadeToShowIt)
+{
+    struct Case {
+        const char* what;
+        std::string json;
+        std::vector<std::string> findings;
+    };
+    const Case cases[] = {
+        {"all well", exportOf(boundary("地块", kPlot), building("1号楼", "JZDT", kInside)), {}},
+        {"a building on the boundary's edge is inside",
+         exportOf(boundary("地块", kPlot), building("1号楼", "JZDT", "[[0,0],[10,0],[10,10],[0,10],[0,0]]")),
+         {}},
+        {"fewer than four positions",
+         exportOf(boundary("地块", kPlot), building("1号楼", "JZDT", kShort)),
+         {"2. building \"1号楼\" ring has 3 position(s), fewer than four"}},
+        {"not closed",
+         exportOf(boundary("地块", kPlot), building("车库", "DXS", kOpen)),
+         {"2. basement \"车库\" ring is not closed"}},
+        {"crossing itself", exportOf(boundary("地块", kBowtie), ""), {"1. planning boundary \"地块\" crosses itself"}},
+        {"outside every boundary",
+         exportOf(boundary("地块", kPlot), building("1号楼", "JZDT", kAcross) + "," + building("车库", "DXS", kInside)),
+         {"2. building \"1号楼\" is not wholly inside any planning boundary"}},
+        {"no boundary at all",
+         exportOf("", building("车库", "DXS", kInside)),
+         {"1. basement \"车库\" is not wholly inside any planning boundary"}},
+        {"a name used twice among the buildings and basements",
+         exportOf(boundary("1号楼", kPlot),
+                  building("1号楼", "JZDT", kInside) + "," + building("1号楼", "DXS", kInside)),
+         {"3. buildings and basements share the name \"1号楼\" (features 2, 3)"}},
+        {"no geometry",
+         exportOf(boundary("地块", kPlot),
+                  R"({"type":"Feature","properties":{"MonomerName":"5号楼","MonomerType":"JZDT"},"geometry":null})"),
+         {"2. building \"5号楼\" has no geometry"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(findingsOf(c.json), c.findings) << c.what;
+}
+
+// site-export.json is clean. In sample-export.json the boundary's southern
+// edge is an arc bowed into the site (to y = 18 at x = 120) while the
+// basement's southern edge runs at y = 15: the basement really does stick out
+// of the planning boundary, and that is the one finding.
+TEST(Preview, TheSamplesExportsShowOnlyWhatIsReallyWrongInThem)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> findings;
+    };
+    const Case cases[] = {
+        {"site-export.json", {}},
+        {"sample-export.json", {"5. basement \"地下车库\" is not wholly inside any planning boundary"}},
+    };
+    for (const Case& c : cases) {
+        arx::batch::Preview preview;
+        std::string why;
+        ASSERT_TRUE(arx::batch::readPreview(std::string(ARX_SOURCE_DIR) + "/examples/" + c.name, preview, why)) << why;
+        arx::batch::findProblems(preview);
+        std::vector<std::string> texts;
+        for (const auto& f : preview.findings)
+            texts.push_back(std::to_string(f.feature + 1) + ". " + f.text);
+        EXPECT_EQ(texts, c.findings) << c.name;
+        EXPECT_GE(preview.features.size(), 5u);
+    }
+}
+
+TEST(Preview, AFileThatIsNoExportIsRefused)
+{
+    for (const std::string& json : {std::string("not json"), std::string(R"({"PrjInfo":{}})")})
+        EXPECT_EQ(findingsOf(json).size(), 1u) << json;
+    EXPECT_EQ(findingsOf("not json").front().rfind("unreadable: ", 0), 0u);
+}
+
+std::string run(const std::string& words, int& status)
+{
+    const fs::path config = fs::temp_directory_path() / ("preview-config-" + std::to_string(::getpid()));
+    const std::string command = "XDG_CONFIG_HOME='" + config.string() + "' '" + ARX_BIN_DIR + "/arxhost' " + words;
+    std::string out;
+    std::FILE* p = ::popen(command.c_str(), "r");
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        out.append(buf, n);
+    const int s = ::pclose(p);
+    status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    fs::remove_all(config);
+    return out;
+}
+
+TEST(Preview, TheCommandAndTheHeadlessLinePrintTheFeaturesAndFindings)
+{
+    const fs::path bad = writeTemp("bad.json", exportOf(boundary("地块", kPlot), building("1号楼", "JZDT", kAcross)));
+    int status = 0;
+    const std::string sample = std::string(ARX_SOURCE_DIR) + "/examples/site-export.json";
+    std::string out = run("preview '" + sample + "'", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("  1. planning boundary \"一期地块\": ring of "), std::string::npos) << out;
+    EXPECT_NE(out.find(". basement \"地下车库\""), std::string::npos) << out;
+    EXPECT_NE(out.find("no findings"), std::string::npos) << out;
+
+    out = run("preview '" + bad.string() + "'", status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("1 finding(s):\n  2. building \"1号楼\" is not wholly inside"), std::string::npos) << out;
+    EXPECT_EQ(run("preview", status), "");
+    EXPECT_EQ(status, 2);
+
+    const std::string before = [&] {
+        std::ifstream in(bad, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    out = run("--headless 2>/dev/null <<'EOF'\npreview " + bad.string() + "\npreview nothere.json\nEOF", status);
+    EXPECT_NE(out.find("> preview " + bad.string() + "\n| export of C N: 2 feature(s)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("|   2. building \"1号楼\" is not wholly inside any planning boundary\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("!! line 2: cannot read "), std::string::npos) << out;
+    EXPECT_EQ(status, 1);
+    std::ifstream in(bad, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+    fs::remove(bad);
+}
+
+} // namespace
