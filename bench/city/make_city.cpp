@@ -133,6 +133,9 @@ int main(int argc, char** argv)
     project.code = L"2101-330106-04-01-100014";
     project.name = L"城市";
     BoundaryItemArray buildings;
+    // Room for every item at once: an array grows by its grow length only.
+    project.boundaries.setPhysicalLength(blocks);
+    buildings.setPhysicalLength(blocks * 25);
     int building = 0;
     for (int row = 0; row < side; ++row) {
         for (int column = 0; column < side; ++column) {
