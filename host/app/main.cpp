@@ -19,6 +19,7 @@
 #include "base/utf8.h"
 #include "batch/batch.h"
 #include "batch/preview.h"
+#include "db/access.h"
 #include "editor/editorsys.h"
 #include "headless/headless.h"
 #include "win/winsys.h"
@@ -134,6 +135,9 @@ int main(int argc, char** argv)
     }
 
     int status = frontEnd.run();
+    // The drawings' objects are left to the end of the process: freeing
+    // them one by one would only cost time.
+    arx::db::DatabaseAccess::keepObjectsUntilExit();
     arx::editor::shutdown();
     arx::automation::shutdown();
     arx::win::pumpMessages();

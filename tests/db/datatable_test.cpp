@@ -154,6 +154,61 @@ TEST_F(DataTableTest, CellsOfAnotherTypeAnswerZeros)
     EXPECT_EQ(std::wstring(static_cast<const ACHAR*>(none)), L"");
 }
 
+// A cell holds the value of its type alone: every other conversion answers
+// that type's zero, on the cell and on a copy of it, and writing through the
+// id of a cell that holds none leaves the cell as it was.
+TEST_F(DataTableTest, EachCellAnswersItsOwnValueAndZerosForTheRest)
+{
+    AcDbObjectId id;
+    ASSERT_EQ(db.getAcDbObjectId(id, true, AcDbHandle(0x7777)), Acad::eOk);
+    struct Case {
+        AcDbDataCell cell;
+        bool b;
+        int i;
+        double d;
+        AcGePoint3d point;
+        AcGeVector3d vector;
+        bool hasId;
+    };
+    const AcGePoint3d origin(0, 0, 0);
+    const AcGeVector3d zero(0, 0, 0);
+    const Case cases[] = {
+        {AcDbDataCell(true), true, 0, 0.0, origin, zero, false},
+        {AcDbDataCell(-7), false, -7, 0.0, origin, zero, false},
+        {AcDbDataCell(2.5), false, 0, 2.5, origin, zero, false},
+        {AcDbDataCell(AcGePoint3d(1, 2, 3)), false, 0, 0.0, AcGePoint3d(1, 2, 3), zero, false},
+        {AcDbDataCell(AcGeVector3d(4, 5, 6)), false, 0, 0.0, origin, AcGeVector3d(4, 5, 6), false},
+        {AcDbDataCell(id), false, 0, 0.0, origin, zero, true},
+        {AcDbDataCell(AcDbHardOwnershipId(id)), false, 0, 0.0, origin, zero, true},
+        {AcDbDataCell(AcDbSoftPointerId(id)), false, 0, 0.0, origin, zero, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell.type());
+        AcDbDataCell copy = c.cell;
+        for (AcDbDataCell* cell : {&copy, const_cast<AcDbDataCell*>(&c.cell)}) {
+            EXPECT_EQ(static_cast<bool>(*cell), c.b);
+            EXPECT_EQ(static_cast<int>(*cell), c.i);
+            EXPECT_EQ(static_cast<double>(*cell), c.d);
+            const AcGePoint3d& p = *cell;
+            EXPECT_TRUE(p.x == c.point.x && p.y == c.point.y && p.z == c.point.z);
+            const AcGeVector3d& v = *cell;
+            EXPECT_TRUE(v.x == c.vector.x && v.y == c.vector.y && v.z == c.vector.z);
+            const AcDbObjectId expected = c.hasId ? id : AcDbObjectId();
+            EXPECT_EQ(static_cast<AcDbObjectId&>(*cell), expected);
+            EXPECT_EQ(static_cast<AcDbSoftPointerId&>(*cell), expected);
+            EXPECT_EQ(static_cast<AcDbHardOwnershipId&>(*cell), expected);
+            EXPECT_EQ(std::wstring(static_cast<const ACHAR*>(*cell)), L"");
+        }
+        EXPECT_EQ(copy, c.cell);
+        if (!c.hasId) {
+            static_cast<AcDbObjectId&>(copy) = id;
+            EXPECT_TRUE(static_cast<AcDbObjectId&>(copy).isNull());
+            EXPECT_EQ(copy, c.cell);
+            EXPECT_EQ(static_cast<int>(copy), c.i);
+        }
+    }
+}
+
 TEST_F(DataTableTest, AResidentTableNeedsAWriteOpen)
 {
     AcDbDictionary* nod = nullptr;

@@ -558,3 +558,26 @@ TEST(DxfTagText, ChunksCountAndKeepCaretNotation)
     EXPECT_EQ(splitForChunks(utf8, std::string(248, 'x') + "^", 250).size(), 1u);
     EXPECT_EQ(splitForChunks(utf8, std::string(249, 'x') + "^", 250).size(), 2u);
 }
+
+// Whether a value needs caret notation is decided a word at a time: a
+// control character or a caret is found wherever it stands, and bytes next
+// to them in value (a space, the letters around a caret, UTF-8 bytes whose
+// bits differ from a caret's in the top bit alone) are not taken for one.
+TEST(DxfTagText, CaretsAndControlsFoundWhereverTheyStand)
+{
+    const unsigned char hits[] = {0x00, 0x01, 0x0A, 0x1F, '^'};
+    const unsigned char misses[] = {' ', ']', '_', 'a', 0x7F, 0x80, 0x9F, 0xA0, 0xDE, 0xFF};
+    for (std::size_t length = 0; length <= 19; ++length) {
+        for (unsigned char filler : misses) {
+            const std::string plain(length, static_cast<char>(filler));
+            EXPECT_FALSE(holdsCaretOrControl(plain)) << length << " x " << int(filler);
+            for (std::size_t at = 0; at < length; ++at) {
+                for (unsigned char hit : hits) {
+                    std::string s = plain;
+                    s[at] = static_cast<char>(hit);
+                    EXPECT_TRUE(holdsCaretOrControl(s)) << int(hit) << " at " << at << " of " << length;
+                }
+            }
+        }
+    }
+}

@@ -120,25 +120,40 @@ public:
 
     // True for the id types 5 to 9.
     bool isIdType() const { return m_type >= kObjectId && m_type <= kSoftPtrId; }
+    // Whether the value is held as ids (the id types and kUnknown).
+    bool holdsIds() const { return m_type == kUnknown || isIdType(); }
     // Same type and value.
     bool operator==(const AcDbDataCell& other) const;
     bool operator!=(const AcDbDataCell& other) const { return !(*this == other); }
 
 private:
-    CellType m_type = kUnknown;
-    bool m_bool = false;
-    int m_int = 0;
-    double m_double = 0.0;
-    std::wstring m_text;
-    AcGePoint3d m_point;
-    AcGeVector3d m_vector;
     // One value viewed through each id class, so that conversions can answer
     // references.
-    AcDbObjectId m_id;
-    AcDbSoftPointerId m_softPtr;
-    AcDbHardPointerId m_hardPtr;
-    AcDbSoftOwnershipId m_softOwner;
-    AcDbHardOwnershipId m_hardOwner;
+    struct Ids {
+        AcDbObjectId id;
+        AcDbSoftPointerId softPtr;
+        AcDbHardPointerId hardPtr;
+        AcDbSoftOwnershipId softOwner;
+        AcDbHardOwnershipId hardOwner;
+    };
+    // The value of the cell's type only (the ids for kUnknown and the id
+    // types); texts are kept apart.
+    union Value {
+        Value() : ids() {}
+        bool b;
+        int i;
+        double d;
+        AcGePoint3d point;
+        AcGeVector3d vector;
+        Ids ids;
+    };
+    // The ids of a cell whose value is no id: null, its own, and made null
+    // again at every conversion.
+    Ids& noIds();
+
+    CellType m_type = kUnknown;
+    Value m_value;
+    std::wstring m_text;
 };
 
 using AcDbDataCellArray = AcArray<AcDbDataCell>;

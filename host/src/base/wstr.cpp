@@ -222,15 +222,24 @@ std::string toUtf8(std::wstring_view text)
 
 std::wstring fromUtf8(std::string_view bytes)
 {
-    std::wstring out;
-    out.reserve(bytes.size());
+    // Every character takes at least one byte: the text is made at the
+    // bytes' length, written in place (ASCII straight through) and cut to
+    // what it holds.
+    std::wstring out(bytes.size(), L'\0');
+    wchar_t* to = out.data();
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            *to++ = static_cast<wchar_t>(p[i++]);
+            continue;
+        }
         char32_t c = 0;
         bool ok = true;
-        i += static_cast<std::size_t>(decodeUtf8(p + i, bytes.size() - i, c, ok));
-        out += static_cast<wchar_t>(ok ? c : kReplacement);
+        i += static_cast<std::size_t>(decodeUtf8(p + i, n - i, c, ok));
+        *to++ = static_cast<wchar_t>(ok ? c : kReplacement);
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
     return out;
 }
 

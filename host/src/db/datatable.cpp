@@ -5,17 +5,15 @@
 
 // ---- cells ----------------------------------------------------------------
 
-AcDbDataCell::AcDbDataCell(bool b) : m_type(kBool), m_bool(b) {}
-AcDbDataCell::AcDbDataCell(int i) : m_type(kInteger), m_int(i) {}
-AcDbDataCell::AcDbDataCell(double d) : m_type(kDouble), m_double(d) {}
+AcDbDataCell::AcDbDataCell(bool b) : m_type(kBool) { m_value.b = b; }
+AcDbDataCell::AcDbDataCell(int i) : m_type(kInteger) { m_value.i = i; }
+AcDbDataCell::AcDbDataCell(double d) : m_type(kDouble) { m_value.d = d; }
 AcDbDataCell::AcDbDataCell(const ACHAR* text) : m_type(kCharPtr), m_text(text ? text : L"") {}
-AcDbDataCell::AcDbDataCell(const AcGePoint3d& p) : m_type(kPoint), m_point(p) {}
-AcDbDataCell::AcDbDataCell(const AcGeVector3d& v) : m_type(kVector), m_vector(v) {}
+AcDbDataCell::AcDbDataCell(const AcGePoint3d& p) : m_type(kPoint) { m_value.point = p; }
+AcDbDataCell::AcDbDataCell(const AcGeVector3d& v) : m_type(kVector) { m_value.vector = v; }
 
 #define ARX_ID_CELL(TYPE, KIND)                                                                                        \
-    AcDbDataCell::AcDbDataCell(const TYPE& id)                                                                         \
-        : m_type(KIND), m_id(id), m_softPtr(id), m_hardPtr(id), m_softOwner(id), m_hardOwner(id)                       \
-    {}
+    AcDbDataCell::AcDbDataCell(const TYPE& id) : m_type(KIND) { m_value.ids = Ids{id, id, id, id, id}; }
 ARX_ID_CELL(AcDbObjectId, kObjectId)
 ARX_ID_CELL(AcDbHardOwnershipId, kHardOwnerId)
 ARX_ID_CELL(AcDbSoftOwnershipId, kSoftOwnerId)
@@ -25,17 +23,29 @@ ARX_ID_CELL(AcDbSoftPointerId, kSoftPtrId)
 
 void AcDbDataCell::init() { *this = AcDbDataCell(); }
 
-AcDbDataCell::operator bool() const { return m_type == kBool && m_bool; }
-AcDbDataCell::operator int() const { return m_type == kInteger ? m_int : 0; }
-AcDbDataCell::operator double() const { return m_type == kDouble ? m_double : 0.0; }
+AcDbDataCell::Ids& AcDbDataCell::noIds()
+{
+    thread_local Ids none;
+    none = Ids{};
+    return none;
+}
+
+namespace {
+const AcGePoint3d kOrigin(0.0, 0.0, 0.0);
+const AcGeVector3d kZeroVector(0.0, 0.0, 0.0);
+} // namespace
+
+AcDbDataCell::operator bool() const { return m_type == kBool && m_value.b; }
+AcDbDataCell::operator int() const { return m_type == kInteger ? m_value.i : 0; }
+AcDbDataCell::operator double() const { return m_type == kDouble ? m_value.d : 0.0; }
 AcDbDataCell::operator const ACHAR*() const { return m_text.c_str(); }
-AcDbDataCell::operator const AcGePoint3d&() const { return m_point; }
-AcDbDataCell::operator const AcGeVector3d&() const { return m_vector; }
-AcDbDataCell::operator AcDbObjectId&() { return m_id; }
-AcDbDataCell::operator AcDbSoftPointerId&() { return m_softPtr; }
-AcDbDataCell::operator AcDbHardPointerId&() { return m_hardPtr; }
-AcDbDataCell::operator AcDbSoftOwnershipId&() { return m_softOwner; }
-AcDbDataCell::operator AcDbHardOwnershipId&() { return m_hardOwner; }
+AcDbDataCell::operator const AcGePoint3d&() const { return m_type == kPoint ? m_value.point : kOrigin; }
+AcDbDataCell::operator const AcGeVector3d&() const { return m_type == kVector ? m_value.vector : kZeroVector; }
+AcDbDataCell::operator AcDbObjectId&() { return (holdsIds() ? m_value.ids : noIds()).id; }
+AcDbDataCell::operator AcDbSoftPointerId&() { return (holdsIds() ? m_value.ids : noIds()).softPtr; }
+AcDbDataCell::operator AcDbHardPointerId&() { return (holdsIds() ? m_value.ids : noIds()).hardPtr; }
+AcDbDataCell::operator AcDbSoftOwnershipId&() { return (holdsIds() ? m_value.ids : noIds()).softOwner; }
+AcDbDataCell::operator AcDbHardOwnershipId&() { return (holdsIds() ? m_value.ids : noIds()).hardOwner; }
 
 bool AcDbDataCell::operator==(const AcDbDataCell& other) const
 {
@@ -43,14 +53,19 @@ bool AcDbDataCell::operator==(const AcDbDataCell& other) const
         return false;
     switch (m_type) {
     case kUnknown: return true;
-    case kInteger: return m_int == other.m_int;
-    case kDouble: return m_double == other.m_double;
+    case kInteger: return m_value.i == other.m_value.i;
+    case kDouble: return m_value.d == other.m_value.d;
     case kCharPtr: return m_text == other.m_text;
-    case kPoint: return m_point.x == other.m_point.x && m_point.y == other.m_point.y && m_point.z == other.m_point.z;
-    case kBool: return m_bool == other.m_bool;
-    case kVector:
-        return m_vector.x == other.m_vector.x && m_vector.y == other.m_vector.y && m_vector.z == other.m_vector.z;
-    default: return m_id == other.m_id;
+    case kPoint: {
+        const AcGePoint3d &a = m_value.point, &b = other.m_value.point;
+        return a.x == b.x && a.y == b.y && a.z == b.z;
+    }
+    case kBool: return m_value.b == other.m_value.b;
+    case kVector: {
+        const AcGeVector3d &a = m_value.vector, &b = other.m_value.vector;
+        return a.x == b.x && a.y == b.y && a.z == b.z;
+    }
+    default: return m_value.ids.id == other.m_value.ids.id;
     }
 }
 

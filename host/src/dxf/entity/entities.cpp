@@ -82,8 +82,9 @@ constexpr std::size_t kInsertRotation = 0, kInsertZScale = 1, kInsertPosition = 
 AcGePoint3d worldOf(LoadContext& c, std::size_t slot, const AcGeVector3d& normal, const Value& read)
 {
     const AcGePoint3d ocs = pt(read);
-    const AcGePoint3d world = AcGeMatrix3d::planeToWorld(normal) * ocs;
-    const AcGePoint3d back = AcGeMatrix3d::worldToPlane(normal) * world;
+    const LoadContext::Planes& planes = c.planesOf(normal);
+    const AcGePoint3d world = planes.toWorld * ocs;
+    const AcGePoint3d back = planes.toPlane * world;
     if (std::memcmp(&back.x, &ocs.x, sizeof(double)) != 0 || std::memcmp(&back.y, &ocs.y, sizeof(double)) != 0
         || std::memcmp(&back.z, &ocs.z, sizeof(double)) != 0) {
         if (c.reals.size() < slot + 3)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -114,6 +115,22 @@ public:
     bool degreesComeBack(double degrees);
     std::vector<double> reals;
     std::uint64_t lastPresenceMask = 0; // of the schema last read against
+    // The plane-to-world and world-to-plane matrices of a normal: those of
+    // the last normal asked for are kept, since entities repeat theirs.
+    struct Planes {
+        AcGeMatrix3d toWorld;
+        AcGeMatrix3d toPlane;
+    };
+    const Planes& planesOf(const AcGeVector3d& normal)
+    {
+        if (!m_planesKnown || std::memcmp(&m_planesNormal, &normal, sizeof normal) != 0) {
+            m_planes.toWorld = AcGeMatrix3d::planeToWorld(normal);
+            m_planes.toPlane = AcGeMatrix3d::worldToPlane(normal);
+            m_planesNormal = normal;
+            m_planesKnown = true;
+        }
+        return m_planes;
+    }
     // A layer or style name as a wide string: entities name the same few
     // over and over, so the last one of each is kept.
     enum NameKind { kLayerName, kStyleName, kNameKinds };
@@ -162,6 +179,9 @@ private:
     };
     std::array<DegreesSeen, 2048> m_degreesSeen{};
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::shared_ptr<KeptTags>> m_presenceOnly;
+    Planes m_planes;
+    AcGeVector3d m_planesNormal;
+    bool m_planesKnown = false;
 };
 
 class SaveContext {

@@ -47,16 +47,41 @@ bool isPointerCode(int code) { return code == 331 || code == 330 || code == 340 
 struct TableBody {
     std::int64_t version = 2;
     std::string name;
+    // A column's values as read, in the least room: cells are made from
+    // them row by row as the rows go into the table, so that a large table
+    // is not held twice.
     struct Column {
         AcDbDataCell::CellType type = AcDbDataCell::kUnknown;
         std::wstring name;
-        std::vector<AcDbDataCell> cells;
+        std::vector<std::int64_t> integers; // kBool, kInteger
+        std::vector<double> reals;          // kDouble; kPoint, kVector (three each)
+        std::vector<std::size_t> texts;     // kCharPtr: the index of its tag
+        std::vector<AcDbObjectId> ids;      // the id kinds
+        AcDbDataCell cell(std::size_t row, const std::vector<Tag>& tags) const;
     };
     std::vector<Column> columns;
     std::int64_t rows = 0;
     std::string problem;
     std::uint64_t where = 0;
 };
+
+AcDbDataCell TableBody::Column::cell(std::size_t row, const std::vector<Tag>& tags) const
+{
+    switch (type) {
+    case AcDbDataCell::kBool: return AcDbDataCell(integers[row] != 0);
+    case AcDbDataCell::kInteger: return AcDbDataCell(static_cast<int>(integers[row]));
+    case AcDbDataCell::kDouble: return AcDbDataCell(reals[row]);
+    case AcDbDataCell::kCharPtr: return AcDbDataCell(wide(tags[texts[row]].text).c_str());
+    case AcDbDataCell::kPoint: return AcDbDataCell(AcGePoint3d(reals[3 * row], reals[3 * row + 1], reals[3 * row + 2]));
+    case AcDbDataCell::kVector:
+        return AcDbDataCell(AcGeVector3d(reals[3 * row], reals[3 * row + 1], reals[3 * row + 2]));
+    case AcDbDataCell::kHardOwnerId: return AcDbDataCell(AcDbHardOwnershipId(ids[row]));
+    case AcDbDataCell::kSoftOwnerId: return AcDbDataCell(AcDbSoftOwnershipId(ids[row]));
+    case AcDbDataCell::kHardPtrId: return AcDbDataCell(AcDbHardPointerId(ids[row]));
+    case AcDbDataCell::kSoftPtrId: return AcDbDataCell(AcDbSoftPointerId(ids[row]));
+    default: return AcDbDataCell(ids[row]);
+    }
+}
 
 // Reads 70, 90, 91, 1, then per column 92, 2 and one value per row.
 void parseTableBody(LoadContext& c, const std::vector<Tag>& tags, std::size_t& i, TableBody& body)
@@ -105,7 +130,16 @@ void parseTableBody(LoadContext& c, const std::vector<Tag>& tags, std::size_t& i
         if (!(t = expect(2)))
             return;
         column.name = wide(t->text);
-        column.cells.reserve(static_cast<std::size_t>(nrows));
+        const auto rows = static_cast<std::size_t>(nrows);
+        switch (column.type) {
+        case AcDbDataCell::kBool:
+        case AcDbDataCell::kInteger: column.integers.reserve(rows); break;
+        case AcDbDataCell::kDouble: column.reals.reserve(rows); break;
+        case AcDbDataCell::kPoint:
+        case AcDbDataCell::kVector: column.reals.reserve(3 * rows); break;
+        case AcDbDataCell::kCharPtr: column.texts.reserve(rows); break;
+        default: column.ids.reserve(rows); break;
+        }
         for (std::int64_t row = 0; row < nrows; ++row) {
             if (i >= n) {
                 fail(i, "the table ends before its last cell");
@@ -125,19 +159,16 @@ void parseTableBody(LoadContext& c, const std::vector<Tag>& tags, std::size_t& i
             }
             ++i;
             switch (column.type) {
-            case AcDbDataCell::kBool: column.cells.emplace_back(v.integer != 0); break;
-            case AcDbDataCell::kInteger: column.cells.emplace_back(static_cast<int>(v.integer)); break;
-            case AcDbDataCell::kDouble: column.cells.emplace_back(v.real); break;
-            case AcDbDataCell::kCharPtr: column.cells.emplace_back(wide(v.text).c_str()); break;
+            case AcDbDataCell::kBool:
+            case AcDbDataCell::kInteger: column.integers.push_back(v.integer); break;
+            case AcDbDataCell::kDouble: column.reals.push_back(v.real); break;
+            case AcDbDataCell::kCharPtr: column.texts.push_back(i - 1); break;
             case AcDbDataCell::kPoint:
             case AcDbDataCell::kVector: {
                 double xyz[3] = {v.real, 0.0, 0.0};
                 for (int k = 1; k < 3 && i < n && tags[i].code == v.code + 10 * k; ++k)
                     xyz[k] = tags[i++].real;
-                if (column.type == AcDbDataCell::kPoint)
-                    column.cells.emplace_back(AcGePoint3d(xyz[0], xyz[1], xyz[2]));
-                else
-                    column.cells.emplace_back(AcGeVector3d(xyz[0], xyz[1], xyz[2]));
+                column.reals.insert(column.reals.end(), xyz, xyz + 3);
                 break;
             }
             default: {
@@ -147,13 +178,7 @@ void parseTableBody(LoadContext& c, const std::vector<Tag>& tags, std::size_t& i
                 if (!parseHandle(v.text, handle))
                     c.warn(DxfWarningCode::PointerDangling, v.where, {v.text});
                 const AcDbObjectId id = c.idFor(v.text);
-                switch (column.type) {
-                case AcDbDataCell::kHardOwnerId: column.cells.emplace_back(AcDbHardOwnershipId(id)); break;
-                case AcDbDataCell::kSoftOwnerId: column.cells.emplace_back(AcDbSoftOwnershipId(id)); break;
-                case AcDbDataCell::kHardPtrId: column.cells.emplace_back(AcDbHardPointerId(id)); break;
-                case AcDbDataCell::kSoftPtrId: column.cells.emplace_back(AcDbSoftPointerId(id)); break;
-                default: column.cells.emplace_back(id); break;
-                }
+                column.ids.push_back(id);
                 if (!id.isNull())
                     c.ownersToCheck.push_back({id, v.where});
                 break;
@@ -262,10 +287,12 @@ AcDbObjectId loadObject(LoadContext& c, const Record& r)
                 }
         }
         if (body.problem.empty()) {
+            AcDbDataCellArray cells;
+            cells.setPhysicalLength(static_cast<int>(body.columns.size()));
             for (std::int64_t row = 0; row < body.rows; ++row) {
-                AcDbDataCellArray cells;
+                cells.setLogicalLength(0);
                 for (const auto& col : body.columns)
-                    cells.append(col.cells[static_cast<std::size_t>(row)]);
+                    cells.append(col.cell(static_cast<std::size_t>(row), r.tags));
                 if (t->appendRow(cells, true) != Acad::eOk) {
                     body.problem = "row " + std::to_string(row) + " refused";
                     break;

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -375,9 +376,24 @@ std::vector<std::string_view> splitForChunks(const TextCodec& codec, std::string
 
 bool holdsCaretOrControl(std::string_view s) noexcept
 {
-    for (unsigned char c : s)
+    // Eight bytes at a time: whether any is below 0x20 or a caret (a zero
+    // byte once xor-ed with carets), by the exact "has a byte less than"
+    // test on the word; the last bytes one by one.
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, sizeof word);
+        const std::uint64_t carets = word ^ (kOnes * '^');
+        if ((((word - kOnes * 0x20) & ~word) | ((carets - kOnes) & ~carets)) & kHighs)
+            return true;
+    }
+    for (; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
         if (c < 0x20 || c == '^')
             return true;
+    }
     return false;
 }
 

@@ -80,6 +80,15 @@ struct DatabaseAccess {
     static const std::shared_ptr<KeptTags>& keptHeader(const AcDbDatabase& db) { return db.keptHeader(); }
     static void setKeptHeader(AcDbDatabase& db, std::shared_ptr<KeptTags> tags) { db.setKeptHeader(std::move(tags)); }
 
+    // For a process about to end: from now on a database destroyed tells
+    // its observers as ever but frees none of its objects, which stay
+    // reachable (from a list the databases hand them to) until the process
+    // exits and its memory goes back at once. Nothing may use a database
+    // after it is destroyed in any case; the host's main calls this once its
+    // front end has finished, before modules are unloaded and documents
+    // closed.
+    static void keepObjectsUntilExit();
+
     // For a reader: adds an object of no database under the given handle,
     // with the given owner (the null id for root objects). eHandleExists when
     // an object already has the handle, eNullHandle for the null handle. The
