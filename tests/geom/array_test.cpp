@@ -11,6 +11,22 @@ namespace {
 // Long enough that the text lives on the heap and a dangling copy shows.
 const std::wstring kLong(40, L'x');
 
+TEST(AcArray, ManyAppendsGrowTheCapacityGeometrically)
+{
+    // By the grow length alone, 100,000 appends would move the array 12,500
+    // times (quadratic in all); by half its capacity, a few dozen.
+    AcArray<int> a;
+    int grown = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const int before = a.physicalLength();
+        a.append(i);
+        grown += a.physicalLength() != before;
+    }
+    EXPECT_LT(grown, 40);
+    EXPECT_EQ(a.length(), 100000);
+    EXPECT_EQ(a.at(99999), 99999);
+}
+
 TEST(AcArray, CapacityGrowsByTheGrowLength)
 {
     AcArray<int> a(2, 5);

@@ -2,7 +2,8 @@
 //
 // A plain value array indexed by int. The physical length is the capacity;
 // when an append needs more room the capacity grows by the grow length (at
-// least one element). Indexes out of range are the caller's fault: at() and
+// least one element), or by half of itself when that is more, so that n
+// appends copy the array O(log n) times rather than n / grow length times. Indexes out of range are the caller's fault: at() and
 // operator[] do not check them; the functions answering bool do. A value
 // passed in may be an element of the same array (a.append(a.first()),
 // a.append(a)): it is copied before the array grows.
@@ -152,7 +153,7 @@ private:
     void growForOne()
     {
         if (m_data.size() == m_data.capacity())
-            m_data.reserve(m_data.capacity() + static_cast<std::size_t>(m_grow));
+            m_data.reserve(m_data.capacity() + std::max(static_cast<std::size_t>(m_grow), m_data.capacity() / 2));
     }
 
     std::vector<T> m_data;
