@@ -1,0 +1,55 @@
+// The drawing view: the current space of the current drawing, painted from its
+// database at the core's current view. Wheel zooms about the cursor, the
+// middle button pans, a double click of it shows the drawing's extents; each
+// of these hands a new view to the core, which the view then paints.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "desktop/viewtransform.h"
+
+class AcDbDatabase;
+
+namespace arx::desktop {
+
+class DrawingView : public QWidget {
+public:
+    explicit DrawingView(QWidget* parent = nullptr);
+
+    // The core's current view of the current drawing; nothing without one.
+    static std::optional<ViewRecord> coreView();
+    // Hands `view` to the core; false when it refuses it.
+    static bool setCoreView(const ViewRecord& view);
+    // The transform the view paints with now.
+    ViewTransform transform() const;
+
+    // Zooms by `factor` about the widget point (x, y), as a wheel step does.
+    void zoomAbout(double x, double y, double factor);
+    void zoomExtents();
+    // Repaints when the core's view changed since the last paint.
+    void followCore();
+
+    // Told the drawing point under the cursor.
+    std::function<void(DrawingPoint)> cursorMoved;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    std::optional<ViewRecord> m_painted;
+    bool m_panning = false;
+    QPointF m_panFrom;
+};
+
+// The extents of the database's current space; false when it has no entity
+// with extents.
+bool spaceExtents(AcDbDatabase* db, DrawingPoint& min, DrawingPoint& max);
+
+} // namespace arx::desktop
