@@ -26,7 +26,8 @@ Rgb hsv(double hueDegrees, double saturation, double value)
     case 4: r = t, g = p, b = value; break;
     default: r = value, g = p, b = q; break;
     }
-    auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(v)); };
+    // The table's values are cut to whole numbers, not rounded.
+    auto byte = [](double v) { return static_cast<std::uint8_t>(std::floor(v + 1e-9)); };
     return {byte(r), byte(g), byte(b)};
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -63,6 +64,25 @@ int closingAnswer(const std::vector<int>& buttons)
     return 0;
 }
 
+// Keeps Escape and the window's close button from a box that has no answer
+// for them: Qt would otherwise take its No button for one.
+class NoClosing : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 QMessageBox* showMessageBox(QWidget* owner, MessageBoxModal& box)
 {
     auto* widget = new QMessageBox(iconOf(box.iconName()), q(box.caption), q(box.text), QMessageBox::NoButton, owner);
@@ -76,17 +96,15 @@ QMessageBox* showMessageBox(QWidget* owner, MessageBoxModal& box)
                 if (id == closingAnswer(buttons))
                     widget->setEscapeButton(button);
             }
+    if (closingAnswer(buttons) == 0)
+        widget->installEventFilter(new NoClosing(widget));
     QObject::connect(widget, &QMessageBox::buttonClicked, widget, [&box](QAbstractButton* button) {
         if (!box.ended())
             box.end(button->property("arxAnswer").toInt());
     });
-    QObject::connect(widget, &QDialog::finished, widget, [&box, widget, buttons](int) {
-        if (box.ended())
-            return;
-        if (const int answer = closingAnswer(buttons); answer != 0)
-            box.end(answer);
-        else
-            widget->open(); // the box has no answer for being closed
+    QObject::connect(widget, &QDialog::finished, widget, [&box, buttons](int) {
+        if (!box.ended() && closingAnswer(buttons) != 0)
+            box.end(closingAnswer(buttons));
     });
     widget->setWindowModality(Qt::WindowModal);
     widget->open();

@@ -1,0 +1,469 @@
+// The desktop window driven in-process under Qt's offscreen platform: its
+// tabs, command line, menu bar, the core's modals shown as Qt dialogs, and
+// the drawing view's transform and painting.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+#include <QWheelEvent>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "arx/commdlg.h"
+#include "arx/db.h"
+#include "arx/view.h"
+#include "arx/winuser.h"
+#include "automation/automation.h"
+#include "base/utf8.h"
+#include "desktop/desktop.h"
+#include "desktop/drawingview.h"
+#include "desktop/mainwindow.h"
+#include "editor/editorsys.h"
+#include "support/entities.h"
+#include "win/winsys.h"
+
+namespace {
+
+using arx::desktop::DrawingPoint;
+using arx::desktop::DrawingView;
+using arx::desktop::ViewRecord;
+
+std::filesystem::path scratch()
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(ARX_BINARY_DIR) / "tests" / "desktop" / ("window-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// One application for the process, offscreen, with the host's settings in a
+// folder of the test's own.
+class Application : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("XDG_CONFIG_HOME", scratch().c_str(), 1);
+        static int argc = 1;
+        static char name[] = "desktop_window_test";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<QApplication> m_app;
+};
+
+const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new Application);
+
+class Desktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_frontEnd = std::make_unique<arx::desktop::DesktopFrontEnd>(*qApp);
+        arx::setFrontEnd(m_frontEnd.get());
+        arx::editor::start();
+    }
+    void TearDown() override
+    {
+        arx::editor::shutdown();
+        arx::automation::shutdown();
+        arx::win::pumpMessages();
+        arx::setFrontEnd(nullptr);
+        m_frontEnd.reset();
+    }
+
+    arx::desktop::MainWindow& window() { return m_frontEnd->window(); }
+
+    void showWindow()
+    {
+        window().resize(900, 700);
+        m_frontEnd->show();
+        window().resize(900, 700);
+        QApplication::processEvents();
+    }
+
+    static void open(const std::string& name)
+    {
+        std::wstring why;
+        ASSERT_EQ(arx::editor::openDrawing(arx::fromUtf8(ARX_SOURCE_DIR "/examples/" + name), why), Acad::eOk)
+            << arx::toUtf8(why);
+    }
+
+    static void loadModule()
+    {
+        std::wstring why;
+        ASSERT_NE(arx::editor::loadModule(arx::fromUtf8(ARX_BIN_DIR "/vora2018.arx"), why),
+                  arx::editor::LoadResult::kFailed)
+            << arx::toUtf8(why);
+    }
+
+    void type(const QString& text, int key = Qt::Key_Return)
+    {
+        QLineEdit& input = window().commandInput();
+        input.setText(text);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&input, &press);
+    }
+
+    QString history() { return window().history().toPlainText(); }
+
+    // Runs `act` once the core waits in its modal loop, then `call`, which
+    // starts the modal.
+    template <class Call>
+    auto whileUp(std::function<void()> act, Call call)
+    {
+        QTimer::singleShot(0, &window(), std::move(act));
+        return call();
+    }
+
+    std::unique_ptr<arx::desktop::DesktopFrontEnd> m_frontEnd;
+};
+
+template <class W>
+W* visibleChild(QWidget& parent, const char* name)
+{
+    for (W* w : parent.findChildren<W*>(QString::fromLatin1(name)))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// ----- tabs, command line, menu bar ----------------------------------------
+
+TEST_F(Desktop, ATabPerDrawingAndChoosingOneMakesItCurrent)
+{
+    open("site.dxf");
+    open("sample.dxf");
+    showWindow();
+    QTabBar& tabs = window().tabs();
+    ASSERT_EQ(tabs.count(), 2);
+    EXPECT_EQ(tabs.tabText(0), QStringLiteral("site.dxf"));
+    EXPECT_EQ(tabs.tabText(1), QStringLiteral("sample.dxf"));
+    EXPECT_EQ(tabs.currentIndex(), 1);
+
+    tabs.setCurrentIndex(0);
+    EXPECT_STREQ(acDocManagerPtr()->curDocument()->docTitle(), L"site.dxf");
+
+    // A drawing the core closes loses its tab; the one the core makes current
+    // is shown.
+    ASSERT_EQ(arx::editor::closeDocument(acDocManagerPtr()->curDocument()), Acad::eOk);
+    window().refresh();
+    ASSERT_EQ(tabs.count(), 1);
+    EXPECT_EQ(tabs.tabText(0), QStringLiteral("sample.dxf"));
+    EXPECT_EQ(tabs.currentIndex(), 0);
+}
+
+TEST_F(Desktop, TypedCommandsRunAndEnterAtAnEmptyPromptRepeatsTheLast)
+{
+    open("site.dxf");
+    loadModule();
+    showWindow();
+    type(QStringLiteral("voraAbout"));
+    EXPECT_EQ(history().count(QStringLiteral("voraProject")), 1) << history().toStdString();
+    EXPECT_TRUE(window().commandInput().text().isEmpty());
+
+    type(QString());
+    EXPECT_EQ(history().count(QStringLiteral("voraProject")), 2) << history().toStdString();
+    type(QString(), Qt::Key_Space);
+    EXPECT_EQ(history().count(QStringLiteral("voraProject")), 3) << history().toStdString();
+
+    // Escape drops what is typed and runs nothing.
+    type(QStringLiteral("voraAbout"), Qt::Key_Escape);
+    EXPECT_TRUE(window().commandInput().text().isEmpty());
+    EXPECT_EQ(history().count(QStringLiteral("voraProject")), 3);
+
+    // The core says why a name runs nothing.
+    type(QStringLiteral("noSuchCommand"));
+    EXPECT_TRUE(history().contains(QStringLiteral("Unknown command \"noSuchCommand\"."))) << history().toStdString();
+}
+
+TEST_F(Desktop, TheMenuBarIsTheAutomationModelsWithTheModulesMenuBeforeTheLast)
+{
+    showWindow();
+    auto titles = [this] {
+        QStringList names;
+        for (QAction* a : window().menuBar()->actions())
+            names << a->text();
+        return names;
+    };
+    const QStringList host = titles();
+    ASSERT_FALSE(host.isEmpty());
+    EXPECT_FALSE(host.contains(QStringLiteral("建筑编码")));
+
+    loadModule();
+    window().refresh();
+    const QStringList withModule = titles();
+    ASSERT_EQ(withModule.size(), host.size() + 1);
+    EXPECT_EQ(withModule[withModule.size() - 2], QStringLiteral("建筑编码"));
+    EXPECT_EQ(withModule.back(), host.back());
+
+    // Its items run their macros through the core.
+    QMenu* menu = window().menuBar()->actions()[withModule.size() - 2]->menu();
+    ASSERT_NE(menu, nullptr);
+    QAction* about = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == QStringLiteral("关于"))
+            about = a;
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    EXPECT_TRUE(history().contains(QStringLiteral("voraProject"))) << history().toStdString();
+}
+
+TEST_F(Desktop, TheWindowsSizeIsKeptBetweenRuns)
+{
+    showWindow();
+    window().resize(640, 480);
+    ASSERT_TRUE(window().close());
+    arx::desktop::MainWindow again;
+    again.restoreLayout();
+    EXPECT_EQ(again.size(), QSize(640, 480));
+    EXPECT_TRUE(arx::desktop::MainWindow::settingsFile().startsWith(QString::fromStdString(scratch().string())));
+}
+
+// ----- the core's modals ---------------------------------------------------
+
+struct BoxCase {
+    const char* name;
+    UINT style;
+    // Pressed in order on the box: a button's text, or "Escape" / "Close".
+    std::vector<const char*> presses;
+    int answer;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
+class MessageBoxes : public Desktop, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(MessageBoxes, AreAnsweredThroughTheWidget)
+{
+    showWindow();
+    const BoxCase& c = GetParam();
+    QString caption, text;
+    QStringList buttons;
+    const int answer = whileUp(
+        [&] {
+            QMessageBox* box = visibleChild<QMessageBox>(window(), "messagebox");
+            ASSERT_NE(box, nullptr);
+            caption = box->windowTitle();
+            text = box->text();
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            for (const char* press : c.presses) {
+                if (std::string_view(press) == "Escape") {
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(box, &escape);
+                } else if (std::string_view(press) == "Close") {
+                    box->close();
+                } else {
+                    for (QAbstractButton* b : box->buttons())
+                        if (b->text() == QString::fromLatin1(press))
+                            b->click();
+                }
+                QApplication::processEvents();
+            }
+        },
+        [&] { return MessageBoxW(arx::win::mainWindow(), L"项目名称不能为空", L"建筑编码", c.style); });
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(caption, QStringLiteral("建筑编码"));
+    EXPECT_EQ(text, QStringLiteral("项目名称不能为空"));
+    EXPECT_FALSE(buttons.isEmpty());
+    EXPECT_EQ(visibleChild<QMessageBox>(window(), "messagebox"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, MessageBoxes,
+    ::testing::Values(BoxCase{"YesNoAnsweredNo", MB_YESNO | MB_ICONQUESTION, {"No"}, IDNO},
+                      BoxCase{"OkCancelAnsweredCancel", MB_OKCANCEL, {"Cancel"}, IDCANCEL},
+                      BoxCase{"OkClosedByEscape", MB_OK | MB_ICONWARNING, {"Escape"}, IDOK},
+                      BoxCase{"YesNoCancelClosedIsCancel", MB_YESNOCANCEL, {"Close"}, IDCANCEL},
+                      // Neither Escape nor closing answers a box without Cancel.
+                      BoxCase{"YesNoIgnoresEscapeAndClose", MB_YESNO, {"Escape", "Close", "Yes"}, IDYES}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Desktop, TheSaveDialogIsAQtFileDialogWithTheCoresFilterAndName)
+{
+    showWindow();
+    const std::filesystem::path folder = scratch();
+    const QString chosen = QString::fromStdString((folder / "项目.json").string());
+    for (const bool cancel : {false, true}) {
+        wchar_t file[1024] = L"西溪花园.json";
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = arx::win::mainWindow();
+        ofn.lpstrFilter = L"json 文件 (*.json)\0*.json\0\0";
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = 1024;
+        const std::wstring initial = folder.wstring();
+        ofn.lpstrInitialDir = initial.c_str();
+        ofn.lpstrDefExt = L"json";
+        QStringList filters;
+        QString proposed;
+        const BOOL ok = whileUp(
+            [&] {
+                QFileDialog* dialog = visibleChild<QFileDialog>(window(), "savefile");
+                ASSERT_NE(dialog, nullptr);
+                filters = dialog->nameFilters();
+                proposed = dialog->findChild<QLineEdit*>()->text();
+                if (cancel) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(chosen);
+                    static_cast<QDialog*>(dialog)->accept(); // as its Save button does
+                }
+            },
+            [&] { return GetSaveFileNameW(&ofn); });
+        EXPECT_EQ(filters, QStringList{QStringLiteral("json 文件 (*.json)")});
+        EXPECT_EQ(proposed, QStringLiteral("西溪花园.json"));
+        if (cancel) {
+            EXPECT_FALSE(ok);
+        } else {
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(QString::fromWCharArray(file), chosen);
+        }
+    }
+}
+
+// ----- the drawing view ----------------------------------------------------
+
+bool near(DrawingPoint a, DrawingPoint b, double tolerance = 1e-6)
+{
+    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
+}
+
+TEST_F(Desktop, TheViewShowsTheCoresViewAndZoomsAboutTheCursor)
+{
+    open("site.dxf");
+    showWindow();
+    DrawingView& view = window().view();
+    ASSERT_TRUE(DrawingView::setCoreView({{10.0, 20.0}, 50.0, 50.0}));
+    const DrawingPoint middle = view.transform().toScreen({10.0, 20.0});
+    EXPECT_TRUE(near(middle, {view.width() / 2.0, view.height() / 2.0})) << middle.x << " " << middle.y;
+
+    const DrawingPoint cursor{40.0, 30.0};
+    const DrawingPoint under = view.transform().toDrawing(cursor);
+    const double height = DrawingView::coreView()->height;
+    QWheelEvent wheel(QPointF(cursor.x, cursor.y), view.mapToGlobal(QPointF(cursor.x, cursor.y)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &wheel);
+    EXPECT_NEAR(DrawingView::coreView()->height, height / 1.25, 1e-9);
+    EXPECT_TRUE(near(view.transform().toDrawing(cursor), under));
+
+    // What the core sets (as zooming to an entity does) the view shows.
+    ASSERT_TRUE(DrawingView::setCoreView({{-5.0, 7.0}, 2.0, 2.0}));
+    EXPECT_TRUE(near(view.transform().toScreen({-5.0, 7.0}), {view.width() / 2.0, view.height() / 2.0}));
+}
+
+TEST_F(Desktop, AMiddleDoubleClickShowsTheExtents)
+{
+    open("site.dxf");
+    showWindow();
+    DrawingView& view = window().view();
+    ASSERT_TRUE(DrawingView::setCoreView({{1e6, 1e6}, 1.0, 1.0}));
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), view.mapToGlobal(QPointF(5, 5)), Qt::MiddleButton,
+                      Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &click);
+    DrawingPoint min, max;
+    ASSERT_TRUE(arx::desktop::spaceExtents(acDocManagerPtr()->curDocument()->database(), min, max));
+    const ViewRecord shown = *DrawingView::coreView();
+    EXPECT_TRUE(near(shown.centre, {(min.x + max.x) / 2.0, (min.y + max.y) / 2.0}));
+    for (const DrawingPoint corner : {min, max}) {
+        const DrawingPoint s = view.transform().toScreen(corner);
+        EXPECT_TRUE(s.x >= 0.0 && s.x <= view.width() && s.y >= 0.0 && s.y <= view.height()) << s.x << " " << s.y;
+    }
+}
+
+// Layers A (red), B (green, frozen), C (blue, off) with a line each, and a
+// reference to a block whose line is by block, in yellow.
+AcDbDatabase* layeredDrawing()
+{
+    auto* db = new AcDbDatabase(true);
+    AcDbLayerTable* layers = nullptr;
+    if (db->getSymbolTable(layers, AcDb::kForWrite) != Acad::eOk)
+        return db;
+    const struct {
+        const wchar_t* name;
+        int colour;
+        bool frozen, off;
+    } rows[] = {{L"A", 1, false, false}, {L"B", 3, true, false}, {L"C", 5, false, true}};
+    for (const auto& row : rows) {
+        auto* layer = new AcDbLayerTableRecord;
+        (void)layer->setName(row.name);
+        (void)layer->setColorIndex(static_cast<Adesk::UInt16>(row.colour));
+        (void)layer->setIsFrozen(row.frozen);
+        (void)layer->setIsOff(row.off);
+        if (layers->add(layer) == Acad::eOk)
+            layer->close();
+        else
+            delete layer;
+    }
+    layers->close();
+    const struct {
+        const wchar_t* layer;
+        AcGePoint3d from, to;
+    } lines[] = {{L"A", {-8, 0, 0}, {8, 0, 0}}, {L"B", {0, -8, 0}, {0, 8, 0}}, {L"C", {-8, -8, 0}, {8, 8, 0}}};
+    for (const auto& l : lines) {
+        auto* line = new AcDbLine(l.from, l.to);
+        (void)line->setLayer(l.layer);
+        arx::test::appendEntity(db, line);
+    }
+    AcDbBlockTable* blocks = nullptr;
+    if (db->getSymbolTable(blocks, AcDb::kForWrite) != Acad::eOk)
+        return db;
+    auto* block = new AcDbBlockTableRecord;
+    (void)block->setName(L"MARK");
+    AcDbObjectId blockId;
+    const bool added = blocks->add(blockId, block) == Acad::eOk;
+    blocks->close();
+    if (!added) {
+        delete block;
+        return db;
+    }
+    block->close();
+    auto* inner = new AcDbLine({0, 0, 0}, {0, 5, 0});
+    (void)inner->setColorIndex(0);
+    arx::test::appendEntity(db, inner, blockId);
+    auto* ref = new AcDbBlockReference({4, 1, 0}, blockId);
+    (void)ref->setColorIndex(2);
+    arx::test::appendEntity(db, ref);
+    return db;
+}
+
+TEST_F(Desktop, ThePaintingHidesFrozenAndOffLayersAndColoursByLayerAndBlock)
+{
+    arx::editor::addDocument(std::unique_ptr<AcDbDatabase>(layeredDrawing()), L"");
+    showWindow();
+    DrawingView& view = window().view();
+    ASSERT_TRUE(DrawingView::setCoreView({{0.0, 0.0}, 20.0, 20.0}));
+    const QImage image = view.grab().toImage();
+    int red = 0, green = 0, blue = 0, yellow = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            // Smoothed lines blend into the background: the hue tells.
+            const int r = c.red(), g = c.green(), b = c.blue();
+            red += r > g + 50 && r > b + 50;
+            green += g > r + 50 && g > b + 50;
+            blue += b > r + 50 && b > g + 50;
+            yellow += r > b + 50 && g > b + 50;
+        }
+    EXPECT_GT(red, 50);
+    EXPECT_EQ(green, 0);
+    EXPECT_EQ(blue, 0);
+    EXPECT_GT(yellow, 20);
+}
+
+} // namespace
