@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -14,7 +15,9 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +35,7 @@
 #include "desktop/mainwindow.h"
 #include "editor/editorsys.h"
 #include "support/entities.h"
+#include "win/dialog.h"
 #include "win/winsys.h"
 
 namespace {
@@ -335,6 +339,83 @@ TEST_F(Desktop, TheSaveDialogIsAQtFileDialogWithTheCoresFilterAndName)
             EXPECT_EQ(QString::fromWCharArray(file), chosen);
         }
     }
+}
+
+// ----- the module's dialogs, mirrored ------------------------------------
+
+QPushButton* buttonStarting(QWidget& dialog, const QString& start)
+{
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+        if (b->text().startsWith(start))
+            return b;
+    return nullptr;
+}
+
+// Text as an input method commits it, as typing Chinese does.
+void commit(QLineEdit& edit, const QString& text)
+{
+    edit.setFocus();
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(&edit, &event);
+}
+
+std::vector<std::wstring> coreEditTexts(HWND dialog)
+{
+    std::vector<std::wstring> texts;
+    for (HWND c : arx::win::windows())
+        if (GetParent(c) == dialog && arx::win::className(c) == L"Edit")
+            texts.push_back(arx::win::windowText(c));
+    return texts;
+}
+
+TEST_F(Desktop, TheProjectDialogIsFilledIdentifiedAndSavedThroughQtWidgets)
+{
+    open("site.dxf");
+    loadModule();
+    showWindow();
+    QString caption, boxText;
+    QStringList typed;
+    std::vector<std::wstring> inCore;
+    int rows = -1;
+    QTimer::singleShot(0, &window(), [&] {
+        QDialog* dialog = visibleChild<QDialog>(window(), "dialog");
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle();
+        // Saving with nothing filled in: the core's message box comes up over
+        // the dialog, and is answered there.
+        QTimer::singleShot(0, dialog, [&, dialog] {
+            QMessageBox* box = visibleChild<QMessageBox>(*dialog, "messagebox");
+            ASSERT_NE(box, nullptr);
+            boxText = box->text();
+            box->buttons().front()->click();
+        });
+        ASSERT_NE(buttonStarting(*dialog, QStringLiteral("保")), nullptr);
+        buttonStarting(*dialog, QStringLiteral("保"))->click();
+
+        QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
+        ASSERT_EQ(edits.size(), 2);
+        std::sort(edits.begin(), edits.end(), [](QLineEdit* a, QLineEdit* b) { return a->y() < b->y(); });
+        commit(*edits[0], QStringLiteral("2101-330106-04-01-583217"));
+        commit(*edits[1], QStringLiteral("西溪花园二期"));
+        for (QLineEdit* e : edits)
+            typed << e->text();
+        inCore = coreEditTexts(arx::win::focusDialog());
+
+        buttonStarting(*dialog, QStringLiteral("识"))->click();
+        QApplication::processEvents();
+        rows = dialog->findChild<QTreeWidget*>()->topLevelItemCount();
+        buttonStarting(*dialog, QStringLiteral("保"))->click();
+    });
+    type(QStringLiteral("voraProject"));
+    const bool closed = visibleChild<QDialog>(window(), "dialog") == nullptr;
+    EXPECT_FALSE(caption.isEmpty());
+    EXPECT_FALSE(boxText.isEmpty());
+    EXPECT_EQ(typed, (QStringList{QStringLiteral("2101-330106-04-01-583217"), QStringLiteral("西溪花园二期")}));
+    EXPECT_EQ(inCore, (std::vector<std::wstring>{L"2101-330106-04-01-583217", L"西溪花园二期"}));
+    EXPECT_EQ(rows, 2);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(arx::win::openDialogs().empty());
 }
 
 // ----- the drawing view ----------------------------------------------------

@@ -15,6 +15,7 @@
 #include "arx/commdlg.h"
 #include "arx/winuser.h"
 #include "base/utf8.h"
+#include "desktop/dialogmirror.h"
 #include "desktop/mainwindow.h"
 
 namespace arx::desktop {
@@ -157,9 +158,15 @@ std::map<Modal*, QWidget*>& shown()
 
 } // namespace
 
-DesktopFrontEnd::DesktopFrontEnd(QApplication& app) : m_app(app), m_window(new MainWindow) {}
+DesktopFrontEnd::DesktopFrontEnd(QApplication& app)
+    : m_app(app), m_window(new MainWindow), m_dialogs(std::make_unique<DialogMirror>(m_window))
+{}
 
-DesktopFrontEnd::~DesktopFrontEnd() { delete m_window; }
+DesktopFrontEnd::~DesktopFrontEnd()
+{
+    m_dialogs.reset();
+    delete m_window;
+}
 
 void DesktopFrontEnd::show()
 {
@@ -186,10 +193,19 @@ void DesktopFrontEnd::reportError(std::wstring_view text)
 void DesktopFrontEnd::modalBegin(Modal& modal)
 {
     QWidget* widget = nullptr;
+    // Over the dialog that asks, else over the dialog opened last (a box
+    // the main window owns would come up behind it).
+    auto ownerOf = [this](HWND owner) -> QWidget* {
+        if (QWidget* dialog = m_dialogs->holding(owner))
+            return dialog;
+        if (QWidget* dialog = m_dialogs->last())
+            return dialog;
+        return m_window;
+    };
     if (auto* box = dynamic_cast<MessageBoxModal*>(&modal))
-        widget = showMessageBox(m_window, *box);
+        widget = showMessageBox(ownerOf(box->owner), *box);
     else if (auto* save = dynamic_cast<SaveFileModal*>(&modal))
-        widget = showSaveDialog(m_window, *save);
+        widget = showSaveDialog(ownerOf(save->owner), *save);
     if (widget != nullptr)
         shown()[&modal] = widget;
     m_window->modalBegin(modal);
@@ -216,14 +232,24 @@ bool DesktopFrontEnd::waitForInput()
 
 void DesktopFrontEnd::dialogChanged(HWND dialog, DialogChange change, bool modal, int result)
 {
-    (void)modal;
     (void)result;
-    if (change == DialogChange::kOpened) {
-        wchar_t caption[512] = {};
-        GetWindowTextW(dialog, caption, 512);
-        m_window->print(L"\n[dialog \"" + std::wstring(caption) + L"\" opened; Escape closes it]\n");
+    switch (change) {
+    case DialogChange::kOpened:
+    case DialogChange::kShown: m_dialogs->opened(dialog, modal); return;
+    case DialogChange::kHidden:
+    case DialogChange::kClosed: m_dialogs->closed(dialog); return;
     }
 }
+
+void DesktopFrontEnd::windowShown(HWND hwnd, bool visible)
+{
+    (void)visible;
+    m_dialogs->changed(hwnd);
+}
+
+void DesktopFrontEnd::windowMoved(HWND hwnd) { m_dialogs->changed(hwnd); }
+
+void DesktopFrontEnd::windowChanged(HWND hwnd) { m_dialogs->changed(hwnd); }
 
 } // namespace arx::desktop
 

@@ -238,7 +238,7 @@ void MainWindow::rebuildMenus()
             qmenu->addAction(q(entry.label), this, [this, labels] {
                 if (inModal())
                     return;
-                print(L"\n" + std::wstring(kCommandPrompt) + L" " + labels.back());
+                print(L"\n" + std::wstring(kCommandPrompt) + L" " + labels.back() + L"\n");
                 std::wstring why;
                 if (!arx::automation::chooseMenuItem(labels, why))
                     failed(why);
@@ -311,7 +311,7 @@ void MainWindow::escapeTyped()
 void MainWindow::runTyped(const std::wstring& text)
 {
     m_lastCommand = text;
-    print(L"\n" + std::wstring(kCommandPrompt) + L" " + text);
+    print(L"\n" + std::wstring(kCommandPrompt) + L" " + text + L"\n");
     // The core runs each typed word as a command, as a menu macro does, and
     // prints why one cannot run.
     arx::automation::typeMacro(text + L" ");

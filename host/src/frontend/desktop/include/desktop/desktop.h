@@ -11,6 +11,8 @@
 // handed to the core (commands, menu items, answers to the core's modals).
 #pragma once
 
+#include <memory>
+
 #include "seam/frontend.h"
 
 extern "C" {
@@ -23,6 +25,7 @@ class QApplication;
 
 namespace arx::desktop {
 
+class DialogMirror;
 class MainWindow;
 
 class DesktopFrontEnd : public FrontEnd {
@@ -44,10 +47,16 @@ public:
     void modalEnd(Modal& modal) override;
     [[nodiscard]] bool waitForInput() override;
     void dialogChanged(HWND dialog, DialogChange change, bool modal, int result) override;
+    void windowShown(HWND hwnd, bool visible) override;
+    void windowMoved(HWND hwnd) override;
+    void windowChanged(HWND hwnd) override;
+
+    DialogMirror& dialogs() { return *m_dialogs; }
 
 private:
     QApplication& m_app;
     MainWindow* m_window = nullptr;
+    std::unique_ptr<DialogMirror> m_dialogs;
 };
 
 } // namespace arx::desktop
