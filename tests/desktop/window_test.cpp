@@ -26,6 +26,8 @@
 
 #include "arx/commdlg.h"
 #include "arx/db.h"
+#include "arx/entname.h"
+#include "arx/ssget.h"
 #include "arx/view.h"
 #include "arx/winuser.h"
 #include "automation/automation.h"
@@ -548,3 +550,116 @@ TEST_F(Desktop, ThePaintingHidesFrozenAndOffLayersAndColoursByLayerAndBlock)
 }
 
 } // namespace
+
+namespace {
+
+// The layers of the entities an interactive selection answered, with the
+// view clicked and dragged by `act` while it waits.
+std::vector<std::wstring> selectedLayers(arx::desktop::MainWindow& window, std::function<void()> act, int& result)
+{
+    QTimer::singleShot(0, &window, std::move(act));
+    ads_name set = {0, 0};
+    result = acedSSGet(L"", nullptr, nullptr, nullptr, set);
+    std::vector<std::wstring> layers;
+    if (result != RTNORM)
+        return layers;
+    std::int32_t n = 0;
+    acedSSLength(set, &n);
+    for (std::int32_t i = 0; i < n; ++i) {
+        ads_name e;
+        acedSSName(set, i, e);
+        AcDbObjectId id;
+        AcDbEntity* entity = nullptr;
+        if (acdbGetObjectId(id, e) == Acad::eOk && acdbOpenAcDbEntity(entity, id, AcDb::kForRead) == Acad::eOk) {
+            layers.push_back(AcDbBlockReference::cast(entity) ? L"(reference)" : entity->layer());
+            entity->close();
+        }
+    }
+    acedSSFree(set);
+    return layers;
+}
+
+void mouse(QWidget& view, QEvent::Type type, Qt::MouseButton button, QPointF at)
+{
+    QMouseEvent event(type, at, view.mapToGlobal(at), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+}
+
+void click(QWidget& view, Qt::MouseButton button, QPointF at)
+{
+    mouse(view, QEvent::MouseButtonPress, button, at);
+    mouse(view, QEvent::MouseButtonRelease, button, at);
+}
+
+void drag(QWidget& view, QPointF from, QPointF to)
+{
+    mouse(view, QEvent::MouseButtonPress, Qt::LeftButton, from);
+    mouse(view, QEvent::MouseMove, Qt::LeftButton, (from + to) / 2);
+    mouse(view, QEvent::MouseMove, Qt::LeftButton, to);
+    mouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, to);
+}
+
+int highlighted(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            // The highlight's orange, blended into the background or not.
+            const int r = c.red(), g = c.green(), b = c.blue();
+            n += r > b + 60 && g > b + 30 && r > g + 30;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST_F(Desktop, SelectionsPickWithThePickBoxAWindowAndACrossingAndEndOnARightClick)
+{
+    arx::editor::addDocument(std::unique_ptr<AcDbDatabase>(layeredDrawing()), L"");
+    showWindow();
+    DrawingView& view = window().view();
+    ASSERT_TRUE(DrawingView::setCoreView({{0.0, 0.0}, 20.0, 20.0}));
+    auto at = [&view](double x, double y) {
+        const DrawingPoint s = view.transform().toScreen({x, y});
+        return QPointF(s.x, s.y);
+    };
+    int result = 0;
+    int litBefore = -1, litAfter = -1;
+    // A click on the red line, 2 pixels off it, picks it and highlights it.
+    EXPECT_EQ(selectedLayers(
+                  window(),
+                  [&] {
+                      litBefore = highlighted(view.grab().toImage());
+                      click(view, Qt::LeftButton, at(-4.0, 0.0) + QPointF(0, 2));
+                      litAfter = highlighted(view.grab().toImage());
+                      click(view, Qt::RightButton, at(-6.0, 6.0));
+                  },
+                  result),
+              std::vector<std::wstring>{L"A"});
+    EXPECT_EQ(result, RTNORM);
+    EXPECT_EQ(litBefore, 0);
+    EXPECT_GT(litAfter, 20);
+
+    // A click on nothing picks nothing; left to right is a window (the
+    // reference only), right to left a crossing (what it meets too).
+    EXPECT_EQ(selectedLayers(
+                  window(),
+                  [&] {
+                      click(view, Qt::LeftButton, at(-5.0, 5.0));
+                      drag(view, at(3.0, 0.5), at(5.0, 6.5));
+                      click(view, Qt::RightButton, at(-6.0, 6.0));
+                  },
+                  result),
+              std::vector<std::wstring>{L"(reference)"});
+    const std::vector<std::wstring> crossed = selectedLayers(
+        window(),
+        [&] {
+            drag(view, at(-1.0, -0.5), at(-3.0, 0.5));
+            click(view, Qt::RightButton, at(-6.0, 6.0));
+        },
+        result);
+    EXPECT_NE(std::find(crossed.begin(), crossed.end(), L"A"), crossed.end());
+    EXPECT_EQ(std::find(crossed.begin(), crossed.end(), L"(reference)"), crossed.end());
+}

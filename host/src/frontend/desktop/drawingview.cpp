@@ -1,8 +1,10 @@
 // The drawing view's painting and mouse handling.
 #include "desktop/drawingview.h"
 
+#include <QCursor>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +13,7 @@
 #include <numbers>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "arx/database.h"
 #include "arx/dbents.h"
@@ -18,6 +21,7 @@
 #include "arx/symtab.h"
 #include "arx/view.h"
 #include "desktop/aci.h"
+#include "seam/frontend.h"
 
 namespace arx::desktop {
 
@@ -31,7 +35,12 @@ constexpr int kDeepestBlock = 16;
 struct LayerLook {
     int colour = 7;
     bool hidden = false;
+    bool lit = false; // drawn highlighted (a picked entity and what its block holds)
 };
+
+const QColor kHighlight(255, 160, 40);
+// Half the pick box's side, in pixels.
+constexpr int kPickBox = 4;
 
 using Layers = std::unordered_map<std::wstring, LayerLook>;
 
@@ -107,8 +116,8 @@ QPolygonF arcPoints(QPointF centre, double radius, double from, double to)
 
 class Painter {
 public:
-    Painter(QPainter& p, AcDbDatabase* db, const QTransform& world)
-        : m_p(p), m_db(db), m_layers(layersOf(db)), m_world(world)
+    Painter(QPainter& p, AcDbDatabase* db, const QTransform& world, std::unordered_set<std::uint64_t> lit = {})
+        : m_p(p), m_db(db), m_layers(layersOf(db)), m_world(world), m_lit(std::move(lit))
     {
         m_font.setFamilies(
             {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
@@ -136,9 +145,13 @@ public:
         block->close();
     }
 
+    // Draws one entity of the space on its own.
+    void drawTopLevel(AcDbEntity* e) { drawEntity(e, QTransform(), LayerLook{}, 0); }
+
 private:
     void drawEntity(AcDbEntity* e, const QTransform& xform, const LayerLook& outer, int depth)
     {
+        const bool lit = outer.lit || (depth == 0 && m_lit.count(e->handle().value()) != 0);
         LayerLook layer = outer;
         const std::wstring layerName = e->layer();
         // Inside a block, layer 0 takes the reference's layer.
@@ -153,7 +166,7 @@ private:
             colour = layer.colour;
         else if (colour == 0)
             colour = outer.colour;
-        const QColor qc = toQColor(colour);
+        const QColor qc = lit ? kHighlight : toQColor(colour);
         m_p.setTransform(xform * m_world);
         QPen pen(qc, 0);
         pen.setCosmetic(true);
@@ -309,6 +322,7 @@ private:
     AcDbDatabase* m_db;
     Layers m_layers;
     QTransform m_world;
+    std::unordered_set<std::uint64_t> m_lit;
     QFont m_font;
 };
 
@@ -396,8 +410,76 @@ void DrawingView::paintEvent(QPaintEvent*)
     const ViewTransform t(*m_painted, width(), height());
     const DrawingPoint origin = t.toScreen({0.0, 0.0});
     const QTransform world(t.scale(), 0.0, 0.0, -t.scale(), origin.x, origin.y);
-    Painter painter(p, db, world);
+    std::unordered_set<std::uint64_t> lit;
+    if (auto* selection = dynamic_cast<SelectionModal*>(topModal()))
+        for (const std::uint64_t h : selection->pickedHandles())
+            lit.insert(h);
+    Painter painter(p, db, world, std::move(lit));
     painter.drawBlock(currentSpace(db), QTransform(), LayerLook{}, 0);
+
+    p.resetTransform();
+    if (m_dragging) {
+        // Left to right a window (solid), right to left a crossing (dashed).
+        const bool crossing = m_dragTo.x() < m_dragFrom.x();
+        QPen pen(crossing ? QColor(120, 255, 120) : QColor(120, 160, 255), 0, crossing ? Qt::DashLine : Qt::SolidLine);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        p.setBrush(QColor(crossing ? 0 : 60, crossing ? 120 : 80, crossing ? 0 : 160, 50));
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.drawRect(QRectF(m_dragFrom, m_dragTo).normalized());
+    } else if (dynamic_cast<SelectionModal*>(topModal()) != nullptr && underMouse()) {
+        const QPoint at = mapFromGlobal(QCursor::pos());
+        p.setPen(QPen(Qt::white, 0));
+        p.setBrush(Qt::NoBrush);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.drawRect(at.x() - kPickBox, at.y() - kPickBox, 2 * kPickBox, 2 * kPickBox);
+    }
+}
+
+std::uint64_t DrawingView::entityAt(double x, double y) const
+{
+    AcDbDatabase* db = currentDatabase();
+    const std::optional<ViewRecord> view = coreView();
+    if (db == nullptr || !view)
+        return 0;
+    // Each entity is drawn alone into the pick box; the last one drawn
+    // there (the one on top) is picked.
+    const ViewTransform t(*view, width(), height());
+    const DrawingPoint origin = t.toScreen({0.0, 0.0});
+    const int side = 2 * kPickBox + 1;
+    QImage box(side, side, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&box);
+    const QTransform world(t.scale(), 0.0, 0.0, -t.scale(), origin.x - x + kPickBox, origin.y - y + kPickBox);
+    Painter painter(p, db, world);
+    std::uint64_t found = 0;
+    AcDbBlockTableRecord* space = nullptr;
+    if (acdbOpenObject(space, currentSpace(db), AcDb::kForRead) != Acad::eOk)
+        return 0;
+    AcDbBlockTableRecordIterator* it = nullptr;
+    if (space->newIterator(it) == Acad::eOk) {
+        for (; !it->done(); it->step()) {
+            AcDbEntity* entity = nullptr;
+            if (it->getEntity(entity, AcDb::kForRead) != Acad::eOk)
+                continue;
+            p.resetTransform();
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(box.rect(), Qt::transparent);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.drawTopLevel(entity);
+            p.end();
+            bool hit = false;
+            for (int j = 0; j < side && !hit; ++j)
+                for (int i = 0; i < side && !hit; ++i)
+                    hit = qAlpha(box.pixel(i, j)) != 0;
+            if (hit)
+                found = entity->handle().value();
+            p.begin(&box);
+            entity->close();
+        }
+        delete it;
+    }
+    space->close();
+    return found;
 }
 
 void DrawingView::followCore()
@@ -436,6 +518,16 @@ void DrawingView::wheelEvent(QWheelEvent* event)
 
 void DrawingView::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::RightButton) {
+        if (enterPressed)
+            enterPressed();
+        return;
+    }
+    if (event->button() == Qt::LeftButton && dynamic_cast<SelectionModal*>(topModal()) != nullptr) {
+        m_pressed = true;
+        m_dragFrom = m_dragTo = event->position();
+        return;
+    }
     if (event->button() == Qt::MiddleButton) {
         m_panning = true;
         m_panFrom = event->position();
@@ -451,12 +543,47 @@ void DrawingView::mouseMoveEvent(QMouseEvent* event)
         if (setCoreView(transform().panned(d.x(), d.y())))
             update();
     }
+    if (m_pressed) {
+        m_dragTo = event->position();
+        const QPointF d = m_dragTo - m_dragFrom;
+        m_dragging = m_dragging || std::abs(d.x()) > kPickBox || std::abs(d.y()) > kPickBox;
+    }
+    if (dynamic_cast<SelectionModal*>(topModal()) != nullptr)
+        update(); // the pick box or the rectangle follows the cursor
     if (cursorMoved && coreView())
         cursorMoved(transform().toDrawing({event->position().x(), event->position().y()}));
 }
 
 void DrawingView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && m_pressed) {
+        const bool dragged = m_dragging;
+        m_pressed = m_dragging = false;
+        m_dragTo = event->position();
+        update();
+        if (!selectionInput)
+            return;
+        SelectionInput input;
+        if (dragged) {
+            const ViewTransform t = transform();
+            const DrawingPoint a = t.toDrawing({m_dragFrom.x(), m_dragFrom.y()});
+            const DrawingPoint b = t.toDrawing({m_dragTo.x(), m_dragTo.y()});
+            input.kind =
+                m_dragTo.x() < m_dragFrom.x() ? SelectionInput::Kind::kCrossing : SelectionInput::Kind::kWindow;
+            input.corners[0] = a.x;
+            input.corners[1] = a.y;
+            input.corners[2] = b.x;
+            input.corners[3] = b.y;
+        } else {
+            const std::uint64_t handle = entityAt(m_dragTo.x(), m_dragTo.y());
+            if (handle == 0)
+                return;
+            input.kind = SelectionInput::Kind::kPick;
+            input.handles = {handle};
+        }
+        selectionInput(input);
+        return;
+    }
     if (event->button() == Qt::MiddleButton) {
         m_panning = false;
         unsetCursor();

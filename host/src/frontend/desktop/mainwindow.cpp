@@ -83,6 +83,18 @@ MainWindow::MainWindow()
 
     m_coordinates = new QLabel(QStringLiteral("0.0000, 0.0000"), this);
     statusBar()->addPermanentWidget(m_coordinates);
+    m_view->selectionInput = [this](const SelectionInput& input) {
+        if (auto* selection = dynamic_cast<SelectionModal*>(topModal())) {
+            std::wstring error;
+            if (!selection->take(input, error))
+                failed(error);
+            m_view->update();
+        }
+    };
+    m_view->enterPressed = [this] {
+        m_input->clear();
+        enterTyped();
+    };
     m_view->cursorMoved = [this](DrawingPoint p) { m_coordinates->setText(QString::asprintf("%.4f, %.4f", p.x, p.y)); };
 
     m_timer = new QTimer(this);

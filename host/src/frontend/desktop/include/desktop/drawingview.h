@@ -5,10 +5,12 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
 #include "desktop/viewtransform.h"
+#include "seam/frontend.h"
 
 class AcDbDatabase;
 
@@ -31,8 +33,17 @@ public:
     // Repaints when the core's view changed since the last paint.
     void followCore();
 
+    // The entity of the current space drawn under the pick box about the
+    // widget point (x, y), the one on top; 0 for none.
+    std::uint64_t entityAt(double x, double y) const;
+
     // Told the drawing point under the cursor.
     std::function<void(DrawingPoint)> cursorMoved;
+    // While the core waits in a selection: a pick (a click on an entity), or
+    // a window (dragged left to right) or crossing (right to left).
+    std::function<void(const SelectionInput&)> selectionInput;
+    // A right click, which stands for Enter.
+    std::function<void()> enterPressed;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,6 +57,9 @@ private:
     std::optional<ViewRecord> m_painted;
     bool m_panning = false;
     QPointF m_panFrom;
+    bool m_pressed = false;  // the left button is down in a selection
+    bool m_dragging = false; // and has moved past the pick box
+    QPointF m_dragFrom, m_dragTo;
 };
 
 // The extents of the database's current space; false when it has no entity
