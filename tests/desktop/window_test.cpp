@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -299,6 +300,20 @@ INSTANTIATE_TEST_SUITE_P(
                       // Neither Escape nor closing answers a box without Cancel.
                       BoxCase{"YesNoIgnoresEscapeAndClose", MB_YESNO, {"Escape", "Close", "Yes"}, IDYES}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Desktop, ClosingTheWindowWhileABoxIsUpAbandonsTheBoxThenCloses)
+{
+    showWindow();
+    const int answer = whileUp([&] { window().close(); },
+                               [&] { return MessageBoxW(arx::win::mainWindow(), L"text", L"caption", MB_YESNO); });
+    EXPECT_EQ(answer, 0);
+    EXPECT_TRUE(window().closing());
+    for (int i = 0; i < 50 && window().isVisible(); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    EXPECT_FALSE(window().isVisible());
+}
 
 TEST_F(Desktop, TheSaveDialogIsAQtFileDialogWithTheCoresFilterAndName)
 {
