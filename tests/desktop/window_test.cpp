@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -239,6 +240,62 @@ TEST_F(Desktop, TheWindowsSizeIsKeptBetweenRuns)
     again.restoreLayout();
     EXPECT_EQ(again.size(), QSize(640, 480));
     EXPECT_TRUE(arx::desktop::MainWindow::settingsFile().startsWith(QString::fromStdString(scratch().string())));
+}
+
+// Chooses `path` in the file dialog called `name` once it is up (a dialog
+// run by exec() shows after its loop has started).
+void chooseFileLater(arx::desktop::MainWindow& window, const char* name, const QString& path, int tries = 100)
+{
+    QTimer::singleShot(tries == 100 ? 0 : 5, &window, [&window, name, path, tries] {
+        QFileDialog* dialog = visibleChild<QFileDialog>(window, name);
+        if (dialog == nullptr && tries > 0)
+            return chooseFileLater(window, name, path, tries - 1);
+        if (dialog == nullptr && QApplication::activeModalWidget() != nullptr)
+            QApplication::activeModalWidget()->close(); // another dialog: the test must not hang on it
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+QAction* fileMenuAction(arx::desktop::MainWindow& window, const QString& text)
+{
+    for (QAction* a : window.menuBar()->actions().front()->menu()->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+TEST_F(Desktop, TheFileMenuOpensAndSavesThroughTheCore)
+{
+    arx::editor::newDocument();
+    showWindow();
+    const std::filesystem::path saved = scratch() / "保存的.dxf";
+    std::filesystem::remove(saved);
+    // A new drawing has no file yet: Save asks for one.
+    chooseFileLater(window(), "savedrawing", QString::fromStdString(saved.string()));
+    ASSERT_NE(fileMenuAction(window(), QStringLiteral("Save")), nullptr);
+    fileMenuAction(window(), QStringLiteral("Save"))->trigger();
+    EXPECT_TRUE(std::filesystem::exists(saved)) << history().toStdString();
+    EXPECT_EQ(arx::toUtf8(acDocManagerPtr()->curDocument()->fileName()), saved.string());
+
+    chooseFileLater(window(), "opendrawing", QStringLiteral(ARX_SOURCE_DIR "/examples/site.dxf"));
+    fileMenuAction(window(), QStringLiteral("Open..."))->trigger();
+    EXPECT_EQ(window().tabs().count(), 2);
+    EXPECT_EQ(window().tabs().tabText(window().tabs().currentIndex()), QStringLiteral("site.dxf"));
+}
+
+TEST_F(Desktop, TheStatusBarShowsTheDrawingPointUnderTheCursor)
+{
+    open("site.dxf");
+    showWindow();
+    DrawingView& view = window().view();
+    ASSERT_TRUE(DrawingView::setCoreView({{100.0, 50.0}, 10.0, 10.0}));
+    const DrawingPoint s = view.transform().toScreen({101.5, 48.25});
+    QMouseEvent move(QEvent::MouseMove, QPointF(s.x, s.y), view.mapToGlobal(QPointF(s.x, s.y)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+    EXPECT_EQ(window().coordinates().text(), QStringLiteral("101.5000, 48.2500"));
 }
 
 // ----- the core's modals ---------------------------------------------------

@@ -334,10 +334,13 @@ void MainWindow::openDrawing()
 {
     if (inModal())
         return;
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open drawing"), QString(),
-                                                      QStringLiteral("Drawings (*.dxf *.DXF);;All files (*)"));
-    if (path.isEmpty())
+    QFileDialog dialog(this, QStringLiteral("Open drawing"), QString(),
+                       QStringLiteral("Drawings (*.dxf *.DXF);;All files (*)"));
+    dialog.setObjectName(QStringLiteral("opendrawing"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const QString path = dialog.selectedFiles().front();
     std::wstring why;
     if (arx::editor::openDrawing(path.toStdWString(), why) != Acad::eOk)
         failed(L"Cannot open " + path.toStdWString() + L": " + why);
@@ -380,6 +383,7 @@ void MainWindow::saveDrawingAs()
     if (doc == nullptr || inModal())
         return;
     QFileDialog dialog(this, QStringLiteral("Save drawing as"), QString(), QStringLiteral("DXF drawings (*.dxf)"));
+    dialog.setObjectName(QStringLiteral("savedrawing"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("dxf"));
     dialog.selectFile(q(doc->fileName()));
