@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -539,6 +541,15 @@ TEST_F(Desktop, AMiddleDoubleClickShowsTheExtents)
         const DrawingPoint s = view.transform().toScreen(corner);
         EXPECT_TRUE(s.x >= 0.0 && s.x <= view.width() && s.y >= 0.0 && s.y <= view.height()) << s.x << " " << s.y;
     }
+}
+
+TEST(DesktopFont, TextsAreDrawnInAFontWithChinese)
+{
+    const QFont font = arx::desktop::drawingFont();
+    const QFontMetrics metrics(font);
+    for (const QChar c : QStringLiteral("西溪花园二期号楼A1"))
+        EXPECT_TRUE(metrics.inFont(c)) << QFontInfo(font).family().toStdString() << " lacks U+" << std::hex
+                                       << static_cast<unsigned>(c.unicode());
 }
 
 // Layers A (red), B (green, frozen), C (blue, off) with a line each, and a

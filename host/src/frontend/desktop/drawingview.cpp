@@ -119,8 +119,7 @@ public:
     Painter(QPainter& p, AcDbDatabase* db, const QTransform& world, std::unordered_set<std::uint64_t> lit = {})
         : m_p(p), m_db(db), m_layers(layersOf(db)), m_world(world), m_lit(std::move(lit))
     {
-        m_font.setFamilies(
-            {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
+        m_font = drawingFont();
         m_font.setPixelSize(100);
     }
 
@@ -335,6 +334,14 @@ AcDbDatabase* currentDatabase()
 AcDbObjectId currentSpace(AcDbDatabase* db) { return db->tilemode() ? db->modelSpaceId() : db->paperSpaceId(); }
 
 } // namespace
+
+QFont drawingFont()
+{
+    QFont font;
+    font.setFamilies(
+        {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
+    return font;
+}
 
 std::optional<ViewRecord> DrawingView::coreView()
 {

@@ -4,6 +4,7 @@
 // of these hands a new view to the core, which the view then paints.
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -61,6 +62,9 @@ private:
     bool m_dragging = false; // and has moved past the pick box
     QPointF m_dragFrom, m_dragTo;
 };
+
+// The font texts are drawn in: one with Chinese in it first.
+QFont drawingFont();
 
 // The extents of the database's current space; false when it has no entity
 // with extents.
