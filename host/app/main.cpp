@@ -5,10 +5,18 @@
 // registered to load at start-up, then runs the script (standard input when
 // no script is given) and writes the transcript to standard output. The exit
 // status is 1 when any line could not be carried out, 2 for a bad command
-// line. The desktop front end is started without --headless.
+// line.
+//
+//   arxhost [DRAWING ...]
+// runs the same in a desktop window: the desktop front end, a library of its
+// own (libarxdesktop.so beside the program) loaded only then, so that
+// headless runs never load Qt. Without a display it says so and exits with 2.
 //
 //   arxhost batch ...     the main job over many drawings (docs/batch.md)
 //   arxhost preview ...   an export's features and findings
+#include <dlfcn.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -28,7 +36,9 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: arxhost --headless [--script FILE] [DRAWING ...]\n";
+    std::cerr << "usage: arxhost [--headless [--script FILE]] [DRAWING ...]\n"
+                 "       arxhost batch [OPTIONS] DRAWING|FOLDER ...   (arxhost batch --help)\n"
+                 "       arxhost preview EXPORT.json [DRAWING]\n";
     return 2;
 }
 
@@ -56,6 +66,95 @@ bool openCommandLineDrawing(const std::string& name, std::wstring& why)
     return false;
 }
 
+bool set(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// The desktop front end's entry points (desktop/desktop.h).
+struct Desktop {
+    void* handle = nullptr;
+    arx::FrontEnd* (*create)(int*, char**) = nullptr;
+    int (*run)(arx::FrontEnd*) = nullptr;
+    void (*destroy)(arx::FrontEnd*) = nullptr;
+};
+
+bool loadDesktop(Desktop& desktop)
+{
+    const std::string path = arx::toUtf8(arx::headless::programFolder()) + "/libarxdesktop.so";
+    desktop.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (desktop.handle == nullptr) {
+        std::cerr << "arxhost: cannot load the desktop front end: " << ::dlerror() << "\n";
+        return false;
+    }
+    desktop.create = reinterpret_cast<arx::FrontEnd* (*)(int*, char**)>(::dlsym(desktop.handle, "arxDesktopCreate"));
+    desktop.run = reinterpret_cast<int (*)(arx::FrontEnd*)>(::dlsym(desktop.handle, "arxDesktopRun"));
+    desktop.destroy = reinterpret_cast<void (*)(arx::FrontEnd*)>(::dlsym(desktop.handle, "arxDesktopDestroy"));
+    if (desktop.create == nullptr || desktop.run == nullptr || desktop.destroy == nullptr) {
+        std::cerr << "arxhost: " << path << " is not the desktop front end\n";
+        return false;
+    }
+    return true;
+}
+
+// Opens the drawings, a new one when none opened, and the start-up modules;
+// answers how many of these failed.
+int openStartupDrawings(arx::FrontEnd& frontEnd, const std::vector<std::string>& drawings)
+{
+    int failures = 0;
+    for (const std::string& d : drawings) {
+        std::wstring why;
+        if (!openCommandLineDrawing(d, why)) {
+            frontEnd.reportError(L"cannot open " + arx::fromUtf8(d) + L": " + why);
+            ++failures;
+        }
+    }
+    if (acDocManagerPtr()->documentCount() == 0)
+        arx::editor::newDocument();
+    for (const std::wstring& why : arx::editor::loadStartupModules()) {
+        frontEnd.reportError(L"start-up: " + why);
+        ++failures;
+    }
+    return failures;
+}
+
+void shutDown()
+{
+    // The drawings' objects are left to the end of the process: freeing
+    // them one by one would only cost time.
+    arx::db::DatabaseAccess::keepObjectsUntilExit();
+    arx::editor::shutdown();
+    arx::automation::shutdown();
+    arx::win::pumpMessages();
+    arx::setFrontEnd(nullptr);
+}
+
+// The desktop run: the same start as a headless one, then the window until
+// it is closed.
+int runDesktop(int argc, char** argv, const std::vector<std::string>& drawings)
+{
+    // Qt picks its platform from these; with none of them there is no
+    // screen to open the window on.
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM")) {
+        std::cerr << "arxhost: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set);"
+                     " run with --headless to use the host without one\n";
+        return 2;
+    }
+    Desktop desktop;
+    if (!loadDesktop(desktop))
+        return 2;
+    arx::FrontEnd* frontEnd = desktop.create(&argc, argv);
+    arx::setFrontEnd(frontEnd);
+    arx::editor::start();
+    (void)openStartupDrawings(*frontEnd, drawings);
+    const int status = desktop.run(frontEnd);
+    shutDown();
+    desktop.destroy(frontEnd);
+    // The library stays loaded: Qt's own clean-up at exit runs from it.
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -81,10 +180,8 @@ int main(int argc, char** argv)
         else
             drawings.push_back(arg);
     }
-    if (!headless) {
-        std::cerr << "arxhost: this build has no desktop front end; run with --headless\n";
-        return 2;
-    }
+    if (!headless)
+        return runDesktop(argc, argv, drawings);
 
     // Names go into the host's wide strings as UTF-8; one that is not UTF-8
     // would name another file there, so it is refused.
@@ -119,29 +216,9 @@ int main(int argc, char** argv)
     arx::setFrontEnd(&frontEnd);
     arx::editor::start();
 
-    int failures = 0;
-    for (const std::string& d : drawings) {
-        std::wstring why;
-        if (!openCommandLineDrawing(d, why)) {
-            frontEnd.reportError(L"cannot open " + arx::fromUtf8(d) + L": " + why);
-            ++failures;
-        }
-    }
-    if (acDocManagerPtr()->documentCount() == 0)
-        arx::editor::newDocument();
-    for (const std::wstring& why : arx::editor::loadStartupModules()) {
-        frontEnd.reportError(L"start-up: " + why);
-        ++failures;
-    }
-
+    const int failures = openStartupDrawings(frontEnd, drawings);
     int status = frontEnd.run();
-    // The drawings' objects are left to the end of the process: freeing
-    // them one by one would only cost time.
-    arx::db::DatabaseAccess::keepObjectsUntilExit();
-    arx::editor::shutdown();
-    arx::automation::shutdown();
-    arx::win::pumpMessages();
-    arx::setFrontEnd(nullptr);
+    shutDown();
     if (failures > 0 || frontEnd.errorCount() > 0)
         status = 1;
     return status;

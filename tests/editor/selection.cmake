@@ -20,5 +20,5 @@ arx_add_gtest(selection_ssget_test
 
 arx_add_gtest(selection_interactive_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/selection_interactive_test.cpp ${CMAKE_CURRENT_LIST_DIR}/selection_drawing.cpp
-  LIBS arxfrontend arxeditor arxhostinternals
+  LIBS arxfrontend arxeditor arxhostinternals arxtestsupport
   LABELS editor selection)

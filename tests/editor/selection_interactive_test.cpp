@@ -13,6 +13,7 @@
 #include "editor/selection/settable.h"
 #include "headless/headless.h"
 #include "selection_drawing.h"
+#include "support/scriptedfrontend.h"
 
 using selectiontest::Drawing;
 using selectiontest::Space;
@@ -397,3 +398,83 @@ TEST(SelectionInteractive, PickLinesNeedAWaitingSelection)
 }
 
 } // namespace
+
+namespace {
+
+// Runs one interactive acedSSGet answered by `inputs`, given straight to the
+// selection as a desktop front end gives them.
+Outcome runInputs(const std::vector<arx::SelectionInput>& inputs, const wchar_t* mode, std::vector<bool>* taken)
+{
+    arx::test::ScriptedFrontEnd frontEnd;
+    for (const arx::SelectionInput& input : inputs)
+        frontEnd.inputs.push_back([input, taken](arx::Modal& m) {
+            std::wstring error;
+            auto& selection = dynamic_cast<arx::SelectionModal&>(m);
+            const bool ok = selection.take(input, error);
+            if (taken != nullptr)
+                taken->push_back(ok);
+        });
+    Outcome run;
+    ads_name set = {0, 0};
+    run.result = acedSSGet(mode, nullptr, nullptr, nullptr, set);
+    if (run.result == RTNORM) {
+        std::int32_t n = 0;
+        acedSSLength(set, &n);
+        for (std::int32_t i = 0; i < n; ++i) {
+            ads_name e;
+            acedSSName(set, i, e);
+            AcDbObjectId id;
+            acdbGetObjectId(id, e);
+            run.ids.push_back(id);
+        }
+        acedSSFree(set);
+    }
+    run.transcript = arx::toUtf8(frontEnd.printed);
+    return run;
+}
+
+arx::SelectionInput rectangleInput(arx::SelectionInput::Kind kind, double x0, double y0, double x1, double y1)
+{
+    arx::SelectionInput input;
+    input.kind = kind;
+    input.corners[0] = x0;
+    input.corners[1] = y0;
+    input.corners[2] = x1;
+    input.corners[3] = y1;
+    return input;
+}
+
+} // namespace
+
+TEST(SelectionInteractive, WindowsTakeWhatLiesInsideAndCrossingsWhatMeetsToo)
+{
+    using Kind = arx::SelectionInput::Kind;
+    Drawing d;
+    const AcDbObjectId left = d.rectangle(L"0", 0, 0, 10, 10);
+    const AcDbObjectId right = d.rectangle(L"0", 20, 0, 40, 10);
+    const AcDbObjectId circle = d.circle(L"0", 30, 3, 1);
+    d.rectangle(L"0", 0, 0, 5, 5, true, Space::Paper);
+    const arx::SelectionInput enter{};
+    const struct {
+        const char* name;
+        arx::SelectionInput rectangle;
+        Ids picked;
+    } cases[] = {
+        {"a window around the left outline", rectangleInput(Kind::kWindow, 11, 11, -1, -1), {left}},
+        {"a window through both outlines takes neither", rectangleInput(Kind::kWindow, 5, -1, 25, 11), {}},
+        {"a crossing through both outlines takes both", rectangleInput(Kind::kCrossing, 25, 6, 5, 5), {left, right}},
+        {"a crossing around the circle", rectangleInput(Kind::kCrossing, 28, 1, 32, 5), {right, circle}},
+    };
+    for (const auto& c : cases) {
+        std::vector<bool> taken;
+        const Outcome run = runInputs({c.rectangle, enter}, L"", &taken);
+        EXPECT_EQ(run.ids, c.picked) << c.name;
+        EXPECT_EQ(taken, (std::vector<bool>{true, true})) << c.name;
+    }
+
+    // A selection of single picks refuses rectangles and keeps waiting.
+    std::vector<bool> taken;
+    const Outcome run = runInputs({rectangleInput(Kind::kWindow, -1, -1, 11, 11), enter}, L"+.", &taken);
+    EXPECT_EQ(taken, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(run.ids.empty());
+}

@@ -2,11 +2,13 @@
 #include "interactive.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 
 #include "arx/symtab.h"
 #include "callbacks.h"
 #include "db/access.h"
+#include "polygon.h"
 #include "seam/frontend.h"
 #include "settable.h"
 #include "wildcard.h"
@@ -31,12 +33,16 @@ public:
         case SelectionInput::Kind::kWord: typeWord(input.text); return true;
         case SelectionInput::Kind::kEnter: end(1); return true;
         case SelectionInput::Kind::kEscape: end(0); return true;
+        case SelectionInput::Kind::kWindow:
+        case SelectionInput::Kind::kCrossing:
+            return pickInRectangle(input.corners, input.kind == SelectionInput::Kind::kCrossing, error);
         }
         error = L"this selection does not take that input";
         return false;
     }
 
     const std::vector<std::uint64_t>& picked() const { return m_picked; }
+    std::vector<std::uint64_t> pickedHandles() const override { return m_picked; }
 
 private:
     void pick(const std::vector<std::uint64_t>& handles)
@@ -47,6 +53,38 @@ private:
                 ++found;
         }
         report(found);
+    }
+
+    // A window takes the entities whose shape lies inside the rectangle, a
+    // crossing those whose shape meets it too; in handle order.
+    [[nodiscard]] bool pickInRectangle(const double* c, bool crossing, std::wstring& error)
+    {
+        if (m_request.mode.pointsOnly) {
+            error = L"this selection takes single picks only";
+            return false;
+        }
+        for (int i = 0; i < 4; ++i)
+            if (!std::isfinite(c[i])) {
+                error = L"the rectangle's corners are not numbers";
+                return false;
+            }
+        const double x0 = std::min(c[0], c[2]), x1 = std::max(c[0], c[2]);
+        const double y0 = std::min(c[1], c[3]), y1 = std::max(c[1], c[3]);
+        const SelectionPolygon polygon({Point2(x0, y0), Point2(x1, y0), Point2(x1, y1), Point2(x0, y1)});
+        std::vector<std::uint64_t> found;
+        auto consider = [&](const EntityRecord* r) {
+            if (!accepts(r->handle))
+                return;
+            if (crossing ? polygon.meetsShape(r->corners) : !r->rotated || polygon.containsShape(r->corners))
+                found.push_back(r->handle);
+        };
+        if (crossing)
+            m_catalog.forEachIntersecting(m_space, polygon.bounds(), consider);
+        else
+            m_catalog.forEachCoveredBy(m_space, polygon.bounds(), consider);
+        std::sort(found.begin(), found.end());
+        pick(found);
+        return true;
     }
 
     [[nodiscard]] bool pickLayer(const std::wstring& layer, std::wstring& error)

@@ -109,10 +109,15 @@ struct SelectionInput {
         kWord,      // `text` typed at the prompt: a keyword, "Last", "Previous", "All" or other input
         kEnter,     // finishes the selection
         kEscape,    // cancels the selection
+        kWindow,    // picks the entities inside the rectangle `corners`
+        kCrossing,  // picks the entities inside or meeting the rectangle `corners`
     };
     Kind kind = Kind::kEnter;
     std::vector<std::uint64_t> handles; // kPick, kUnpick: entity handles, in the order given
     std::wstring text;                  // kPickLayer, kWord
+    // kWindow, kCrossing: two opposite corners (x0, y0, x1, y1) in drawing
+    // coordinates of the current space.
+    double corners[4] = {0.0, 0.0, 0.0, 0.0};
 };
 
 // An interactive entity selection: a prompt, then inputs until the person
@@ -124,6 +129,8 @@ public:
     // Takes one input; false with `error` set when the input is refused, and
     // the modal then keeps waiting.
     [[nodiscard]] virtual bool take(const SelectionInput& input, std::wstring& error) = 0;
+    // The entities picked so far, in the order picked (for highlighting).
+    virtual std::vector<std::uint64_t> pickedHandles() const { return {}; }
 
     std::wstring prompt;
 };

@@ -1,0 +1,415 @@
+// The main window: tabs, command line, status bar, menus and the window's
+// layout kept between runs.
+#include "desktop/mainwindow.h"
+
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "arx/docman.h"
+#include "arx/keyboard.h"
+#include "arx/winuser.h"
+#include "automation/automation.h"
+#include "base/utf8.h"
+#include "desktop/drawingview.h"
+#include "editor/editorsys.h"
+#include "modal.h"
+#include "win/dialog.h"
+#include "win/winsys.h"
+
+namespace arx::desktop {
+
+namespace {
+
+constexpr int kRefreshMs = 100;
+const wchar_t kCommandPrompt[] = L"Command:";
+
+QString q(const std::wstring& s) { return QString::fromStdWString(s); }
+
+} // namespace
+
+MainWindow::MainWindow()
+{
+    setWindowTitle(QStringLiteral("arxhost"));
+    setObjectName(QStringLiteral("arxhost"));
+
+    auto* centre = new QWidget(this);
+    auto* column = new QVBoxLayout(centre);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_tabs = new QTabBar(centre);
+    m_tabs->setExpanding(false);
+    m_tabs->setDocumentMode(true);
+    m_view = new DrawingView(centre);
+    column->addWidget(m_tabs);
+    column->addWidget(m_view, 1);
+    setCentralWidget(centre);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { tabChosen(index); });
+
+    auto* dock = new QDockWidget(QStringLiteral("Command line"), this);
+    dock->setObjectName(QStringLiteral("commandline"));
+    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    auto* box = new QWidget(dock);
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(2, 2, 2, 2);
+    m_history = new QPlainTextEdit(box);
+    m_history->setReadOnly(true);
+    m_history->setMaximumBlockCount(5000);
+    m_history->setFocusPolicy(Qt::NoFocus);
+    auto* line = new QHBoxLayout;
+    m_prompt = new QLabel(q(kCommandPrompt), box);
+    m_input = new QLineEdit(box);
+    m_input->setObjectName(QStringLiteral("commandinput"));
+    m_input->installEventFilter(this);
+    line->addWidget(m_prompt);
+    line->addWidget(m_input, 1);
+    rows->addWidget(m_history, 1);
+    rows->addLayout(line);
+    dock->setWidget(box);
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+    resizeDocks({dock}, {160}, Qt::Vertical);
+
+    m_coordinates = new QLabel(QStringLiteral("0.0000, 0.0000"), this);
+    statusBar()->addPermanentWidget(m_coordinates);
+    m_view->selectionInput = [this](const SelectionInput& input) {
+        if (auto* selection = dynamic_cast<SelectionModal*>(topModal())) {
+            std::wstring error;
+            if (!selection->take(input, error))
+                failed(error);
+            m_view->update();
+        }
+    };
+    m_view->enterPressed = [this] {
+        m_input->clear();
+        enterTyped();
+    };
+    m_view->cursorMoved = [this](DrawingPoint p) { m_coordinates->setText(QString::asprintf("%.4f, %.4f", p.x, p.y)); };
+
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        // The core's posted messages run at the top level only, as between
+        // two lines of a script.
+        if (!inModal())
+            arx::win::pumpMessages();
+        refresh();
+    });
+    m_timer->start(kRefreshMs);
+    rebuildMenus();
+}
+
+MainWindow::~MainWindow() = default;
+
+QString MainWindow::settingsFile()
+{
+    const std::wstring registration = arx::editor::registrationFile();
+    if (registration.empty())
+        return {};
+    return q(std::filesystem::path(registration).parent_path().wstring() + L"/desktop.ini");
+}
+
+void MainWindow::restoreLayout()
+{
+    const QString file = settingsFile();
+    if (file.isEmpty())
+        return;
+    QSettings settings(file, QSettings::IniFormat);
+    if (!restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray()))
+        resize(1200, 800);
+    restoreState(settings.value(QStringLiteral("window/state")).toByteArray());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (inModal()) {
+        // The core's loop ends the modal when asked for input; the window
+        // closes once it has unwound.
+        m_closing = true;
+        event->ignore();
+        QTimer::singleShot(kRefreshMs, this, [this] { close(); });
+        return;
+    }
+    if (const QString file = settingsFile(); !file.isEmpty()) {
+        QSettings settings(file, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+        settings.setValue(QStringLiteral("window/state"), saveState());
+    }
+    event->accept();
+}
+
+void MainWindow::print(std::wstring_view text)
+{
+    // A line break opening a print at the start of a line would leave an
+    // empty line: the command line is already on a line of its own.
+    if (m_atLineStart && !text.empty() && text.front() == L'\n')
+        text.remove_prefix(1);
+    if (text.empty())
+        return;
+    m_atLineStart = text.back() == L'\n';
+    QTextCursor cursor = m_history->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(q(std::wstring(text)));
+    m_history->setTextCursor(cursor);
+    m_history->ensureCursorVisible();
+}
+
+void MainWindow::failed(const std::wstring& text) { print(L"\n" + text + L"\n"); }
+
+void MainWindow::refresh()
+{
+    syncTabs();
+    rebuildMenus();
+    m_view->followCore();
+}
+
+void MainWindow::syncTabs()
+{
+    const std::vector<AcApDocument*> docs = arx::editor::documents();
+    AcApDocument* current = acDocManagerPtr()->curDocument();
+    m_syncing = true;
+    while (m_tabs->count() > static_cast<int>(docs.size()))
+        m_tabs->removeTab(m_tabs->count() - 1);
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+        const int at = static_cast<int>(i);
+        if (at >= m_tabs->count())
+            m_tabs->addTab(QString());
+        const QString title = q(docs[i]->docTitle());
+        if (m_tabs->tabText(at) != title)
+            m_tabs->setTabText(at, title);
+        m_tabs->setTabToolTip(at, q(docs[i]->fileName()));
+        m_tabs->setTabData(at, QVariant::fromValue(reinterpret_cast<quintptr>(docs[i])));
+        if (docs[i] == current && m_tabs->currentIndex() != at) {
+            m_tabs->setCurrentIndex(at);
+            m_view->update();
+        }
+    }
+    m_syncing = false;
+    setWindowTitle(current ? q(std::wstring(current->docTitle()) + L" - arxhost") : QStringLiteral("arxhost"));
+}
+
+void MainWindow::tabChosen(int index)
+{
+    if (m_syncing || index < 0)
+        return;
+    auto* doc = reinterpret_cast<AcApDocument*>(m_tabs->tabData(index).value<quintptr>());
+    if (doc == acDocManagerPtr()->curDocument())
+        return;
+    if (inModal() || acDocManagerPtr()->activateDocument(doc) != Acad::eOk)
+        failed(L"Cannot make " + std::wstring(doc->docTitle()) + L" current now.");
+    syncTabs();
+    m_view->update();
+}
+
+void MainWindow::rebuildMenus()
+{
+    const std::vector<arx::automation::BarMenu> bar = arx::automation::menuBar();
+    std::wstring signature;
+    for (const auto& menu : bar) {
+        signature += menu.name + L'\x1';
+        for (const auto& entry : menu.entries)
+            signature += entry.label + L'\x2' + entry.macro + L'\x3';
+    }
+    if (signature == m_menuSignature && !menuBar()->actions().isEmpty())
+        return;
+    m_menuSignature = signature;
+    menuBar()->clear();
+    bool fileDone = false;
+    for (std::size_t m = 0; m < bar.size(); ++m) {
+        const arx::automation::BarMenu& menu = bar[m];
+        QMenu* qmenu = menuBar()->addMenu(q(menu.name));
+        if (!fileDone) {
+            // The host's first menu holds the drawing files.
+            fileDone = true;
+            qmenu->addAction(QStringLiteral("Open..."), QKeySequence::Open, this, [this] { openDrawing(); });
+            qmenu->addAction(QStringLiteral("Save"), QKeySequence::Save, this, [this] { saveDrawing(); });
+            qmenu->addAction(QStringLiteral("Save As..."), QKeySequence::SaveAs, this, [this] { saveDrawingAs(); });
+            qmenu->addSeparator();
+            qmenu->addAction(QStringLiteral("Load Module..."), this, [this] { loadModule(); });
+            qmenu->addSeparator();
+            qmenu->addAction(QStringLiteral("Exit"), QKeySequence::Quit, this, [this] { close(); });
+            if (!menu.entries.empty())
+                qmenu->addSeparator();
+        }
+        for (const auto& entry : menu.entries) {
+            if (entry.separator) {
+                qmenu->addSeparator();
+                continue;
+            }
+            const std::vector<std::wstring> labels{menu.name, entry.label};
+            qmenu->addAction(q(entry.label), this, [this, labels] {
+                if (inModal())
+                    return;
+                print(L"\n" + std::wstring(kCommandPrompt) + L" " + labels.back() + L"\n");
+                std::wstring why;
+                if (!arx::automation::chooseMenuItem(labels, why))
+                    failed(why);
+                refresh();
+            });
+        }
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_input && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+            || (key->key() == Qt::Key_Space && m_input->text().isEmpty())) {
+            enterTyped();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            escapeTyped();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::enterTyped()
+{
+    const std::wstring text = m_input->text().trimmed().toStdWString();
+    m_input->clear();
+    if (auto* selection = dynamic_cast<SelectionModal*>(topModal())) {
+        SelectionInput input;
+        if (!text.empty()) {
+            input.kind = SelectionInput::Kind::kWord;
+            input.text = text;
+        }
+        print(text.empty() ? L"\n" : L"\n" + text + L"\n");
+        std::wstring error;
+        if (!selection->take(input, error))
+            failed(error);
+        return;
+    }
+    if (inModal())
+        return;
+    if (text.empty()) {
+        if (!m_lastCommand.empty())
+            runTyped(m_lastCommand);
+        return;
+    }
+    runTyped(text);
+}
+
+void MainWindow::escapeTyped()
+{
+    m_input->clear();
+    if (auto* selection = dynamic_cast<SelectionModal*>(topModal())) {
+        std::wstring error;
+        if (!selection->take({.kind = SelectionInput::Kind::kEscape, .handles = {}, .text = {}}, error))
+            failed(error);
+        return;
+    }
+    if (HWND dialog = arx::win::focusDialog(); dialog != nullptr && inModal()) {
+        (void)arx::win::dialogKey(dialog, VK_ESCAPE);
+        return;
+    }
+    if (!inModal())
+        print(L"\n*Cancel*\n");
+}
+
+void MainWindow::runTyped(const std::wstring& text)
+{
+    m_lastCommand = text;
+    print(L"\n" + std::wstring(kCommandPrompt) + L" " + text + L"\n");
+    // The core runs each typed word as a command, as a menu macro does, and
+    // prints why one cannot run.
+    arx::automation::typeMacro(text + L" ");
+    refresh();
+}
+
+void MainWindow::openDrawing()
+{
+    if (inModal())
+        return;
+    QFileDialog dialog(this, QStringLiteral("Open drawing"), QString(),
+                       QStringLiteral("Drawings (*.dxf *.DXF);;All files (*)"));
+    dialog.setObjectName(QStringLiteral("opendrawing"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().front();
+    std::wstring why;
+    if (arx::editor::openDrawing(path.toStdWString(), why) != Acad::eOk)
+        failed(L"Cannot open " + path.toStdWString() + L": " + why);
+    refresh();
+    m_view->update();
+}
+
+void MainWindow::loadModule()
+{
+    if (inModal())
+        return;
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Load module"), QString(),
+                                                      QStringLiteral("Modules (*.arx);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    std::wstring why;
+    if (arx::editor::loadModule(path.toStdWString(), why) == arx::editor::LoadResult::kFailed)
+        failed(L"Cannot load " + path.toStdWString() + L": " + why);
+    refresh();
+}
+
+void MainWindow::saveDrawing()
+{
+    AcApDocument* doc = acDocManagerPtr()->curDocument();
+    if (doc == nullptr || inModal())
+        return;
+    if (*doc->fileName() == L'\0') {
+        saveDrawingAs();
+        return;
+    }
+    std::wstring why;
+    if (arx::editor::saveDrawing(doc, L"", why) != Acad::eOk)
+        failed(L"Cannot save: " + why);
+    refresh();
+}
+
+void MainWindow::saveDrawingAs()
+{
+    AcApDocument* doc = acDocManagerPtr()->curDocument();
+    if (doc == nullptr || inModal())
+        return;
+    QFileDialog dialog(this, QStringLiteral("Save drawing as"), QString(), QStringLiteral("DXF drawings (*.dxf)"));
+    dialog.setObjectName(QStringLiteral("savedrawing"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("dxf"));
+    dialog.selectFile(q(doc->fileName()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    std::wstring why;
+    const std::wstring path = dialog.selectedFiles().front().toStdWString();
+    if (arx::editor::saveDrawing(doc, path, why) != Acad::eOk)
+        failed(L"Cannot save as " + path + L": " + why);
+    refresh();
+}
+
+void MainWindow::modalBegin(Modal& modal)
+{
+    if (auto* selection = dynamic_cast<SelectionModal*>(&modal)) {
+        print(L"\n" + selection->prompt);
+        m_prompt->setText(QStringLiteral(">"));
+        m_input->setFocus();
+    }
+}
+
+void MainWindow::modalEnd(Modal& modal)
+{
+    if (dynamic_cast<SelectionModal*>(&modal) != nullptr)
+        m_prompt->setText(q(kCommandPrompt));
+    m_view->update();
+}
+
+} // namespace arx::desktop

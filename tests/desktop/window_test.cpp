@@ -1,0 +1,748 @@
+// The desktop window driven in-process under Qt's offscreen platform: its
+// tabs, command line, menu bar, the core's modals shown as Qt dialogs, and
+// the drawing view's transform and painting.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "arx/commdlg.h"
+#include "arx/db.h"
+#include "arx/entname.h"
+#include "arx/ssget.h"
+#include "arx/view.h"
+#include "arx/winuser.h"
+#include "automation/automation.h"
+#include "base/utf8.h"
+#include "desktop/desktop.h"
+#include "desktop/drawingview.h"
+#include "desktop/mainwindow.h"
+#include "editor/editorsys.h"
+#include "support/entities.h"
+#include "win/dialog.h"
+#include "win/winsys.h"
+
+namespace {
+
+using arx::desktop::DrawingPoint;
+using arx::desktop::DrawingView;
+using arx::desktop::ViewRecord;
+
+std::filesystem::path scratch()
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(ARX_BINARY_DIR) / "tests" / "desktop" / ("window-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// One application for the process, offscreen, with the host's settings in a
+// folder of the test's own.
+class Application : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("XDG_CONFIG_HOME", scratch().c_str(), 1);
+        static int argc = 1;
+        static char name[] = "desktop_window_test";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<QApplication> m_app;
+};
+
+const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new Application);
+
+class Desktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_frontEnd = std::make_unique<arx::desktop::DesktopFrontEnd>(*qApp);
+        arx::setFrontEnd(m_frontEnd.get());
+        arx::editor::start();
+    }
+    void TearDown() override
+    {
+        arx::editor::shutdown();
+        arx::automation::shutdown();
+        arx::win::pumpMessages();
+        arx::setFrontEnd(nullptr);
+        m_frontEnd.reset();
+    }
+
+    arx::desktop::MainWindow& window() { return m_frontEnd->window(); }
+
+    void showWindow()
+    {
+        window().resize(900, 700);
+        m_frontEnd->show();
+        window().resize(900, 700);
+        QApplication::processEvents();
+    }
+
+    static void open(const std::string& name)
+    {
+        std::wstring why;
+        ASSERT_EQ(arx::editor::openDrawing(arx::fromUtf8(ARX_SOURCE_DIR "/examples/" + name), why), Acad::eOk)
+            << arx::toUtf8(why);
+    }
+
+    static void loadModule()
+    {
+        std::wstring why;
+        ASSERT_NE(arx::editor::loadModule(arx::fromUtf8(ARX_BIN_DIR "/vora2018.arx"), why),
+                  arx::editor::LoadResult::kFailed)
+            << arx::toUtf8(why);
+    }
+
+    void type(const QString& text, int key = Qt::Key_Return)
+    {
+        QLineEdit& input = window().commandInput();
+        input.setText(text);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&input, &press);
+    }
+
+    QString history() { return window().history().toPlainText(); }
+
+    // Runs `act` once the core waits in its modal loop, then `call`, which
+    // starts the modal.
+    template <class Call>
+    auto whileUp(std::function<void()> act, Call call)
+    {
+        QTimer::singleShot(0, &window(), std::move(act));
+        return call();
+    }
+
+    std::unique_ptr<arx::desktop::DesktopFrontEnd> m_frontEnd;
+};
+
+template <class W>
+W* visibleChild(QWidget& parent, const char* name)
+{
+    for (W* w : parent.findChildren<W*>(QString::fromLatin1(name)))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// ----- tabs, command line, menu bar ----------------------------------------
+
+TEST_F(Desktop, ATabPerDrawingAndChoosingOneMakesItCurrent)
+{
+    open("site.dxf");
+    open("sample.dxf");
+    showWindow();
+    QTabBar& tabs = window().tabs();
+    ASSERT_EQ(tabs.count(), 2);
+    EXPECT_EQ(tabs.tabText(0), QStringLiteral("site.dxf"));
+    EXPECT_EQ(tabs.tabText(1), QStringLiteral("sample.dxf"));
+    EXPECT_EQ(tabs.currentIndex(), 1);
+
+    tabs.setCurrentIndex(0);
+    EXPECT_STREQ(acDocManagerPtr()->curDocument()->docTitle(), L"site.dxf");
+
+    // A drawing the core closes loses its tab; the one the core makes current
+    // is shown.
+    ASSERT_EQ(arx::editor::closeDocument(acDocManagerPtr()->curDocument()), Acad::eOk);
+    window().refresh();
+    ASSERT_EQ(tabs.count(), 1);
+    EXPECT_EQ(tabs.tabText(0), QStringLiteral("sample.dxf"));
+    EXPECT_EQ(tabs.currentIndex(), 0);
+}
+
+TEST_F(Desktop, TypedCommandsRunAndEnterAtAnEmptyPromptRepeatsTheLast)
+{
+    open("site.dxf");
+    loadModule();
+    showWindow();
+    type(QStringLiteral("voraAbout"));
+    EXPECT_EQ(history().count(QStringLiteral("voraProject")), 1) << history().toStdString();
+    EXPECT_TRUE(window().commandInput().text().isEmpty());
+
+    type(QString());
+    EXPECT_EQ(history().count(QStringLiteral("voraProject")), 2) << history().toStdString();
+    type(QString(), Qt::Key_Space);
+    EXPECT_EQ(history().count(QStringLiteral("voraProject")), 3) << history().toStdString();
+
+    // Escape drops what is typed and runs nothing.
+    type(QStringLiteral("voraAbout"), Qt::Key_Escape);
+    EXPECT_TRUE(window().commandInput().text().isEmpty());
+    EXPECT_EQ(history().count(QStringLiteral("voraProject")), 3);
+
+    // The core says why a name runs nothing.
+    type(QStringLiteral("noSuchCommand"));
+    EXPECT_TRUE(history().contains(QStringLiteral("Unknown command \"noSuchCommand\"."))) << history().toStdString();
+}
+
+TEST_F(Desktop, TheMenuBarIsTheAutomationModelsWithTheModulesMenuBeforeTheLast)
+{
+    showWindow();
+    auto titles = [this] {
+        QStringList names;
+        for (QAction* a : window().menuBar()->actions())
+            names << a->text();
+        return names;
+    };
+    const QStringList host = titles();
+    ASSERT_FALSE(host.isEmpty());
+    EXPECT_FALSE(host.contains(QStringLiteral("建筑编码")));
+
+    loadModule();
+    window().refresh();
+    const QStringList withModule = titles();
+    ASSERT_EQ(withModule.size(), host.size() + 1);
+    EXPECT_EQ(withModule[withModule.size() - 2], QStringLiteral("建筑编码"));
+    EXPECT_EQ(withModule.back(), host.back());
+
+    // Its items run their macros through the core.
+    QMenu* menu = window().menuBar()->actions()[withModule.size() - 2]->menu();
+    ASSERT_NE(menu, nullptr);
+    QAction* about = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == QStringLiteral("关于"))
+            about = a;
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    EXPECT_TRUE(history().contains(QStringLiteral("voraProject"))) << history().toStdString();
+}
+
+TEST_F(Desktop, TheWindowsSizeIsKeptBetweenRuns)
+{
+    showWindow();
+    window().resize(640, 480);
+    ASSERT_TRUE(window().close());
+    arx::desktop::MainWindow again;
+    again.restoreLayout();
+    EXPECT_EQ(again.size(), QSize(640, 480));
+    EXPECT_TRUE(arx::desktop::MainWindow::settingsFile().startsWith(QString::fromStdString(scratch().string())));
+}
+
+// Chooses `path` in the file dialog called `name` once it is up (a dialog
+// run by exec() shows after its loop has started).
+void chooseFileLater(arx::desktop::MainWindow& window, const char* name, const QString& path, int tries = 100)
+{
+    QTimer::singleShot(tries == 100 ? 0 : 5, &window, [&window, name, path, tries] {
+        QFileDialog* dialog = visibleChild<QFileDialog>(window, name);
+        if (dialog == nullptr && tries > 0)
+            return chooseFileLater(window, name, path, tries - 1);
+        if (dialog == nullptr && QApplication::activeModalWidget() != nullptr)
+            QApplication::activeModalWidget()->close(); // another dialog: the test must not hang on it
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+QAction* fileMenuAction(arx::desktop::MainWindow& window, const QString& text)
+{
+    for (QAction* a : window.menuBar()->actions().front()->menu()->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+TEST_F(Desktop, TheFileMenuOpensAndSavesThroughTheCore)
+{
+    arx::editor::newDocument();
+    showWindow();
+    const std::filesystem::path saved = scratch() / "保存的.dxf";
+    std::filesystem::remove(saved);
+    // A new drawing has no file yet: Save asks for one.
+    chooseFileLater(window(), "savedrawing", QString::fromStdString(saved.string()));
+    ASSERT_NE(fileMenuAction(window(), QStringLiteral("Save")), nullptr);
+    fileMenuAction(window(), QStringLiteral("Save"))->trigger();
+    EXPECT_TRUE(std::filesystem::exists(saved)) << history().toStdString();
+    EXPECT_EQ(arx::toUtf8(acDocManagerPtr()->curDocument()->fileName()), saved.string());
+
+    chooseFileLater(window(), "opendrawing", QStringLiteral(ARX_SOURCE_DIR "/examples/site.dxf"));
+    fileMenuAction(window(), QStringLiteral("Open..."))->trigger();
+    EXPECT_EQ(window().tabs().count(), 2);
+    EXPECT_EQ(window().tabs().tabText(window().tabs().currentIndex()), QStringLiteral("site.dxf"));
+}
+
+TEST_F(Desktop, TheStatusBarShowsTheDrawingPointUnderTheCursor)
+{
+    open("site.dxf");
+    showWindow();
+    DrawingView& view = window().view();
+    ASSERT_TRUE(DrawingView::setCoreView({{100.0, 50.0}, 10.0, 10.0}));
+    const DrawingPoint s = view.transform().toScreen({101.5, 48.25});
+    QMouseEvent move(QEvent::MouseMove, QPointF(s.x, s.y), view.mapToGlobal(QPointF(s.x, s.y)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+    EXPECT_EQ(window().coordinates().text(), QStringLiteral("101.5000, 48.2500"));
+}
+
+// ----- the core's modals ---------------------------------------------------
+
+struct BoxCase {
+    const char* name;
+    UINT style;
+    // Pressed in order on the box: a button's text, or "Escape" / "Close".
+    std::vector<const char*> presses;
+    int answer;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
+class MessageBoxes : public Desktop, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(MessageBoxes, AreAnsweredThroughTheWidget)
+{
+    showWindow();
+    const BoxCase& c = GetParam();
+    QString caption, text;
+    QStringList buttons;
+    const int answer = whileUp(
+        [&] {
+            QMessageBox* box = visibleChild<QMessageBox>(window(), "messagebox");
+            ASSERT_NE(box, nullptr);
+            caption = box->windowTitle();
+            text = box->text();
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            for (const char* press : c.presses) {
+                if (std::string_view(press) == "Escape") {
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(box, &escape);
+                } else if (std::string_view(press) == "Close") {
+                    box->close();
+                } else {
+                    for (QAbstractButton* b : box->buttons())
+                        if (b->text() == QString::fromLatin1(press))
+                            b->click();
+                }
+                QApplication::processEvents();
+            }
+        },
+        [&] { return MessageBoxW(arx::win::mainWindow(), L"项目名称不能为空", L"建筑编码", c.style); });
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(caption, QStringLiteral("建筑编码"));
+    EXPECT_EQ(text, QStringLiteral("项目名称不能为空"));
+    EXPECT_FALSE(buttons.isEmpty());
+    EXPECT_EQ(visibleChild<QMessageBox>(window(), "messagebox"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, MessageBoxes,
+    ::testing::Values(BoxCase{"YesNoAnsweredNo", MB_YESNO | MB_ICONQUESTION, {"No"}, IDNO},
+                      BoxCase{"OkCancelAnsweredCancel", MB_OKCANCEL, {"Cancel"}, IDCANCEL},
+                      BoxCase{"OkClosedByEscape", MB_OK | MB_ICONWARNING, {"Escape"}, IDOK},
+                      BoxCase{"YesNoCancelClosedIsCancel", MB_YESNOCANCEL, {"Close"}, IDCANCEL},
+                      // Neither Escape nor closing answers a box without Cancel.
+                      BoxCase{"YesNoIgnoresEscapeAndClose", MB_YESNO, {"Escape", "Close", "Yes"}, IDYES}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Desktop, ClosingTheWindowWhileABoxIsUpAbandonsTheBoxThenCloses)
+{
+    showWindow();
+    const int answer = whileUp([&] { window().close(); },
+                               [&] { return MessageBoxW(arx::win::mainWindow(), L"text", L"caption", MB_YESNO); });
+    EXPECT_EQ(answer, 0);
+    EXPECT_TRUE(window().closing());
+    for (int i = 0; i < 50 && window().isVisible(); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    EXPECT_FALSE(window().isVisible());
+}
+
+TEST_F(Desktop, TheSaveDialogIsAQtFileDialogWithTheCoresFilterAndName)
+{
+    showWindow();
+    const std::filesystem::path folder = scratch();
+    const QString chosen = QString::fromStdString((folder / "项目.json").string());
+    for (const bool cancel : {false, true}) {
+        wchar_t file[1024] = L"西溪花园.json";
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = arx::win::mainWindow();
+        ofn.lpstrFilter = L"json 文件 (*.json)\0*.json\0\0";
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = 1024;
+        const std::wstring initial = folder.wstring();
+        ofn.lpstrInitialDir = initial.c_str();
+        ofn.lpstrDefExt = L"json";
+        QStringList filters;
+        QString proposed;
+        const BOOL ok = whileUp(
+            [&] {
+                QFileDialog* dialog = visibleChild<QFileDialog>(window(), "savefile");
+                ASSERT_NE(dialog, nullptr);
+                filters = dialog->nameFilters();
+                proposed = dialog->findChild<QLineEdit*>()->text();
+                if (cancel) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(chosen);
+                    static_cast<QDialog*>(dialog)->accept(); // as its Save button does
+                }
+            },
+            [&] { return GetSaveFileNameW(&ofn); });
+        EXPECT_EQ(filters, QStringList{QStringLiteral("json 文件 (*.json)")});
+        EXPECT_EQ(proposed, QStringLiteral("西溪花园.json"));
+        if (cancel) {
+            EXPECT_FALSE(ok);
+        } else {
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(QString::fromWCharArray(file), chosen);
+        }
+    }
+}
+
+// ----- the module's dialogs, mirrored ------------------------------------
+
+QPushButton* buttonStarting(QWidget& dialog, const QString& start)
+{
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+        if (b->text().startsWith(start))
+            return b;
+    return nullptr;
+}
+
+// Text as an input method commits it, as typing Chinese does.
+void commit(QLineEdit& edit, const QString& text)
+{
+    edit.setFocus();
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(&edit, &event);
+}
+
+std::vector<std::wstring> coreEditTexts(HWND dialog)
+{
+    std::vector<std::wstring> texts;
+    for (HWND c : arx::win::windows())
+        if (GetParent(c) == dialog && arx::win::className(c) == L"Edit")
+            texts.push_back(arx::win::windowText(c));
+    return texts;
+}
+
+TEST_F(Desktop, TheProjectDialogIsFilledIdentifiedAndSavedThroughQtWidgets)
+{
+    open("site.dxf");
+    loadModule();
+    showWindow();
+    QString caption, boxText;
+    QStringList typed;
+    std::vector<std::wstring> inCore;
+    int rows = -1;
+    QTimer::singleShot(0, &window(), [&] {
+        QDialog* dialog = visibleChild<QDialog>(window(), "dialog");
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle();
+        // Saving with nothing filled in: the core's message box comes up over
+        // the dialog, and is answered there.
+        QTimer::singleShot(0, dialog, [&, dialog] {
+            QMessageBox* box = visibleChild<QMessageBox>(*dialog, "messagebox");
+            ASSERT_NE(box, nullptr);
+            boxText = box->text();
+            box->buttons().front()->click();
+        });
+        ASSERT_NE(buttonStarting(*dialog, QStringLiteral("保")), nullptr);
+        buttonStarting(*dialog, QStringLiteral("保"))->click();
+
+        QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
+        ASSERT_EQ(edits.size(), 2);
+        std::sort(edits.begin(), edits.end(), [](QLineEdit* a, QLineEdit* b) { return a->y() < b->y(); });
+        commit(*edits[0], QStringLiteral("2101-330106-04-01-583217"));
+        commit(*edits[1], QStringLiteral("西溪花园二期"));
+        for (QLineEdit* e : edits)
+            typed << e->text();
+        inCore = coreEditTexts(arx::win::focusDialog());
+
+        buttonStarting(*dialog, QStringLiteral("识"))->click();
+        QApplication::processEvents();
+        rows = dialog->findChild<QTreeWidget*>()->topLevelItemCount();
+        buttonStarting(*dialog, QStringLiteral("保"))->click();
+    });
+    type(QStringLiteral("voraProject"));
+    const bool closed = visibleChild<QDialog>(window(), "dialog") == nullptr;
+    EXPECT_FALSE(caption.isEmpty());
+    EXPECT_FALSE(boxText.isEmpty());
+    EXPECT_EQ(typed, (QStringList{QStringLiteral("2101-330106-04-01-583217"), QStringLiteral("西溪花园二期")}));
+    EXPECT_EQ(inCore, (std::vector<std::wstring>{L"2101-330106-04-01-583217", L"西溪花园二期"}));
+    EXPECT_EQ(rows, 2);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(arx::win::openDialogs().empty());
+}
+
+// ----- the drawing view ----------------------------------------------------
+
+bool near(DrawingPoint a, DrawingPoint b, double tolerance = 1e-6)
+{
+    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
+}
+
+TEST_F(Desktop, TheViewShowsTheCoresViewAndZoomsAboutTheCursor)
+{
+    open("site.dxf");
+    showWindow();
+    DrawingView& view = window().view();
+    ASSERT_TRUE(DrawingView::setCoreView({{10.0, 20.0}, 50.0, 50.0}));
+    const DrawingPoint middle = view.transform().toScreen({10.0, 20.0});
+    EXPECT_TRUE(near(middle, {view.width() / 2.0, view.height() / 2.0})) << middle.x << " " << middle.y;
+
+    const DrawingPoint cursor{40.0, 30.0};
+    const DrawingPoint under = view.transform().toDrawing(cursor);
+    const double height = DrawingView::coreView()->height;
+    QWheelEvent wheel(QPointF(cursor.x, cursor.y), view.mapToGlobal(QPointF(cursor.x, cursor.y)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &wheel);
+    EXPECT_NEAR(DrawingView::coreView()->height, height / 1.25, 1e-9);
+    EXPECT_TRUE(near(view.transform().toDrawing(cursor), under));
+
+    // What the core sets (as zooming to an entity does) the view shows.
+    ASSERT_TRUE(DrawingView::setCoreView({{-5.0, 7.0}, 2.0, 2.0}));
+    EXPECT_TRUE(near(view.transform().toScreen({-5.0, 7.0}), {view.width() / 2.0, view.height() / 2.0}));
+}
+
+TEST_F(Desktop, AMiddleDoubleClickShowsTheExtents)
+{
+    open("site.dxf");
+    showWindow();
+    DrawingView& view = window().view();
+    ASSERT_TRUE(DrawingView::setCoreView({{1e6, 1e6}, 1.0, 1.0}));
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), view.mapToGlobal(QPointF(5, 5)), Qt::MiddleButton,
+                      Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &click);
+    DrawingPoint min, max;
+    ASSERT_TRUE(arx::desktop::spaceExtents(acDocManagerPtr()->curDocument()->database(), min, max));
+    const ViewRecord shown = *DrawingView::coreView();
+    EXPECT_TRUE(near(shown.centre, {(min.x + max.x) / 2.0, (min.y + max.y) / 2.0}));
+    for (const DrawingPoint corner : {min, max}) {
+        const DrawingPoint s = view.transform().toScreen(corner);
+        EXPECT_TRUE(s.x >= 0.0 && s.x <= view.width() && s.y >= 0.0 && s.y <= view.height()) << s.x << " " << s.y;
+    }
+}
+
+TEST(DesktopFont, TextsAreDrawnInAFontWithChinese)
+{
+    const QFont font = arx::desktop::drawingFont();
+    const QFontMetrics metrics(font);
+    for (const QChar c : QStringLiteral("西溪花园二期号楼A1"))
+        EXPECT_TRUE(metrics.inFont(c)) << QFontInfo(font).family().toStdString() << " lacks U+" << std::hex
+                                       << static_cast<unsigned>(c.unicode());
+}
+
+// Layers A (red), B (green, frozen), C (blue, off) with a line each, and a
+// reference to a block whose line is by block, in yellow.
+AcDbDatabase* layeredDrawing()
+{
+    auto* db = new AcDbDatabase(true);
+    AcDbLayerTable* layers = nullptr;
+    if (db->getSymbolTable(layers, AcDb::kForWrite) != Acad::eOk)
+        return db;
+    const struct {
+        const wchar_t* name;
+        int colour;
+        bool frozen, off;
+    } rows[] = {{L"A", 1, false, false}, {L"B", 3, true, false}, {L"C", 5, false, true}};
+    for (const auto& row : rows) {
+        auto* layer = new AcDbLayerTableRecord;
+        (void)layer->setName(row.name);
+        (void)layer->setColorIndex(static_cast<Adesk::UInt16>(row.colour));
+        (void)layer->setIsFrozen(row.frozen);
+        (void)layer->setIsOff(row.off);
+        if (layers->add(layer) == Acad::eOk)
+            layer->close();
+        else
+            delete layer;
+    }
+    layers->close();
+    const struct {
+        const wchar_t* layer;
+        AcGePoint3d from, to;
+    } lines[] = {{L"A", {-8, 0, 0}, {8, 0, 0}}, {L"B", {0, -8, 0}, {0, 8, 0}}, {L"C", {-8, -8, 0}, {8, 8, 0}}};
+    for (const auto& l : lines) {
+        auto* line = new AcDbLine(l.from, l.to);
+        (void)line->setLayer(l.layer);
+        arx::test::appendEntity(db, line);
+    }
+    AcDbBlockTable* blocks = nullptr;
+    if (db->getSymbolTable(blocks, AcDb::kForWrite) != Acad::eOk)
+        return db;
+    auto* block = new AcDbBlockTableRecord;
+    (void)block->setName(L"MARK");
+    AcDbObjectId blockId;
+    const bool added = blocks->add(blockId, block) == Acad::eOk;
+    blocks->close();
+    if (!added) {
+        delete block;
+        return db;
+    }
+    block->close();
+    auto* inner = new AcDbLine({0, 0, 0}, {0, 5, 0});
+    (void)inner->setColorIndex(0);
+    arx::test::appendEntity(db, inner, blockId);
+    auto* ref = new AcDbBlockReference({4, 1, 0}, blockId);
+    (void)ref->setColorIndex(2);
+    arx::test::appendEntity(db, ref);
+    return db;
+}
+
+TEST_F(Desktop, ThePaintingHidesFrozenAndOffLayersAndColoursByLayerAndBlock)
+{
+    arx::editor::addDocument(std::unique_ptr<AcDbDatabase>(layeredDrawing()), L"");
+    showWindow();
+    DrawingView& view = window().view();
+    ASSERT_TRUE(DrawingView::setCoreView({{0.0, 0.0}, 20.0, 20.0}));
+    const QImage image = view.grab().toImage();
+    int red = 0, green = 0, blue = 0, yellow = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            // Smoothed lines blend into the background: the hue tells.
+            const int r = c.red(), g = c.green(), b = c.blue();
+            red += r > g + 50 && r > b + 50;
+            green += g > r + 50 && g > b + 50;
+            blue += b > r + 50 && b > g + 50;
+            yellow += r > b + 50 && g > b + 50;
+        }
+    EXPECT_GT(red, 50);
+    EXPECT_EQ(green, 0);
+    EXPECT_EQ(blue, 0);
+    EXPECT_GT(yellow, 20);
+}
+
+} // namespace
+
+namespace {
+
+// The layers of the entities an interactive selection answered, with the
+// view clicked and dragged by `act` while it waits.
+std::vector<std::wstring> selectedLayers(arx::desktop::MainWindow& window, std::function<void()> act, int& result)
+{
+    QTimer::singleShot(0, &window, std::move(act));
+    ads_name set = {0, 0};
+    result = acedSSGet(L"", nullptr, nullptr, nullptr, set);
+    std::vector<std::wstring> layers;
+    if (result != RTNORM)
+        return layers;
+    std::int32_t n = 0;
+    acedSSLength(set, &n);
+    for (std::int32_t i = 0; i < n; ++i) {
+        ads_name e;
+        acedSSName(set, i, e);
+        AcDbObjectId id;
+        AcDbEntity* entity = nullptr;
+        if (acdbGetObjectId(id, e) == Acad::eOk && acdbOpenAcDbEntity(entity, id, AcDb::kForRead) == Acad::eOk) {
+            layers.push_back(AcDbBlockReference::cast(entity) ? L"(reference)" : entity->layer());
+            entity->close();
+        }
+    }
+    acedSSFree(set);
+    return layers;
+}
+
+void mouse(QWidget& view, QEvent::Type type, Qt::MouseButton button, QPointF at)
+{
+    QMouseEvent event(type, at, view.mapToGlobal(at), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+}
+
+void click(QWidget& view, Qt::MouseButton button, QPointF at)
+{
+    mouse(view, QEvent::MouseButtonPress, button, at);
+    mouse(view, QEvent::MouseButtonRelease, button, at);
+}
+
+void drag(QWidget& view, QPointF from, QPointF to)
+{
+    mouse(view, QEvent::MouseButtonPress, Qt::LeftButton, from);
+    mouse(view, QEvent::MouseMove, Qt::LeftButton, (from + to) / 2);
+    mouse(view, QEvent::MouseMove, Qt::LeftButton, to);
+    mouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, to);
+}
+
+int highlighted(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            // The highlight's orange, blended into the background or not.
+            const int r = c.red(), g = c.green(), b = c.blue();
+            n += r > b + 60 && g > b + 30 && r > g + 30;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST_F(Desktop, SelectionsPickWithThePickBoxAWindowAndACrossingAndEndOnARightClick)
+{
+    arx::editor::addDocument(std::unique_ptr<AcDbDatabase>(layeredDrawing()), L"");
+    showWindow();
+    DrawingView& view = window().view();
+    ASSERT_TRUE(DrawingView::setCoreView({{0.0, 0.0}, 20.0, 20.0}));
+    auto at = [&view](double x, double y) {
+        const DrawingPoint s = view.transform().toScreen({x, y});
+        return QPointF(s.x, s.y);
+    };
+    int result = 0;
+    int litBefore = -1, litAfter = -1;
+    // A click on the red line, 2 pixels off it, picks it and highlights it.
+    EXPECT_EQ(selectedLayers(
+                  window(),
+                  [&] {
+                      litBefore = highlighted(view.grab().toImage());
+                      click(view, Qt::LeftButton, at(-4.0, 0.0) + QPointF(0, 2));
+                      litAfter = highlighted(view.grab().toImage());
+                      click(view, Qt::RightButton, at(-6.0, 6.0));
+                  },
+                  result),
+              std::vector<std::wstring>{L"A"});
+    EXPECT_EQ(result, RTNORM);
+    EXPECT_EQ(litBefore, 0);
+    EXPECT_GT(litAfter, 20);
+
+    // A click on nothing picks nothing; left to right is a window (the
+    // reference only), right to left a crossing (what it meets too).
+    EXPECT_EQ(selectedLayers(
+                  window(),
+                  [&] {
+                      click(view, Qt::LeftButton, at(-5.0, 5.0));
+                      drag(view, at(3.0, 0.5), at(5.0, 6.5));
+                      click(view, Qt::RightButton, at(-6.0, 6.0));
+                  },
+                  result),
+              std::vector<std::wstring>{L"(reference)"});
+    const std::vector<std::wstring> crossed = selectedLayers(
+        window(),
+        [&] {
+            drag(view, at(-1.0, -0.5), at(-3.0, 0.5));
+            click(view, Qt::RightButton, at(-6.0, 6.0));
+        },
+        result);
+    EXPECT_NE(std::find(crossed.begin(), crossed.end(), L"A"), crossed.end());
+    EXPECT_EQ(std::find(crossed.begin(), crossed.end(), L"(reference)"), crossed.end());
+}
