@@ -98,6 +98,19 @@ int main(int argc, char** argv)
     append(model, kerb);
     db.updateExt();
 
+    // The drawing opens showing the whole site.
+    AcDbViewportTable* viewports = nullptr;
+    if (db.getSymbolTable(viewports, AcDb::kForRead) == Acad::eOk) {
+        AcDbViewportTableRecord* active = nullptr;
+        if (viewports->getAt(L"*Active", active, AcDb::kForWrite) == Acad::eOk) {
+            active->setCenterPoint(AcGePoint2d(132.5, 60.0));
+            active->setHeight(150.0);
+            active->setWidth(330.0);
+            active->close();
+        }
+        viewports->close();
+    }
+
     std::wstring why;
     if (arx::saveDxfFile(&db, argv[1], &why) != Acad::eOk) {
         std::fprintf(stderr, "make_site: %s\n", arx::toUtf8(why).c_str());
