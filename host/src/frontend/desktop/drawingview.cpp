@@ -117,7 +117,7 @@ QPolygonF arcPoints(QPointF centre, double radius, double from, double to)
 class Painter {
 public:
     Painter(QPainter& p, AcDbDatabase* db, const QTransform& world, std::unordered_set<std::uint64_t> lit = {})
-        : m_p(p), m_db(db), m_layers(layersOf(db)), m_world(world), m_lit(std::move(lit))
+        : m_p(p), m_layers(layersOf(db)), m_world(world), m_lit(std::move(lit))
     {
         m_font = drawingFont();
         m_font.setPixelSize(100);
@@ -318,7 +318,6 @@ private:
     }
 
     QPainter& m_p;
-    AcDbDatabase* m_db;
     Layers m_layers;
     QTransform m_world;
     std::unordered_set<std::uint64_t> m_lit;

@@ -18,7 +18,6 @@ namespace arx::win {
 struct DockState {
     UINT dockBar = AFX_IDW_DOCKBAR_FLOAT;
     RECT rect{};
-    bool operator==(const DockState&) const = default;
 };
 
 // The file the states are kept in; empty when there is no home folder (the
