@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <cwctype>
+#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -20,6 +21,7 @@
 #include "base/utf8.h"
 #include "batch/preview.h"
 #include "editor/editorsys.h"
+#include "headless/headless.h"
 #include "win/dialog.h"
 #include "win/gdi.h"
 #include "win/input.h"
@@ -973,6 +975,23 @@ bool previewLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
     return true;
 }
 
+// The user manual, as the build puts it beside the program (manual.md), as
+// "| " lines.
+bool manualLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
+{
+    if (!needArgs(ctx, verb, line, 0, 0))
+        return false;
+    const std::string path = arx::toUtf8(programFolder()) + "/manual.md";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ctx.fail(line, L"the manual is not beside the program: " + arx::fromUtf8(path));
+        return false;
+    }
+    for (std::string l; std::getline(in, l);)
+        ctx.note(L"| " + arx::fromUtf8(l));
+    return true;
+}
+
 // The reference: one row per verb, in the order docs/headless.md lists them.
 constexpr Verb kVerbs[] = {
     {L"open", L"PATH", kTopLevel, L"opens the drawing file as a new current document", &openLine},
@@ -1025,6 +1044,7 @@ constexpr Verb kVerbs[] = {
      &clickLine},
     {L"wheel", L"NOTCHES", kTopLevel, L"turns the mouse wheel over the pane (negative: scrolls down)", &wheelLine},
     {L"preview", L"PATH", kTopLevel, L"prints an export's features and what looks wrong in them", &previewLine},
+    {L"manual", L"", kAnyTime, L"prints the user manual (in Chinese)", &manualLine},
     {L"quit", L"", kAnyTime, L"ends the run after this line", &quitLine},
 };
 
