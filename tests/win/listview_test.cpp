@@ -2,6 +2,7 @@
 // receives for the states that change and for double clicks.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,66 @@ TEST_F(ListViewTest, InsertItemPlacesTheRowAndAppendsPastTheEnd)
     EXPECT_EQ(joined(rowsOf(list)), "new||0|0\nnorth|auto|101|0\nnew||1|0\nsouth|manual|102|0\neast||103|0\n"
                                     "new||99|0\nnew||6|0\n");
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 7);
+}
+
+// Each step changes the rows, then looks for data from a start row; the
+// answer is the first row after the start holding that data.
+TEST_F(ListViewTest, FindItemAnswersTheFirstRowAfterTheStartWithTheData)
+{
+    HWND list = makeList(0, kThreeRows);
+    auto find = [list](int start, LPARAM data, UINT flags = LVFI_PARAM) {
+        LVFINDINFOW info{};
+        info.flags = flags;
+        info.lParam = data;
+        return SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(&info));
+    };
+    auto insert = [list](int row, LPARAM data) {
+        LVITEMW item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = row;
+        item.lParam = data;
+        EXPECT_GE(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)), 0);
+    };
+    auto setData = [list](int row, LPARAM data) {
+        LVITEMW item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = row;
+        item.lParam = data;
+        EXPECT_TRUE(SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    };
+    auto erase = [list](int row) { EXPECT_TRUE(SendMessageW(list, LVM_DELETEITEM, static_cast<WPARAM>(row), 0)); };
+    struct Find {
+        int start;
+        LPARAM data;
+        LRESULT row;
+    };
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        std::vector<Find> finds;
+    };
+    const Step steps[] = {
+        {"none", [] {}, {{-1, 102, 1}, {-1, 999, -1}, {0, 102, 1}, {1, 102, -1}, {-5, 101, 0}, {7, 101, -1}}},
+        {"append 102", [&] { insert(3, 102); }, {{-1, 102, 1}, {1, 102, 3}, {3, 102, -1}}},
+        {"insert 103 first", [&] { insert(0, 103); }, {{-1, 103, 0}, {0, 103, 3}, {-1, 101, 1}, {-1, 102, 2}}},
+        {"data of row 0 to 555", [&] { setData(0, 555); }, {{-1, 103, 3}, {-1, 555, 0}}},
+        {"delete the last row", [&] { erase(4); }, {{-1, 102, 2}, {2, 102, -1}, {-1, 103, 3}}},
+        {"delete the last row again", [&] { erase(3); }, {{-1, 103, -1}, {-1, 102, 2}}},
+        {"delete row 1", [&] { erase(1); }, {{-1, 101, -1}, {-1, 102, 1}, {-1, 555, 0}}},
+        {"delete all", [&] { EXPECT_TRUE(SendMessageW(list, LVM_DELETEALLITEMS, 0, 0)); }, {{-1, 555, -1}}},
+        {"append 555 to the empty list", [&] { insert(0, 555); }, {{-1, 555, 0}, {0, 555, -1}}},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        for (const Find& f : step.finds)
+            EXPECT_EQ(find(f.start, f.data), f.row)
+                << "after " << step.change << ": data " << f.data << " from row " << f.start;
+    }
+    // Only the item data is looked for; a find without it or without a
+    // record finds nothing.
+    EXPECT_EQ(find(-1, 555, 0), -1);
+    EXPECT_EQ(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), 0), -1);
+    EXPECT_EQ(joined(notes), "");
 }
 
 TEST_F(ListViewTest, InsertColumnAnswersItsIndexAndAppendsPastTheEnd)

@@ -41,6 +41,9 @@
 #define LVNI_FOCUSED 0x0001
 #define LVNI_SELECTED 0x0002
 
+// LVFINDINFOW::flags: what LVM_FINDITEMW matches (only the item data here).
+#define LVFI_PARAM 0x0001
+
 // Which members of LVCOLUMNW LVM_INSERTCOLUMNW reads.
 #define LVCF_FMT 0x0001
 #define LVCF_WIDTH 0x0002
@@ -72,6 +75,17 @@ struct LVITEMW {
     int iIndent;
 };
 using LPLVITEMW = LVITEMW*;
+
+// What LVM_FINDITEMW looks for: with LVFI_PARAM, a row whose item data is
+// lParam. The text, point and direction members are not read here.
+struct LVFINDINFOW {
+    UINT flags;
+    LPCWSTR psz;
+    LPARAM lParam;
+    POINT pt;
+    UINT vkDirection;
+};
+using LPLVFINDINFOW = LVFINDINFOW*;
 
 // A column: format, width in pixels, header text.
 struct LVCOLUMNW {
@@ -120,6 +134,10 @@ using LPLVCOLUMNW = LVCOLUMNW*;
 // lParam LVITEMW* with iSubItem 0: inserts a row at iItem (at or past the
 // end: appended); answers its index, -1 on failure.
 #define LVM_INSERTITEMW (LVM_FIRST + 77)
+// wParam start row (-1: from the first row), lParam LVFINDINFOW*: the index
+// of the first row after the start that matches, -1 if none (or for flags
+// other than LVFI_PARAM).
+#define LVM_FINDITEMW (LVM_FIRST + 83)
 // wParam index (at or past the end: appended), lParam LVCOLUMNW*: answers
 // the new column's index, -1 on failure.
 #define LVM_INSERTCOLUMNW (LVM_FIRST + 97)

@@ -121,10 +121,10 @@ int CListViewLite::GetSelectedRows(int* count, int** rows, LPARAM** data)
 
 int CListViewLite::FindRowByData(LPARAM data)
 {
-    for (int row = 0; row < static_cast<int>(SendMessage(LVM_GETITEMCOUNT)); ++row)
-        if (GetItemData(row) == data)
-            return row;
-    return -1;
+    LVFINDINFOW find{};
+    find.flags = LVFI_PARAM;
+    find.lParam = data;
+    return static_cast<int>(SendMessage(LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
 }
 
 void CListViewLite::UseGridRows()

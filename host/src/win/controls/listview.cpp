@@ -31,10 +31,16 @@ struct Row {
     int image = 0;
 };
 
+// firstRow maps item data to the first row holding it, for LVM_FINDITEMW.
+// Appending a row and deleting the last one keep it current; any other
+// change to the rows' order or data marks it stale, and the next find
+// rebuilds it.
 struct ListView {
     std::vector<ListColumnView> columns;
     std::vector<Row> rows;
     DWORD extendedStyle = 0;
+    std::unordered_map<LPARAM, std::size_t> firstRow;
+    bool indexStale = false;
 };
 
 constexpr UINT kStates = LVIS_FOCUSED | LVIS_SELECTED;
@@ -49,6 +55,22 @@ ListView* listOf(HWND hwnd)
 {
     auto it = lists().find(hwnd);
     return it == lists().end() || !IsWindow(hwnd) ? nullptr : it->second.get();
+}
+
+void markIndexStale(ListView& list)
+{
+    list.indexStale = true;
+    list.firstRow.clear();
+}
+
+const std::unordered_map<LPARAM, std::size_t>& dataIndex(ListView& list)
+{
+    if (list.indexStale) {
+        for (std::size_t i = 0; i < list.rows.size(); ++i)
+            list.firstRow.emplace(list.rows[i].data, i);
+        list.indexStale = false;
+    }
+    return list.firstRow;
 }
 
 bool singleSelection(HWND hwnd) { return (GetWindowLongPtrW(hwnd, GWL_STYLE) & LVS_SINGLESEL) != 0; }
@@ -184,6 +206,10 @@ LRESULT onInsertItem(HWND hwnd, ListView& list, const LVITEMW* item)
     if (item->mask & LVIF_IMAGE)
         r.image = item->iImage;
     const std::size_t at = std::min(static_cast<std::size_t>(item->iItem), list.rows.size());
+    if (at < list.rows.size())
+        markIndexStale(list);
+    else if (!list.indexStale)
+        list.firstRow.emplace(r.data, at);
     list.rows.insert(list.rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(r));
     notify(&WindowObserver::windowChanged, hwnd);
     const int row = static_cast<int>(at);
@@ -201,8 +227,10 @@ LRESULT onSetItem(HWND hwnd, ListView& list, const LVITEMW* item)
     if (item->mask & LVIF_TEXT)
         setCellText(r, item->iSubItem, item->pszText);
     if (item->iSubItem == 0) {
-        if (item->mask & LVIF_PARAM)
+        if ((item->mask & LVIF_PARAM) && r.data != item->lParam) {
             r.data = item->lParam;
+            markIndexStale(list);
+        }
         if (item->mask & LVIF_IMAGE)
             r.image = item->iImage;
     }
@@ -252,6 +280,14 @@ LRESULT onDeleteItem(HWND hwnd, ListView& list, WPARAM row)
     const int index = static_cast<int>(static_cast<LPARAM>(row));
     if (!hasRow(list, index))
         return FALSE;
+    const auto at = static_cast<std::size_t>(index);
+    if (at + 1 < list.rows.size()) {
+        markIndexStale(list);
+    } else if (!list.indexStale) {
+        auto it = list.firstRow.find(list.rows[at].data);
+        if (it != list.firstRow.end() && it->second == at)
+            list.firstRow.erase(it);
+    }
     list.rows.erase(list.rows.begin() + index);
     notify(&WindowObserver::windowChanged, hwnd);
     return TRUE;
@@ -260,6 +296,8 @@ LRESULT onDeleteItem(HWND hwnd, ListView& list, WPARAM row)
 LRESULT onDeleteAllItems(HWND hwnd, ListView& list)
 {
     list.rows.clear();
+    list.firstRow.clear();
+    list.indexStale = false;
     notify(&WindowObserver::windowChanged, hwnd);
     return TRUE;
 }
@@ -270,6 +308,23 @@ LRESULT onGetNextItem(const ListView& list, WPARAM start, LPARAM flags)
     const int from = std::max(-1, static_cast<int>(static_cast<LPARAM>(start)));
     for (std::size_t i = static_cast<std::size_t>(from + 1); i < list.rows.size(); ++i)
         if ((list.rows[i].state & wanted) == wanted)
+            return static_cast<LRESULT>(i);
+    return -1;
+}
+
+LRESULT onFindItem(ListView& list, WPARAM start, const LVFINDINFOW* find)
+{
+    if (find == nullptr || find->flags != LVFI_PARAM)
+        return -1;
+    const int from = std::max(-1, static_cast<int>(static_cast<LPARAM>(start)));
+    const auto& index = dataIndex(list);
+    auto it = index.find(find->lParam);
+    if (it == index.end())
+        return -1;
+    if (static_cast<int>(it->second) > from)
+        return static_cast<LRESULT>(it->second);
+    for (std::size_t i = static_cast<std::size_t>(from + 1); i < list.rows.size(); ++i)
+        if (list.rows[i].data == find->lParam)
             return static_cast<LRESULT>(i);
     return -1;
 }
@@ -332,6 +387,7 @@ LRESULT listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case LVM_DELETEITEM: return onDeleteItem(hwnd, *list, wParam);
     case LVM_DELETEALLITEMS: return onDeleteAllItems(hwnd, *list);
     case LVM_GETITEMCOUNT: return static_cast<LRESULT>(list->rows.size());
+    case LVM_FINDITEMW: return onFindItem(*list, wParam, reinterpret_cast<const LVFINDINFOW*>(lParam));
     case LVM_GETNEXTITEM: return onGetNextItem(*list, wParam, lParam);
     case LVM_SETITEMSTATE: return onSetItemState(hwnd, *list, wParam, item);
     case LVM_GETITEMSTATE: return onGetItemState(*list, wParam, lParam);
