@@ -19,9 +19,9 @@ TEST(ManualLine, PrintsTheManualLineForLine)
     for (std::string l; std::getline(lines, l);)
         expected += "| " + l + "\n";
 
-    const transcript::ShellRun run = transcript::shell("printf 'manual\\n' | XDG_CONFIG_HOME=/nonexistent "
-                                                       + transcript::quoted(std::string(ARX_BIN_DIR) + "/arxhost")
-                                                       + " --headless 2>/dev/null");
+    const transcript::ShellRun run =
+        transcript::shell("printf 'manual\\n' | XDG_CONFIG_HOME=/nonexistent "
+                          + transcript::quoted(std::string(ARX_BIN_DIR) + "/arxhost") + " --headless 2>/dev/null");
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_TRUE(run.out == expected) << run.out.substr(0, 400);
 }
