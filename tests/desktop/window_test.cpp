@@ -795,14 +795,17 @@ protected:
         return {};
     }
 
-    void clickAt(QPoint at)
+    // A click; a double click is Qt's press, release, double click and release.
+    void clickAt(QPoint at, bool twice = false)
     {
-        QMouseEvent press(QEvent::MouseButtonPress, at, view().mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(&view(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, view().mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(&view(), &release);
+        const QEvent::Type presses[] = {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick};
+        for (int i = 0; i < (twice ? 2 : 1); ++i) {
+            QMouseEvent press(presses[i], at, view().mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&view(), &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, view().mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(&view(), &release);
+        }
         arx::win::pumpMessages();
     }
 };
@@ -839,12 +842,38 @@ TEST_F(PaletteDock, VoraPanelShowsTheSetAsADockWithThePanesItemsPainted)
     }
 }
 
-TEST_F(PaletteDock, AClickOnAnItemReachesTheCoresPane)
+TEST_F(PaletteDock, ClicksOnAnItemReachTheCoresPane)
 {
-    const QRect at = shownText(L"数据预览");
-    ASSERT_FALSE(at.isEmpty());
-    clickAt(at.center());
-    EXPECT_TRUE(history().contains(QStringLiteral("功能实现中."))) << history().toStdString();
+    // The pane ignores double clicks as such: the second press of one is a
+    // press of its own, which makes a second click.
+    for (const bool twice : {false, true}) {
+        SCOPED_TRACE(twice ? "double click" : "click");
+        window().history().clear();
+        const QRect at = shownText(L"数据预览");
+        ASSERT_FALSE(at.isEmpty());
+        clickAt(at.center(), twice);
+        EXPECT_EQ(history().count(QStringLiteral("功能实现中.")), twice ? 2 : 1) << history().toStdString();
+    }
+}
+
+TEST_F(PaletteDock, ADoubleClickReachesThePaneMarkedAsOne)
+{
+    // A press on a group's box collapses or expands the group; the second
+    // press of a double click comes as a double click, which the pane
+    // ignores, so the group collapses once either way.
+    const struct {
+        bool twice;
+        bool itemShown;
+    } cases[] = {{false, false}, {true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.twice ? "double click" : "click");
+        const QRect caption = shownText(L"输出");
+        ASSERT_FALSE(caption.isEmpty());
+        clickAt(QPoint(8, caption.center().y()), c.twice);
+        EXPECT_EQ(!shownText(L"数据预览").isEmpty(), c.itemShown);
+        if (!c.itemShown)
+            clickAt(QPoint(8, caption.center().y()));
+    }
 }
 
 TEST_F(PaletteDock, ResizingGoesToTheSetAndTheWheelScrollsASmallPane)
