@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "arx/aduipalette.h"
 #include "arx/commdlg.h"
@@ -826,7 +827,6 @@ TEST_F(PaletteDock, VoraPanelShowsTheSetAsADockWithThePanesItemsPainted)
     EXPECT_EQ(r.bottom - r.top, view().height() + CAdUiPaletteSet::kTitleBarHeight);
 
     const QImage image = view().grab().toImage();
-    const QRgb background = view().palette().window().color().rgb();
     for (const wchar_t* item :
          {L"项目信息", L"项目范围线提取", L"单体范围线提取", L"数据预览", L"生成数据包", L"使用手册"}) {
         SCOPED_TRACE(arx::toUtf8(item));
@@ -837,8 +837,13 @@ TEST_F(PaletteDock, VoraPanelShowsTheSetAsADockWithThePanesItemsPainted)
             for (int x = at.left(); x <= std::min(at.right(), image.width() - 1); ++x)
                 inked += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
         EXPECT_GT(inked, 10);
-        // The item's icon left of its text.
-        EXPECT_NE(image.pixel(at.left() - 16, at.center().y()), background);
+        // The item's icon, 16 pixels square from 24 left of its text at the
+        // row's top, drawn from its pixels: more colours than a plain square.
+        std::set<QRgb> colours;
+        for (int y = at.center().y() - 11; y < at.center().y() + 5; ++y)
+            for (int x = at.left() - 24; x < at.left() - 8; ++x)
+                colours.insert(image.pixel(x, y));
+        EXPECT_GT(colours.size(), 4u);
     }
 }
 

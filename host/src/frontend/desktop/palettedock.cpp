@@ -13,6 +13,7 @@
 #include "arx/aduipalette.h"
 #include "arx/winuser.h"
 #include "desktop/drawingview.h"
+#include "editor/editorsys.h"
 #include "win/gdi.h"
 #include "win/input.h"
 #include "win/palettes.h"
@@ -114,7 +115,35 @@ Qt::DockWidgetAreas allowedAreas(DWORD docking)
     return areas;
 }
 
-void paintOp(QPainter& painter, const arx::win::DrawOp& op)
+// The picture of the icon an image was made from: the resource of the
+// window's instance, else of the first loaded module that holds it; null
+// when it has no pixels.
+QImage iconPicture(HWND hwnd, int iconId)
+{
+    if (iconId <= 0)
+        return {};
+    std::vector<HINSTANCE> instances{reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE))};
+    for (const auto& module : arx::editor::modules())
+        instances.push_back(module->instance);
+    HICON icon = nullptr;
+    for (HINSTANCE instance : instances)
+        if (instance != nullptr && (icon = LoadIconW(instance, MAKEINTRESOURCEW(iconId))) != nullptr)
+            break;
+    arx::win::IconImage image;
+    int id = 0;
+    if (icon == nullptr || !arx::win::iconImage(icon, image, id) || image.pixels.empty()
+        || image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height))
+        return {};
+    QImage out(image.width, image.height, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            out.setPixel(x, y,
+                         image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width)
+                                      + static_cast<std::size_t>(x)]);
+    return out;
+}
+
+void paintOp(QPainter& painter, const arx::win::DrawOp& op, const QImage& icon)
 {
     using arx::win::DrawKind;
     painter.save();
@@ -155,8 +184,12 @@ void paintOp(QPainter& painter, const arx::win::DrawOp& op)
         break;
     }
     case DrawKind::Image: {
-        // The record keeps which icon, not its pixels: a neutral square
-        // stands for it.
+        if (!icon.isNull()) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(qrect(op.rect), icon);
+            break;
+        }
+        // An icon without pixels (PNG data): a neutral square stands for it.
         const QRect r = qrect(op.rect).adjusted(2, 2, -2, -2);
         painter.fillRect(r, QColor(0x9A, 0xA8, 0xB8));
         painter.setPen(QColor(0x4A, 0x58, 0x68));
@@ -254,8 +287,16 @@ void PaletteView::paintEvent(QPaintEvent* event)
         painter.setClipRect(qrect(client));
         if (_wcsicmp(arx::win::className(w).c_str(), L"ScrollBar") == 0)
             paintScrollBar(painter, w, qrect(client));
-        for (const arx::win::DrawOp& op : arx::win::windowPicture(w))
-            paintOp(painter, op);
+        for (const arx::win::DrawOp& op : arx::win::windowPicture(w)) {
+            QImage icon;
+            if (op.kind == arx::win::DrawKind::Image) {
+                auto [it, made] = m_icons.try_emplace(op.iconId);
+                if (made)
+                    it->second = iconPicture(w, op.iconId);
+                icon = it->second;
+            }
+            paintOp(painter, op, icon);
+        }
         painter.restore();
     }
 }

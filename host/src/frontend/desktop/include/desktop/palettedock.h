@@ -10,6 +10,7 @@
 // floating docks the core's bar there, which keeps that state.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <map>
 
@@ -42,7 +43,8 @@ protected:
 
 private:
     HWND m_set;
-    HWND m_pressed = nullptr; // the window a press went to, which takes the release
+    HWND m_pressed = nullptr;      // the window a press went to, which takes the release
+    std::map<int, QImage> m_icons; // by resource id, as the palette's windows load them
 };
 
 class PaletteDocks {
