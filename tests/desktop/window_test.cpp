@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -27,7 +28,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 
+#include "arx/aduipalette.h"
 #include "arx/commdlg.h"
 #include "arx/db.h"
 #include "arx/entname.h"
@@ -39,9 +42,12 @@
 #include "desktop/desktop.h"
 #include "desktop/drawingview.h"
 #include "desktop/mainwindow.h"
+#include "desktop/palettedock.h"
 #include "editor/editorsys.h"
 #include "support/entities.h"
 #include "win/dialog.h"
+#include "win/gdi.h"
+#include "win/palettes.h"
 #include "win/winsys.h"
 
 namespace {
@@ -696,8 +702,6 @@ int highlighted(const QImage& image)
     return n;
 }
 
-} // namespace
-
 TEST_F(Desktop, SelectionsPickWithThePickBoxAWindowAndACrossingAndEndOnARightClick)
 {
     arx::editor::addDocument(std::unique_ptr<AcDbDatabase>(layeredDrawing()), L"");
@@ -746,3 +750,199 @@ TEST_F(Desktop, SelectionsPickWithThePickBoxAWindowAndACrossingAndEndOnARightCli
     EXPECT_NE(std::find(crossed.begin(), crossed.end(), L"A"), crossed.end());
     EXPECT_EQ(std::find(crossed.begin(), crossed.end(), L"(reference)"), crossed.end());
 }
+
+// ----- palette sets as docks ----------------------------------------------
+
+class PaletteDock : public Desktop {
+protected:
+    void SetUp() override
+    {
+        Desktop::SetUp();
+        showWindow();
+        loadModule();
+        type(QStringLiteral("voraPanel"));
+        QApplication::processEvents();
+        arx::win::pumpMessages(); // the pane paints once the queue is idle
+    }
+
+    static CAdUiPaletteSet* set()
+    {
+        const std::vector<CAdUiPaletteSet*> sets = arx::win::paletteSets();
+        return sets.empty() ? nullptr : sets.front();
+    }
+    static HWND childOfClass(HWND parent, const wchar_t* cls)
+    {
+        for (HWND w : arx::win::windows())
+            if (GetParent(w) == parent && (cls == nullptr || _wcsicmp(arx::win::className(w).c_str(), cls) == 0))
+                return w;
+        return nullptr;
+    }
+    static HWND pane() { return childOfClass(set()->GetActivePalette()->m_hWnd, nullptr); }
+
+    QDockWidget* dock() { return m_frontEnd->palettes().dock(set()->m_hWnd); }
+    arx::desktop::PaletteView& view() { return *static_cast<arx::desktop::PaletteView*>(dock()->widget()); }
+
+    // Where the core last drew the text in the pane, in the view's coordinates.
+    QRect shownText(const std::wstring& text)
+    {
+        arx::win::pumpMessages();
+        RECT pr{}, vr{};
+        GetWindowRect(pane(), &pr);
+        GetWindowRect(set()->GetActivePalette()->m_hWnd, &vr);
+        for (const arx::win::DrawOp& op : arx::win::windowPicture(pane()))
+            if (op.kind == arx::win::DrawKind::Text && op.text == text)
+                return QRect(op.rect.left, op.rect.top, op.rect.right - op.rect.left, op.rect.bottom - op.rect.top)
+                    .translated(pr.left - vr.left, pr.top - vr.top);
+        return {};
+    }
+
+    // A click; a double click is Qt's press, release, double click and release.
+    void clickAt(QPoint at, bool twice = false)
+    {
+        const QEvent::Type presses[] = {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick};
+        for (int i = 0; i < (twice ? 2 : 1); ++i) {
+            QMouseEvent press(presses[i], at, view().mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&view(), &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, view().mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(&view(), &release);
+        }
+        arx::win::pumpMessages();
+    }
+};
+
+TEST_F(PaletteDock, VoraPanelShowsTheSetAsADockWithThePanesItemsPainted)
+{
+    ASSERT_NE(set(), nullptr);
+    ASSERT_NE(dock(), nullptr);
+    EXPECT_TRUE(dock()->isVisible());
+    EXPECT_EQ(dock()->windowTitle(), QStringLiteral("空间数据"));
+    EXPECT_FALSE(dock()->isFloating());
+    EXPECT_EQ(window().dockWidgetArea(dock()), Qt::RightDockWidgetArea);
+    EXPECT_EQ(set()->GetDockBarID(), static_cast<UINT>(AFX_IDW_DOCKBAR_RIGHT));
+    // The set has the view's size, below its own title bar.
+    RECT r{};
+    GetWindowRect(set()->m_hWnd, &r);
+    EXPECT_EQ(r.right - r.left, view().width());
+    EXPECT_EQ(r.bottom - r.top, view().height() + CAdUiPaletteSet::kTitleBarHeight);
+
+    const QImage image = view().grab().toImage();
+    for (const wchar_t* item :
+         {L"项目信息", L"项目范围线提取", L"单体范围线提取", L"数据预览", L"生成数据包", L"使用手册"}) {
+        SCOPED_TRACE(arx::toUtf8(item));
+        const QRect at = shownText(item);
+        ASSERT_FALSE(at.isEmpty());
+        int inked = 0;
+        for (int y = at.top(); y <= at.bottom(); ++y)
+            for (int x = at.left(); x <= std::min(at.right(), image.width() - 1); ++x)
+                inked += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+        EXPECT_GT(inked, 10);
+        // The item's icon, 16 pixels square from 24 left of its text at the
+        // row's top, drawn from its pixels: more colours than a plain square.
+        std::set<QRgb> colours;
+        for (int y = at.center().y() - 11; y < at.center().y() + 5; ++y)
+            for (int x = at.left() - 24; x < at.left() - 8; ++x)
+                colours.insert(image.pixel(x, y));
+        EXPECT_GT(colours.size(), 4u);
+    }
+}
+
+TEST_F(PaletteDock, ClicksOnAnItemReachTheCoresPane)
+{
+    // The pane ignores double clicks as such: the second press of one is a
+    // press of its own, which makes a second click.
+    for (const bool twice : {false, true}) {
+        SCOPED_TRACE(twice ? "double click" : "click");
+        window().history().clear();
+        const QRect at = shownText(L"数据预览");
+        ASSERT_FALSE(at.isEmpty());
+        clickAt(at.center(), twice);
+        EXPECT_EQ(history().count(QStringLiteral("功能实现中.")), twice ? 2 : 1) << history().toStdString();
+    }
+}
+
+TEST_F(PaletteDock, ADoubleClickReachesThePaneMarkedAsOne)
+{
+    // A press on a group's box collapses or expands the group; the second
+    // press of a double click comes as a double click, which the pane
+    // ignores, so the group collapses once either way.
+    const struct {
+        bool twice;
+        bool itemShown;
+    } cases[] = {{false, false}, {true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.twice ? "double click" : "click");
+        const QRect caption = shownText(L"输出");
+        ASSERT_FALSE(caption.isEmpty());
+        clickAt(QPoint(8, caption.center().y()), c.twice);
+        EXPECT_EQ(!shownText(L"数据预览").isEmpty(), c.itemShown);
+        if (!c.itemShown)
+            clickAt(QPoint(8, caption.center().y()));
+    }
+}
+
+TEST_F(PaletteDock, ResizingGoesToTheSetAndTheWheelScrollsASmallPane)
+{
+    HWND bar = nullptr;
+    const QRect before = shownText(L"使用手册");
+    dock()->setFloating(true);
+    dock()->resize(200, 120);
+    QApplication::processEvents();
+    RECT client{};
+    GetClientRect(pane(), &client);
+    EXPECT_EQ(client.bottom, view().height());
+    bar = childOfClass(pane(), L"ScrollBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(IsWindowVisible(bar));
+    const QPoint middle = view().rect().center();
+    QWheelEvent wheel(middle, view().mapToGlobal(middle), {}, {0, -WHEEL_DELTA}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view(), &wheel);
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_POS;
+    ASSERT_TRUE(GetScrollInfo(bar, SB_CTL, &info));
+    EXPECT_GT(info.nPos, 0);
+    EXPECT_LT(shownText(L"使用手册").top(), before.top());
+}
+
+TEST_F(PaletteDock, TheCloseButtonIsTheSetsCloseBoxAndVoraPanelShowsItAgain)
+{
+    ASSERT_TRUE(dock()->close());
+    QApplication::processEvents();
+    EXPECT_FALSE(set()->IsWindowVisible());
+    EXPECT_FALSE(dock()->isVisible());
+    type(QStringLiteral("voraPanel"));
+    QApplication::processEvents();
+    EXPECT_TRUE(set()->IsWindowVisible());
+    EXPECT_TRUE(dock()->isVisible());
+}
+
+TEST_F(PaletteDock, DockingElsewhereOrFloatingGoesToTheCoresKeptState)
+{
+    const struct {
+        Qt::DockWidgetArea area; // NoDockWidgetArea: floating
+        UINT dockBar;
+    } cases[] = {
+        {Qt::LeftDockWidgetArea, AFX_IDW_DOCKBAR_LEFT},
+        {Qt::NoDockWidgetArea, AFX_IDW_DOCKBAR_FLOAT},
+        {Qt::RightDockWidgetArea, AFX_IDW_DOCKBAR_RIGHT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dockBar);
+        if (c.area == Qt::NoDockWidgetArea) {
+            dock()->setFloating(true);
+        } else {
+            dock()->setFloating(false);
+            window().addDockWidget(c.area, dock());
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(set()->GetDockBarID(), c.dockBar);
+        arx::win::DockState kept;
+        ASSERT_TRUE(arx::win::readDockState(
+            GUID{0x8CDB41AD, 0x6200, 0x4425, {0xBF, 0x0D, 0x21, 0x1D, 0x3F, 0xC0, 0x52, 0x00}}, kept));
+        EXPECT_EQ(kept.dockBar, c.dockBar);
+    }
+}
+
+} // namespace

@@ -17,6 +17,7 @@
 #include "base/utf8.h"
 #include "desktop/dialogmirror.h"
 #include "desktop/mainwindow.h"
+#include "desktop/palettedock.h"
 
 namespace arx::desktop {
 
@@ -159,12 +160,14 @@ std::map<Modal*, QWidget*>& shown()
 } // namespace
 
 DesktopFrontEnd::DesktopFrontEnd(QApplication& app)
-    : m_app(app), m_window(new MainWindow), m_dialogs(std::make_unique<DialogMirror>(m_window))
+    : m_app(app), m_window(new MainWindow), m_dialogs(std::make_unique<DialogMirror>(m_window)),
+      m_palettes(std::make_unique<PaletteDocks>(m_window))
 {}
 
 DesktopFrontEnd::~DesktopFrontEnd()
 {
     m_dialogs.reset();
+    m_palettes.reset();
     delete m_window;
 }
 
@@ -243,13 +246,21 @@ void DesktopFrontEnd::dialogChanged(HWND dialog, DialogChange change, bool modal
 
 void DesktopFrontEnd::windowShown(HWND hwnd, bool visible)
 {
-    (void)visible;
     m_dialogs->changed(hwnd);
+    m_palettes->shown(hwnd, visible);
 }
 
-void DesktopFrontEnd::windowMoved(HWND hwnd) { m_dialogs->changed(hwnd); }
+void DesktopFrontEnd::windowMoved(HWND hwnd)
+{
+    m_dialogs->changed(hwnd);
+    m_palettes->changed(hwnd);
+}
 
-void DesktopFrontEnd::windowChanged(HWND hwnd) { m_dialogs->changed(hwnd); }
+void DesktopFrontEnd::windowChanged(HWND hwnd)
+{
+    m_dialogs->changed(hwnd);
+    m_palettes->changed(hwnd);
+}
 
 } // namespace arx::desktop
 

@@ -27,6 +27,7 @@ namespace arx::desktop {
 
 class DialogMirror;
 class MainWindow;
+class PaletteDocks;
 
 class DesktopFrontEnd : public FrontEnd {
 public:
@@ -52,11 +53,13 @@ public:
     void windowChanged(HWND hwnd) override;
 
     DialogMirror& dialogs() { return *m_dialogs; }
+    PaletteDocks& palettes() { return *m_palettes; }
 
 private:
     QApplication& m_app;
     MainWindow* m_window = nullptr;
     std::unique_ptr<DialogMirror> m_dialogs;
+    std::unique_ptr<PaletteDocks> m_palettes;
 };
 
 } // namespace arx::desktop
