@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFontInfo>
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTextBrowser>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
@@ -237,6 +239,29 @@ TEST_F(Desktop, TheMenuBarIsTheAutomationModelsWithTheModulesMenuBeforeTheLast)
     ASSERT_NE(about, nullptr);
     about->trigger();
     EXPECT_TRUE(history().contains(QStringLiteral("voraProject"))) << history().toStdString();
+}
+
+TEST_F(Desktop, TheHelpMenuShowsTheManual)
+{
+    showWindow();
+    QMenu* help = nullptr;
+    for (QAction* a : window().menuBar()->actions())
+        if (a->text() == QStringLiteral("帮助"))
+            help = a->menu();
+    ASSERT_NE(help, nullptr);
+    QAction* manual = nullptr;
+    for (QAction* a : help->actions())
+        if (a->text() == QStringLiteral("使用手册"))
+            manual = a;
+    ASSERT_NE(manual, nullptr);
+    manual->trigger();
+    auto* dialog = window().findChild<QDialog*>(QStringLiteral("manual"));
+    ASSERT_NE(dialog, nullptr);
+    auto* browser = dialog->findChild<QTextBrowser*>();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->toPlainText().startsWith(QStringLiteral("建筑编码数据准备 使用手册")))
+        << browser->toPlainText().left(80).toStdString();
+    dialog->close();
 }
 
 TEST_F(Desktop, TheWindowsSizeIsKeptBetweenRuns)

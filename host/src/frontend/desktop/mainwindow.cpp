@@ -3,7 +3,10 @@
 #include "desktop/mainwindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,6 +17,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -257,7 +261,33 @@ void MainWindow::rebuildMenus()
                 refresh();
             });
         }
+        if (menu.name == L"帮助") {
+            // The host's help: its user manual.
+            if (!menu.entries.empty())
+                qmenu->addSeparator();
+            qmenu->addAction(QStringLiteral("使用手册"), this, [this] { showManual(); });
+        }
     }
+}
+
+void MainWindow::showManual()
+{
+    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/manual.md"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        failed(L"the manual is not beside the program: " + file.fileName().toStdWString());
+        return;
+    }
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("manual"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("使用手册"));
+    auto* browser = new QTextBrowser(dialog);
+    browser->setMarkdown(QString::fromUtf8(file.readAll()));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser);
+    dialog->resize(760, 640);
+    dialog->show();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

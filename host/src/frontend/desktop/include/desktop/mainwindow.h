@@ -60,6 +60,8 @@ private:
     void runTyped(const std::wstring& text);
     void openDrawing();
     void loadModule();
+    // The user manual (manual.md beside the program) in a window of its own.
+    void showManual();
     void saveDrawing();
     void saveDrawingAs();
     void failed(const std::wstring& text);
