@@ -22,13 +22,16 @@
 #include "arx/db.h"
 #include "base/utf8.h"
 #include "dxf/dxf.h"
+#include "sampledrawing.h"
 #include "store/projectstore.h"
 
 namespace {
 
-constexpr wchar_t kBoundaryLayer[] = L"PREDLINE";
-constexpr wchar_t kBuildingLayer[] = L"MNMRLINE";
-constexpr wchar_t kBasementLayer[] = L"UNDERGROUNGOUTDOORCOMTOURLINE";
+using sample::addLayer;
+using sample::kBasementLayer;
+using sample::kBoundaryLayer;
+using sample::kBuildingLayer;
+
 constexpr wchar_t kClutterLayer[] = L"ANNOTATION";
 
 constexpr double kBlock = 1000.0;  // a block's side
@@ -36,23 +39,6 @@ constexpr double kMargin = 50.0;   // from the block's edge to its boundary
 constexpr double kCell = 170.0;    // one outline's share of the 5 x 5 grid
 constexpr double kOutline = 100.0; // an outline's side
 constexpr double kTextHeight = 3.0;
-
-bool addLayer(AcDbDatabase& db, const wchar_t* name, Adesk::UInt16 colour)
-{
-    AcDbLayerTable* layers = nullptr;
-    if (db.getSymbolTable(layers, AcDb::kForWrite) != Acad::eOk)
-        return false;
-    auto* layer = new AcDbLayerTableRecord;
-    layer->setName(name);
-    layer->setColorIndex(colour);
-    const bool added = layers->add(layer) == Acad::eOk;
-    if (added)
-        layer->close();
-    else
-        delete layer;
-    layers->close();
-    return added;
-}
 
 AcDbObjectId append(AcDbBlockTableRecord* space, AcDbEntity* entity, const wchar_t* layer)
 {
