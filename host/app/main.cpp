@@ -13,7 +13,10 @@
 // headless runs never load Qt. Without a display it says so and exits with 2.
 //
 //   arxhost batch ...     the main job over many drawings (docs/batch.md)
-//   arxhost preview ...   an export's features and findings
+//   arxhost preview [--headless] EXPORT.json [DRAWING]
+// an export's features and findings: printed with --headless, otherwise
+// drawn in the desktop window over the drawing (a new one when none is
+// given), with the same rule for a missing display as above.
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -38,7 +41,7 @@ int usage()
 {
     std::cerr << "usage: arxhost [--headless [--script FILE]] [DRAWING ...]\n"
                  "       arxhost batch [OPTIONS] DRAWING|FOLDER ...   (arxhost batch --help)\n"
-                 "       arxhost preview EXPORT.json [DRAWING]\n";
+                 "       arxhost preview [--headless] EXPORT.json [DRAWING]\n";
     return 2;
 }
 
@@ -78,6 +81,7 @@ struct Desktop {
     arx::FrontEnd* (*create)(int*, char**) = nullptr;
     int (*run)(arx::FrontEnd*) = nullptr;
     void (*destroy)(arx::FrontEnd*) = nullptr;
+    void (*preview)(arx::FrontEnd*, const char*) = nullptr; // desktop/exportpreview.h
 };
 
 bool loadDesktop(Desktop& desktop)
@@ -91,7 +95,10 @@ bool loadDesktop(Desktop& desktop)
     desktop.create = reinterpret_cast<arx::FrontEnd* (*)(int*, char**)>(::dlsym(desktop.handle, "arxDesktopCreate"));
     desktop.run = reinterpret_cast<int (*)(arx::FrontEnd*)>(::dlsym(desktop.handle, "arxDesktopRun"));
     desktop.destroy = reinterpret_cast<void (*)(arx::FrontEnd*)>(::dlsym(desktop.handle, "arxDesktopDestroy"));
-    if (desktop.create == nullptr || desktop.run == nullptr || desktop.destroy == nullptr) {
+    desktop.preview =
+        reinterpret_cast<void (*)(arx::FrontEnd*, const char*)>(::dlsym(desktop.handle, "arxDesktopPreview"));
+    if (desktop.create == nullptr || desktop.run == nullptr || desktop.destroy == nullptr
+        || desktop.preview == nullptr) {
         std::cerr << "arxhost: " << path << " is not the desktop front end\n";
         return false;
     }
@@ -131,8 +138,8 @@ void shutDown()
 }
 
 // The desktop run: the same start as a headless one, then the window until
-// it is closed.
-int runDesktop(int argc, char** argv, const std::vector<std::string>& drawings)
+// it is closed; with `exportFile` the window opens with that export's preview.
+int runDesktop(int argc, char** argv, const std::vector<std::string>& drawings, const std::string& exportFile = {})
 {
     // Qt picks its platform from these; with none of them there is no
     // screen to open the window on.
@@ -148,6 +155,8 @@ int runDesktop(int argc, char** argv, const std::vector<std::string>& drawings)
     arx::setFrontEnd(frontEnd);
     arx::editor::start();
     (void)openStartupDrawings(*frontEnd, drawings);
+    if (!exportFile.empty())
+        desktop.preview(frontEnd, exportFile.c_str());
     const int status = desktop.run(frontEnd);
     shutDown();
     desktop.destroy(frontEnd);
@@ -162,8 +171,16 @@ int main(int argc, char** argv)
     // The subcommands, each with its own command line.
     if (argc > 1 && std::string(argv[1]) == "batch")
         return arx::batch::runBatchCommand(argc - 1, argv + 1, std::cout, std::cerr);
-    if (argc > 1 && std::string(argv[1]) == "preview")
-        return arx::batch::runPreviewCommand(argc - 1, argv + 1, std::cout, std::cerr);
+    if (argc > 1 && std::string(argv[1]) == "preview") {
+        arx::batch::PreviewArguments args;
+        std::string why;
+        if (!arx::batch::readPreviewArguments(argc - 1, argv + 1, args, why) || args.help || args.headless)
+            return arx::batch::runPreviewCommand(argc - 1, argv + 1, std::cout, std::cerr);
+        std::vector<std::string> drawings;
+        if (!args.drawing.empty())
+            drawings.push_back(args.drawing);
+        return runDesktop(argc, argv, drawings, args.exportFile);
+    }
     bool headless = false;
     std::string script;
     std::vector<std::string> drawings;

@@ -139,6 +139,49 @@ TEST(Preview, AFileThatIsNoExportIsRefused)
     EXPECT_EQ(findingsOf("not json").front().rfind("unreadable: ", 0), 0u);
 }
 
+// Printed with --headless; the desktop without it. Options go anywhere.
+TEST(Preview, TheCommandLineSaysWhetherToPrintOrToDraw)
+{
+    struct Case {
+        std::vector<const char*> words;
+        bool good;
+        arx::batch::PreviewArguments args;
+    };
+    const Case cases[] = {
+        {{"e.json"}, true, {.headless = false, .help = false, .exportFile = "e.json", .drawing = ""}},
+        {{"e.json", "d.dxf"}, true, {.headless = false, .help = false, .exportFile = "e.json", .drawing = "d.dxf"}},
+        {{"--headless", "e.json"}, true, {.headless = true, .help = false, .exportFile = "e.json", .drawing = ""}},
+        {{"e.json", "d.dxf", "--headless"},
+         true,
+         {.headless = true, .help = false, .exportFile = "e.json", .drawing = "d.dxf"}},
+        {{"--help"}, true, {.headless = false, .help = true, .exportFile = "", .drawing = ""}},
+        {{}, false, {}},
+        {{"--headless"}, false, {}},
+        {{"e.json", "d.dxf", "x"}, false, {}},
+        {{"--script", "e.json"}, false, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("preview")};
+        std::string line = "preview";
+        for (const char* w : c.words) {
+            argv.push_back(const_cast<char*>(w));
+            line += std::string(" ") + w;
+        }
+        arx::batch::PreviewArguments args;
+        std::string why;
+        const bool good = arx::batch::readPreviewArguments(static_cast<int>(argv.size()), argv.data(), args, why);
+        EXPECT_EQ(good, c.good) << line << ": " << why;
+        if (!good || !c.good) {
+            EXPECT_EQ(why.empty(), good) << line;
+            continue;
+        }
+        EXPECT_EQ(args.headless, c.args.headless) << line;
+        EXPECT_EQ(args.help, c.args.help) << line;
+        EXPECT_EQ(args.exportFile, c.args.exportFile) << line;
+        EXPECT_EQ(args.drawing, c.args.drawing) << line;
+    }
+}
+
 std::string run(const std::string& words, int& status)
 {
     const fs::path config = fs::temp_directory_path() / ("preview-config-" + std::to_string(::getpid()));
@@ -159,17 +202,19 @@ TEST(Preview, TheCommandAndTheHeadlessLinePrintTheFeaturesAndFindings)
     const fs::path bad = writeTemp("bad.json", exportOf(boundary("地块", kPlot), building("1号楼", "JZDT", kAcross)));
     int status = 0;
     const std::string sample = std::string(ARX_SOURCE_DIR) + "/examples/site-export.json";
-    std::string out = run("preview '" + sample + "'", status);
+    std::string out = run("preview --headless '" + sample + "'", status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("  1. planning boundary \"一期地块\": ring of "), std::string::npos) << out;
     EXPECT_NE(out.find(". basement \"地下车库\""), std::string::npos) << out;
     EXPECT_NE(out.find("no findings"), std::string::npos) << out;
 
-    out = run("preview '" + bad.string() + "'", status);
+    out = run("preview --headless '" + bad.string() + "'", status);
     EXPECT_EQ(status, 1);
     EXPECT_NE(out.find("1 finding(s):\n  2. building \"1号楼\" is not wholly inside"), std::string::npos) << out;
-    EXPECT_EQ(run("preview", status), "");
-    EXPECT_EQ(status, 2);
+    for (const char* badLine : {"preview", "preview --headless", "preview --bogus a.json", "preview a b c"}) {
+        EXPECT_EQ(run(std::string(badLine) + " 2>/dev/null", status), "") << badLine;
+        EXPECT_EQ(status, 2) << badLine;
+    }
 
     const std::string before = [&] {
         std::ifstream in(bad, std::ios::binary);

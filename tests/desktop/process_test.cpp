@@ -115,16 +115,24 @@ int finish(Child& child)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+const std::string kExport = ARX_SOURCE_DIR "/examples/site-export.json";
+
+// The window's runs: the host itself and the preview of an export.
+const std::vector<std::vector<std::string>> kDesktopRuns = {{}, {"preview", kExport}};
+
 TEST(DesktopProgram, WithoutADisplaySaysSoAndPointsToHeadless)
 {
-    Child child = spawn({}, baseEnvironment());
-    ASSERT_GT(child.pid, 0);
-    ::close(child.in);
-    child.in = -1;
-    const std::string said = readAll(child.out);
-    EXPECT_EQ(finish(child), 2);
-    EXPECT_NE(said.find("no display"), std::string::npos) << said;
-    EXPECT_NE(said.find("--headless"), std::string::npos) << said;
+    for (const std::vector<std::string>& args : kDesktopRuns) {
+        Child child = spawn(args, baseEnvironment());
+        ASSERT_GT(child.pid, 0);
+        ::close(child.in);
+        child.in = -1;
+        const std::string said = readAll(child.out);
+        EXPECT_EQ(finish(child), 2);
+        EXPECT_NE(said.find("no display"), std::string::npos) << said;
+        EXPECT_NE(said.find("--headless"), std::string::npos) << said;
+        EXPECT_EQ(said.find("feature(s)"), std::string::npos) << said; // nothing printed in its place
+    }
 }
 
 TEST(DesktopProgram, AHeadlessRunMapsNoQtAndADesktopRunDoes)
@@ -146,10 +154,10 @@ TEST(DesktopProgram, AHeadlessRunMapsNoQtAndADesktopRunDoes)
         EXPECT_EQ(maps.find("libarxdesktop"), std::string::npos);
         EXPECT_EQ(finish(child), 0);
     }
-    {
+    for (const std::vector<std::string>& args : kDesktopRuns) {
         std::vector<std::string> env = baseEnvironment();
         env.push_back("QT_QPA_PLATFORM=offscreen");
-        Child child = spawn({}, env);
+        Child child = spawn(args, env);
         ASSERT_GT(child.pid, 0);
         bool loaded = false;
         for (int i = 0; i < 500 && !loaded; ++i) {
@@ -157,9 +165,19 @@ TEST(DesktopProgram, AHeadlessRunMapsNoQtAndADesktopRunDoes)
             if (!loaded)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        EXPECT_TRUE(loaded);
+        EXPECT_TRUE(loaded) << args.size();
         ::kill(child.pid, SIGTERM);
         finish(child);
+    }
+    {
+        // The preview with --headless prints and ends, with a display or not.
+        std::vector<std::string> env = baseEnvironment();
+        env.push_back("QT_QPA_PLATFORM=offscreen");
+        Child child = spawn({"preview", "--headless", kExport}, env);
+        ASSERT_GT(child.pid, 0);
+        std::string text;
+        ASSERT_TRUE(readUntil(child.out, "no findings", text, 5.0)) << text;
+        EXPECT_EQ(finish(child), 0);
     }
 }
 

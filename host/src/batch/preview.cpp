@@ -100,17 +100,6 @@ bool readCollection(const cJSON* root, const char* key, bool buildings, Preview&
     return true;
 }
 
-const char* kindName(PreviewFeature::Kind kind)
-{
-    switch (kind) {
-    case PreviewFeature::Kind::kBoundary: return "planning boundary";
-    case PreviewFeature::Kind::kBuilding: return "building";
-    case PreviewFeature::Kind::kBasement: return "basement";
-    case PreviewFeature::Kind::kOther: break;
-    }
-    return "outline of another type";
-}
-
 std::string label(const Preview& preview, int index)
 {
     const PreviewFeature& f = preview.features[static_cast<std::size_t>(index)];
@@ -149,6 +138,17 @@ std::vector<Polygon> polygonsOf(const PreviewFeature& f)
 }
 
 } // namespace
+
+const char* kindName(PreviewFeature::Kind kind)
+{
+    switch (kind) {
+    case PreviewFeature::Kind::kBoundary: return "planning boundary";
+    case PreviewFeature::Kind::kBuilding: return "building";
+    case PreviewFeature::Kind::kBasement: return "basement";
+    case PreviewFeature::Kind::kOther: break;
+    }
+    return "outline of another type";
+}
 
 bool readPreview(const std::string& path, Preview& preview, std::string& why)
 {
@@ -284,38 +284,60 @@ void printPreview(const Preview& preview, std::ostream& out)
             << finding.text << "\n";
 }
 
-int runPreviewCommand(int argc, char** argv, std::ostream& out, std::ostream& err)
+bool readPreviewArguments(int argc, char** argv, PreviewArguments& args, std::string& why)
 {
-    std::vector<std::string> args;
+    args = PreviewArguments();
+    std::vector<std::string> names;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "-h" || a == "--help") {
-            out << "usage: arxhost preview EXPORT.json [DRAWING]\n";
-            return 0;
+            args.help = true;
+        } else if (a == "--headless") {
+            args.headless = true;
+        } else if (!a.empty() && a[0] == '-') {
+            why = "unknown option " + a;
+            return false;
+        } else {
+            names.push_back(a);
         }
-        if (!a.empty() && a[0] == '-') {
-            err << "arxhost preview: unknown option " << a << "\n";
-            args.clear();
-            break;
-        }
-        args.push_back(a);
     }
-    if (args.empty() || args.size() > 2) {
-        err << "usage: arxhost preview EXPORT.json [DRAWING]\n";
+    if (args.help)
+        return true;
+    if (names.empty() || names.size() > 2) {
+        why = names.empty() ? "no export file" : "more than an export file and a drawing";
+        return false;
+    }
+    args.exportFile = names[0];
+    if (names.size() == 2)
+        args.drawing = names[1];
+    return true;
+}
+
+int runPreviewCommand(int argc, char** argv, std::ostream& out, std::ostream& err)
+{
+    static const char kUsage[] = "usage: arxhost preview [--headless] EXPORT.json [DRAWING]\n";
+    PreviewArguments args;
+    std::string bad;
+    if (!readPreviewArguments(argc, argv, args, bad)) {
+        err << "arxhost preview: " << bad << "\n" << kUsage;
         return 2;
+    }
+    if (args.help) {
+        out << kUsage;
+        return 0;
     }
     Preview preview;
     std::string why;
-    if (!readPreview(args[0], preview, why)) {
+    if (!readPreview(args.exportFile, preview, why)) {
         err << "arxhost preview: " << why << "\n";
         return 1;
     }
-    if (args.size() == 2) {
-        // Headless there is nothing to draw the features over; the drawing
+    if (!args.drawing.empty()) {
+        // Printed there is nothing to draw the features over; the drawing
         // only has to be there.
-        std::ifstream drawing(args[1], std::ios::binary);
+        std::ifstream drawing(args.drawing, std::ios::binary);
         if (!drawing) {
-            err << "arxhost preview: cannot read the drawing " << args[1] << "\n";
+            err << "arxhost preview: cannot read the drawing " << args.drawing << "\n";
             return 1;
         }
     }

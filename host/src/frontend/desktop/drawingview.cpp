@@ -422,6 +422,12 @@ void DrawingView::paintEvent(QPaintEvent*)
             lit.insert(h);
     Painter painter(p, db, world, std::move(lit));
     painter.drawBlock(currentSpace(db), QTransform(), LayerLook{}, 0);
+    if (overlay) {
+        p.save();
+        p.setTransform(world);
+        overlay(p, world);
+        p.restore();
+    }
 
     p.resetTransform();
     if (m_dragging) {

@@ -28,6 +28,7 @@
 #include "automation/automation.h"
 #include "base/utf8.h"
 #include "desktop/drawingview.h"
+#include "desktop/exportpreview.h"
 #include "editor/editorsys.h"
 #include "modal.h"
 #include "win/dialog.h"
@@ -240,6 +241,7 @@ void MainWindow::rebuildMenus()
             qmenu->addAction(QStringLiteral("Save As..."), QKeySequence::SaveAs, this, [this] { saveDrawingAs(); });
             qmenu->addSeparator();
             qmenu->addAction(QStringLiteral("Load Module..."), this, [this] { loadModule(); });
+            qmenu->addAction(QStringLiteral("Preview Export..."), this, [this] { ExportPreview::choose(*this); });
             qmenu->addSeparator();
             qmenu->addAction(QStringLiteral("Exit"), QKeySequence::Quit, this, [this] { close(); });
             if (!menu.entries.empty())

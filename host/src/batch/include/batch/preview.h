@@ -39,12 +39,29 @@ struct Preview {
 // planning boundary, names used more than once within a kind.
 void findProblems(Preview& preview);
 
+// "planning boundary", "building", "basement" or "outline of another type".
+const char* kindName(PreviewFeature::Kind kind);
+
 // Prints the features and the findings, one per line.
 void printPreview(const Preview& preview, std::ostream& out);
 
-// `arxhost preview EXPORT.json [DRAWING]`: 0 when it read and found
-// nothing wrong, 1 with findings or when the export cannot be read, 2 for a
-// bad command line.
+// The command line `arxhost preview [--headless] EXPORT.json [DRAWING]`
+// (argv[0] is "preview").
+struct PreviewArguments {
+    bool headless = false;
+    bool help = false;
+    std::string exportFile;
+    std::string drawing; // empty when none is given
+};
+
+// Reads the command line; false with `why` set for a bad one (an unknown
+// option, no export file, more than two names).
+[[nodiscard]] bool readPreviewArguments(int argc, char** argv, PreviewArguments& args, std::string& why);
+
+// The printing `arxhost preview --headless EXPORT.json [DRAWING]`: 0 when
+// it read and found nothing wrong, 1 with findings or when the export or
+// the drawing cannot be read, 2 for a bad command line. It prints whether
+// or not --headless is given; arxhost opens the desktop without it.
 int runPreviewCommand(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 } // namespace arx::batch

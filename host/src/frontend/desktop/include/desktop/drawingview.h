@@ -14,6 +14,8 @@
 #include "seam/frontend.h"
 
 class AcDbDatabase;
+class QPainter;
+class QTransform;
 
 namespace arx::desktop {
 
@@ -45,6 +47,10 @@ public:
     std::function<void(const SelectionInput&)> selectionInput;
     // A right click, which stands for Enter.
     std::function<void()> enterPressed;
+    // Painted over the drawing, given the transform from drawing
+    // coordinates to the widget's pixels (the painter's state is restored
+    // after it).
+    std::function<void(QPainter&, const QTransform&)> overlay;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
