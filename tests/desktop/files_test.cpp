@@ -180,7 +180,8 @@ TEST_F(Files, RecentDrawingsAreNewestFirstAtMostEightAndKeptBetweenRuns)
     EXPECT_FALSE(recentAction(0)->isEnabled());
     QStringList paths;
     for (int i = 0; i < 10; ++i)
-        paths << makeDrawing(i == 9 ? "图纸九.dxf" : "d" + std::to_string(i) + ".dxf");
+        paths << makeDrawing(i == 9 ? std::string("图纸九.dxf")
+                                    : std::string("d").append(std::to_string(i)).append(".dxf"));
     for (const QString& p : paths)
         ASSERT_TRUE(window().openPath(p));
     // Opening one on the list again brings it to the top, once.
@@ -199,6 +200,12 @@ TEST_F(Files, RecentDrawingsAreNewestFirstAtMostEightAndKeptBetweenRuns)
               (QStringList{paths[4], paths[9], paths[8], paths[7], paths[6], paths[5], paths[3], paths[2]}));
     const std::string ini = contents(arx::desktop::MainWindow::settingsFile().toStdString());
     EXPECT_NE(ini.find("图纸九.dxf"), std::string::npos) << ini;
+
+    // What another window of the host puts on the list shows when the menu
+    // opens.
+    arx::desktop::RecentDrawings(arx::desktop::MainWindow::settingsFile()).add(paths[0]);
+    Q_EMIT recentMenu()->aboutToShow();
+    EXPECT_EQ(recentAction(0)->toolTip(), paths[0]);
 
     // Clearing empties it for this run and the next.
     recentMenu()->actions().back()->trigger();
@@ -269,8 +276,8 @@ TEST_F(Files, ADrawingAnotherHostHoldsOpensReadOnlyRefusesSaveAndSavesAs)
     told.clear();
     answerNoticeLater(told);
     fileAction(QStringLiteral("Save"))->trigger();
-    EXPECT_EQ(told, QStringLiteral("图.dxf is open in process %1 and was opened read-only here, so it is not saved; "
-                                   "save it under another name (Save As).")
+    EXPECT_EQ(told, QStringLiteral(
+                        "图.dxf was opened read-only, as process %1 held it; save it under another name (Save As).")
                         .arg(pid));
     EXPECT_EQ(contents(path.toStdString()), before);
 

@@ -126,8 +126,8 @@ TEST_F(DrawingLocks, ADrawingAnotherProcessHoldsOpensReadOnlyAndSavesOnlyElsewhe
 
     std::wstring why;
     EXPECT_EQ(arx::editor::saveDrawing(doc, L"", why), Acad::eLockConflict);
-    EXPECT_EQ(why, L"图.dxf is open in process " + pid
-                       + L" and was opened read-only here, so it is not saved; save it under another name (Save As).");
+    EXPECT_EQ(why,
+              L"图.dxf was opened read-only, as process " + pid + L" held it; save it under another name (Save As).");
     EXPECT_EQ(contents(file("图.dxf")), before);
     EXPECT_FALSE(fs::exists(file("图.dxf.bak")));
 
@@ -146,6 +146,21 @@ TEST_F(DrawingLocks, ADrawingAnotherProcessHoldsOpensReadOnlyAndSavesOnlyElsewhe
     EXPECT_EQ(holderSeenFromAnotherProcess(file("副本.dxf")), m_self);
     EXPECT_EQ(arx::editor::drawingHolder(doc), 0);
     EXPECT_EQ(holderSeenFromAnotherProcess(file("图.dxf")), other.pid());
+}
+
+TEST_F(DrawingLocks, AReadOnlyDrawingIsNotSavedOverEvenOnceTheOtherHostLetsGo)
+{
+    OtherHost other(file("图.dxf"));
+    ASSERT_TRUE(other.locked());
+    AcApDocument* doc = open("图.dxf");
+    // The other host saves its own work, then ends.
+    std::ofstream(file("图.dxf"), std::ios::app) << "999\nthe other host's work\n";
+    const std::string theirs = contents(file("图.dxf"));
+    other.letGo();
+    std::wstring why;
+    EXPECT_EQ(arx::editor::saveDrawing(doc, L"", why), Acad::eLockConflict);
+    EXPECT_EQ(contents(file("图.dxf")), theirs);
+    EXPECT_EQ(arx::editor::drawingHolder(doc), other.pid());
 }
 
 struct SaveCase {

@@ -66,6 +66,7 @@ public:
             (void)!::read(go[0], &end, 1); // until the parent closes its end
             ::_exit(0);
         }
+        m_pid = static_cast<int>(m_child);
         ::close(ready[1]);
         ::close(go[0]);
         m_go = go[1];
@@ -75,18 +76,23 @@ public:
     }
     OtherHost(const OtherHost&) = delete;
     OtherHost& operator=(const OtherHost&) = delete;
-    ~OtherHost()
+    ~OtherHost() { letGo(); }
+    // Ends the other host, and with it its lock.
+    void letGo()
     {
         if (m_go >= 0)
             ::close(m_go);
         if (m_child > 0)
             ::waitpid(m_child, nullptr, 0);
+        m_go = -1;
+        m_child = -1;
     }
     bool locked() const { return m_locked; }
-    int pid() const { return static_cast<int>(m_child); }
+    int pid() const { return m_pid; }
 
 private:
     pid_t m_child = -1;
+    int m_pid = 0;
     int m_go = -1;
     bool m_locked = false;
 };

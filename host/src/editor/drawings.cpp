@@ -25,8 +25,8 @@ std::wstring openedReadOnly(const std::wstring& title, int holder)
 
 std::wstring notSavedReadOnly(const std::wstring& title, int holder)
 {
-    return title + L" is open in process " + std::to_wstring(holder)
-           + L" and was opened read-only here, so it is not saved; save it under another name (Save As).";
+    return title + L" was opened read-only, as process " + std::to_wstring(holder)
+           + L" held it; save it under another name (Save As).";
 }
 
 std::wstring targetHeld(const std::wstring& path, int holder)
@@ -135,13 +135,19 @@ Acad::ErrorStatus saveDrawing(AcApDocument* doc, const std::wstring& path, std::
     std::wstring error;
     Acad::ErrorStatus es = Acad::eOk;
     if (gLocksInUse) {
+        // A read-only document is not saved over its file, even once the
+        // other process has let go: that process may have saved the file
+        // meanwhile, and this copy would undo its work.
+        const bool own = target == doc->fileName();
+        if (own && holderOf(doc) != 0) {
+            why = texts::notSavedReadOnly(doc->docTitle(), holderOf(doc));
+            return Acad::eLockConflict;
+        }
         // The target held for the save: the document's own lock, or taken
         // now (another document of this process may hold it too). Another
-        // process's file is not written over, the document's own file
-        // included while another process holds it.
+        // process's file is not written over.
         const LockAttempt attempt = lockFile(file);
         if (attempt.holder != 0) {
-            const bool own = target == doc->fileName();
             why = own ? texts::notSavedReadOnly(doc->docTitle(), attempt.holder)
                       : texts::targetHeld(target, attempt.holder);
             return Acad::eLockConflict;

@@ -268,6 +268,11 @@ void MainWindow::rebuildMenus()
             m_recentMenu = qmenu->addMenu(QString::fromUtf16(texts::kRecentMenu));
             m_recentMenu->setObjectName(QStringLiteral("recentdrawings"));
             m_recentMenu->setToolTipsVisible(true);
+            // Another window of the host may have changed the list.
+            connect(m_recentMenu, &QMenu::aboutToShow, this, [this] {
+                m_recent->load();
+                fillRecentMenu();
+            });
             fillRecentMenu();
             qmenu->addSeparator();
             qmenu->addAction(QStringLiteral("Load Module..."), this, [this] { loadModule(); });

@@ -49,9 +49,10 @@ void refuseLocks(Acad::ErrorStatus status);
 // other processes with an advisory lock on the file itself until its
 // document is closed or saved to another file; a crash lets go of it with
 // the process. A drawing another process holds opens read-only: saving it
-// to its file, like saving over any file another process holds, is refused
-// with eLockConflict and `why` naming the process; saving it elsewhere
-// works and holds the new file. Turning locks off lets go of every lock.
+// to its file is refused with eLockConflict (even after the other process
+// has let go of it), as is saving over any file another process holds,
+// `why` naming the process; saving it elsewhere works and holds the new
+// file. Turning locks off lets go of every lock.
 void useDrawingLocks(bool on);
 bool drawingLocksInUse();
 // The process that held the document's file when it was opened (or when
