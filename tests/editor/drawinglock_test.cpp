@@ -248,4 +248,19 @@ TEST_F(DrawingLocks, ALockDroppedInTheProcessIsTakenAgainOrTheDrawingBecomesRead
     EXPECT_EQ(arx::editor::saveDrawing(doc, L"", why), Acad::eLockConflict);
 }
 
+TEST_F(DrawingLocks, ASaveFindingItsLockTakenRefusesAndMakesTheDrawingReadOnly)
+{
+    AcApDocument* doc = open("图.dxf");
+    {
+        std::ifstream(file("图.dxf")).close();
+    } // dropped, and not yet taken again
+    OtherHost other(file("图.dxf"));
+    ASSERT_TRUE(other.locked());
+    const std::string theirs = contents(file("图.dxf"));
+    std::wstring why;
+    EXPECT_EQ(arx::editor::saveDrawing(doc, L"", why), Acad::eLockConflict);
+    EXPECT_EQ(arx::editor::drawingHolder(doc), other.pid());
+    EXPECT_EQ(contents(file("图.dxf")), theirs);
+}
+
 } // namespace

@@ -147,9 +147,14 @@ Acad::ErrorStatus saveDrawing(AcApDocument* doc, const std::wstring& path, std::
         // now (another document of this process may hold it too). Another
         // process's file is not written over.
         const LockAttempt attempt = lockFile(file);
+        if (attempt.holder != 0 && own) {
+            // Its lock was taken from it since the last look: read-only now.
+            setHolding(doc, nullptr, attempt.holder);
+            why = texts::notSavedReadOnly(doc->docTitle(), attempt.holder);
+            return Acad::eLockConflict;
+        }
         if (attempt.holder != 0) {
-            why = own ? texts::notSavedReadOnly(doc->docTitle(), attempt.holder)
-                      : texts::targetHeld(target, attempt.holder);
+            why = texts::targetHeld(target, attempt.holder);
             return Acad::eLockConflict;
         }
         es = saveHolding(doc, file, error);
