@@ -440,7 +440,12 @@ void MainWindow::fillRecentMenu()
 {
     if (m_recentMenu == nullptr)
         return;
-    m_recentMenu->clear();
+    // Deleted later, not by clear(): the action chosen may be the one whose
+    // handler is filling the menu.
+    for (QAction* old : m_recentMenu->actions()) {
+        m_recentMenu->removeAction(old);
+        old->deleteLater();
+    }
     const QStringList& paths = m_recent->paths();
     for (int i = 0; i < paths.size(); ++i) {
         const QString path = paths[i];
@@ -461,7 +466,7 @@ void MainWindow::fillRecentMenu()
     clear->setEnabled(!paths.isEmpty());
 }
 
-void MainWindow::openRecent(const QString& path)
+void MainWindow::openRecent(QString path)
 {
     if (inModal())
         return;

@@ -80,8 +80,9 @@ private:
     void saveDrawingAs();
     void fillRecentMenu();
     // A drawing chosen from the recent ones; one no longer there is taken
-    // off the list with a message.
-    void openRecent(const QString& path);
+    // off the list with a message. A copy of the path: the action that
+    // holds it goes when the list is shown again.
+    void openRecent(QString path);
     // A message box of the window's own about drawing files (a QMessageBox
     // icon), answered before it returns.
     void tell(int icon, const QString& text);
