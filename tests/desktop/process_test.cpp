@@ -1,11 +1,13 @@
-// arxhost as a program: which front end it starts, and that a headless run
-// never loads Qt while a desktop run does.
+// arxhost as a program: which front end it starts, that a headless run
+// never loads Qt while a desktop run does, and that only a desktop run holds
+// its drawings.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -179,6 +181,75 @@ TEST(DesktopProgram, AHeadlessRunMapsNoQtAndADesktopRunDoes)
         ASSERT_TRUE(readUntil(child.out, "no findings", text, 5.0)) << text;
         EXPECT_EQ(finish(child), 0);
     }
+}
+
+// The process holding a write lock on `path`, as this process sees it; 0:
+// none.
+int lockHolder(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return -1;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    const int holder = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK ? probe.l_pid : 0;
+    ::close(fd);
+    return holder;
+}
+
+TEST(DesktopProgram, ADesktopRunHoldsItsDrawingsUntilItEndsAndAHeadlessRunHoldsNone)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(ARX_BINARY_DIR) / "tests" / "desktop" / ("drawings-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path drawing = folder / "图.dxf";
+    std::filesystem::copy_file(ARX_SOURCE_DIR "/examples/site.dxf", drawing);
+    std::filesystem::remove(std::filesystem::path(configFolder()) / "arxhost" / "desktop.ini");
+
+    std::vector<std::string> env = baseEnvironment();
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    Child desktop = spawn({drawing.string()}, env);
+    ASSERT_GT(desktop.pid, 0);
+    int holder = 0;
+    for (int i = 0; i < 500 && holder != desktop.pid; ++i) {
+        holder = lockHolder(drawing);
+        if (holder != desktop.pid)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(holder, desktop.pid);
+
+    // A headless run neither honours the lock nor takes one.
+    Child headless = spawn({"--headless", drawing.string()}, baseEnvironment());
+    ASSERT_GT(headless.pid, 0);
+    const std::string line = "save\n";
+    ASSERT_EQ(::write(headless.in, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    std::string text;
+    EXPECT_TRUE(readUntil(headless.out, "Saved 图.dxf.", text, 5.0)) << text;
+    EXPECT_EQ(finish(headless), 0) << text;
+
+    // The drawing named on the command line is the first recent drawing.
+    std::string kept;
+    for (int i = 0; i < 500 && kept.find(drawing.string()) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(i == 0 ? 0 : 10));
+        std::ifstream ini(std::filesystem::path(configFolder()) / "arxhost" / "desktop.ini");
+        std::stringstream text;
+        text << ini.rdbuf();
+        kept = text.str();
+    }
+    EXPECT_NE(kept.find(drawing.string()), std::string::npos) << kept;
+
+    // A crash lets go of the lock, and leaves no file of its own.
+    ::kill(desktop.pid, SIGKILL);
+    finish(desktop);
+    EXPECT_EQ(lockHolder(drawing), 0);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"图.dxf", "图.dxf.bak"}));
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

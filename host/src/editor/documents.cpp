@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "arx/database.h"
+#include "drawinglock.h"
 #include "internal.h"
 #include "win/winsys.h"
 
@@ -157,6 +158,7 @@ Acad::ErrorStatus closeDocument(AcApDocument* doc)
     auto it = std::find_if(list.begin(), list.end(), [d](auto& p) { return p.get() == d; });
     const bool wasCurrent = docs().current == d;
     const bool wasWorking = docs().working == d->db.get();
+    releaseHolding(d); // its file's lock goes with it
     list.erase(it);
     if (wasCurrent || wasWorking) {
         // The person goes back to the drawing they used before this one.
@@ -207,6 +209,7 @@ void closeAllDocuments()
     for (auto& d : docs().list)
         d->locks.clear();
     docs().list.clear();
+    releaseAllHoldings();
     makeCurrent(nullptr);
     docs().untitled = 0;
 }

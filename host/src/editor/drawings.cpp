@@ -1,17 +1,93 @@
-// Opening drawing files as documents and saving documents to files.
+// Opening drawing files as documents and saving documents to files, and
+// the advisory locks that keep a drawing to one process while locks are in
+// use.
 #include "editor/editorsys.h"
 
 #include "arx/database.h"
 #include "base/utf8.h"
 #include "db/access.h"
-
+#include "drawinglock.h"
 #include "dxf/dxf.h"
 
 namespace arx::editor {
 
+namespace {
+
+bool gLocksInUse = false;
+
+// What the person is told about drawings other processes hold.
+namespace texts {
+
+std::wstring openedReadOnly(const std::wstring& title, int holder)
+{
+    return title + L" is open in process " + std::to_wstring(holder) + L"; opened read-only.";
+}
+
+std::wstring notSavedReadOnly(const std::wstring& title, int holder)
+{
+    return title + L" was opened read-only, as process " + std::to_wstring(holder)
+           + L" held it; save it under another name (Save As).";
+}
+
+std::wstring targetHeld(const std::wstring& path, int holder)
+{
+    return L"cannot save '" + path + L"': it is open in process " + std::to_wstring(holder);
+}
+
+std::wstring lockTaken(const std::wstring& title, int holder)
+{
+    return L"The lock on " + title + L" was taken by process " + std::to_wstring(holder)
+           + L"; the drawing is read-only now.";
+}
+
+} // namespace texts
+
+std::filesystem::path fileOf(const std::wstring& path) { return std::filesystem::path(arx::toUtf8(path)); }
+
+} // namespace
+
+void useDrawingLocks(bool on)
+{
+    gLocksInUse = on;
+    if (!on)
+        releaseAllHoldings();
+}
+
+bool drawingLocksInUse() { return gLocksInUse; }
+
+int drawingHolder(const AcApDocument* doc) { return holderOf(doc); }
+
+std::wstring readOnlyNotice(const AcApDocument* doc)
+{
+    const int holder = holderOf(doc);
+    return holder == 0 ? std::wstring() : texts::openedReadOnly(doc->docTitle(), holder);
+}
+
+std::vector<AcApDocument*> keepDrawingLocks()
+{
+    std::vector<AcApDocument*> lost;
+    for (AcApDocument* doc : documents()) {
+        const Held held = heldBy(doc);
+        if (!held)
+            continue;
+        const int holder = held->retake();
+        if (holder <= 0)
+            continue; // held again, or not lockable now: kept as it is
+        setHolding(doc, nullptr, holder);
+        print(L"\n" + texts::lockTaken(doc->docTitle(), holder) + L"\n");
+        lost.push_back(doc);
+    }
+    return lost;
+}
+
 Acad::ErrorStatus openDrawing(const std::wstring& path, std::wstring& why)
 {
-    DxfReadResult read = readDxfFile(std::filesystem::path(arx::toUtf8(path)));
+    const std::filesystem::path file = fileOf(path);
+    // Locked before it is read, and read through the locked descriptor:
+    // reading through a descriptor of its own and closing it would drop
+    // the lock.
+    const LockAttempt attempt = gLocksInUse ? lockFile(file) : LockAttempt{};
+    DxfReadResult read = attempt.held ? readDxfDescriptor(attempt.held->fd(), file) : readDxfFile(file);
     if (read.database == nullptr) {
         why = read.errorText.empty() ? std::wstring(acadErrorStatusText(read.status)) : read.errorText;
         return read.status == Acad::eOk ? Acad::eFileAccessErr : read.status;
@@ -19,9 +95,30 @@ Acad::ErrorStatus openDrawing(const std::wstring& path, std::wstring& why)
     for (const arx::DxfReadWarning& w : read.warnings)
         print(L"\n" + w.text);
     AcApDocument* doc = addDocument(std::move(read.database), path);
+    setHolding(doc, attempt.held, attempt.holder);
     print(std::wstring(L"\nOpened ") + doc->docTitle() + L".\n");
+    if (attempt.holder != 0)
+        print(readOnlyNotice(doc) + L"\n");
     return Acad::eOk;
 }
+
+namespace {
+
+// Saves through the file operations that keep this process's locks, and
+// hands the document the lock on the file the save leaves at `file`.
+Acad::ErrorStatus saveHolding(AcApDocument* doc, const std::filesystem::path& file, std::wstring& error)
+{
+    FileReplaceIo* const previous = setDxfSaveIo(nullptr);
+    HoldingIo io(previous);
+    setDxfSaveIo(&io);
+    const Acad::ErrorStatus es = saveDxfFile(doc->database(), file, &error);
+    setDxfSaveIo(previous);
+    if (es == Acad::eOk)
+        setHolding(doc, io.lockAt(file), 0); // the old file's lock goes with the last owner
+    return es;
+}
+
+} // namespace
 
 Acad::ErrorStatus saveDrawing(AcApDocument* doc, const std::wstring& path, std::wstring& why)
 {
@@ -34,8 +131,36 @@ Acad::ErrorStatus saveDrawing(AcApDocument* doc, const std::wstring& path, std::
         why = L"the drawing has no file yet; use saveas";
         return Acad::eInvalidInput;
     }
+    const std::filesystem::path file = fileOf(target);
     std::wstring error;
-    const Acad::ErrorStatus es = saveDxfFile(doc->database(), std::filesystem::path(arx::toUtf8(target)), &error);
+    Acad::ErrorStatus es = Acad::eOk;
+    if (gLocksInUse) {
+        // A read-only document is not saved over its file, even once the
+        // other process has let go: that process may have saved the file
+        // meanwhile, and this copy would undo its work.
+        const bool own = target == doc->fileName();
+        if (own && holderOf(doc) != 0) {
+            why = texts::notSavedReadOnly(doc->docTitle(), holderOf(doc));
+            return Acad::eLockConflict;
+        }
+        // The target held for the save: the document's own lock, or taken
+        // now (another document of this process may hold it too). Another
+        // process's file is not written over.
+        const LockAttempt attempt = lockFile(file);
+        if (attempt.holder != 0 && own) {
+            // Its lock was taken from it since the last look: read-only now.
+            setHolding(doc, nullptr, attempt.holder);
+            why = texts::notSavedReadOnly(doc->docTitle(), attempt.holder);
+            return Acad::eLockConflict;
+        }
+        if (attempt.holder != 0) {
+            why = texts::targetHeld(target, attempt.holder);
+            return Acad::eLockConflict;
+        }
+        es = saveHolding(doc, file, error);
+    } else {
+        es = saveDxfFile(doc->database(), file, &error);
+    }
     if (es != Acad::eOk) {
         why = error.empty() ? std::wstring(acadErrorStatusText(es)) : error;
         return es;

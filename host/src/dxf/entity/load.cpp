@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <unordered_set>
@@ -429,6 +430,34 @@ DxfReadResult readDxfBytes(std::string_view bytes, const DxfReadOptions& options
     return readDrawing(bytes, options, nullptr);
 }
 
+DxfReadResult readDxfDescriptor(int fd, const std::filesystem::path& path, const DxfReadOptions& options)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return failure(DxfErrorCode::NotARegularFile, {path.native()});
+    {
+        MappedFile mapped;
+        if (mapped.map(fd, static_cast<std::size_t>(st.st_size)))
+            return readDrawing(mapped.bytes(), options, &mapped);
+    }
+    // Read from the start whatever the descriptor's offset, leaving it as it
+    // was.
+    std::string bytes;
+    char buffer[1 << 16];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return failure(DxfErrorCode::CannotRead, {path.native()});
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+    }
+    return readDxfBytes(bytes, options);
+}
+
 DxfReadResult readDxfFile(const std::filesystem::path& path, const DxfReadOptions& options)
 {
     std::error_code ec;
@@ -445,31 +474,9 @@ DxfReadResult readDxfFile(const std::filesystem::path& path, const DxfReadOption
         return failure(DxfErrorCode::NotARegularFile, {path.native()});
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* f = ::fdopen(fd, "rb");
-    if (!f) {
-        ::close(fd);
-        return failure(DxfErrorCode::CannotRead, {path.native()});
-    }
-    {
-        MappedFile mapped;
-        if (mapped.map(::fileno(f), static_cast<std::size_t>(st.st_size))) {
-            std::fclose(f);
-            return readDrawing(mapped.bytes(), options, &mapped);
-        }
-    }
-    std::string bytes;
-    std::fseek(f, 0, SEEK_END);
-    const long size = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    if (size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-    }
-    const bool failed = std::ferror(f);
-    std::fclose(f);
-    if (failed)
-        return failure(DxfErrorCode::CannotRead, {path.native()});
-    return readDxfBytes(bytes, options);
+    DxfReadResult read = readDxfDescriptor(fd, path, options);
+    ::close(fd);
+    return read;
 }
 
 } // namespace arx

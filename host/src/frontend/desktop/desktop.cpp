@@ -18,6 +18,7 @@
 #include "desktop/dialogmirror.h"
 #include "desktop/mainwindow.h"
 #include "desktop/palettedock.h"
+#include "editor/editorsys.h"
 
 namespace arx::desktop {
 
@@ -181,6 +182,7 @@ void DesktopFrontEnd::show()
 
 int DesktopFrontEnd::run()
 {
+    m_window->rememberOpenDrawings();
     show();
     return m_app.exec();
 }
@@ -271,6 +273,8 @@ arx::FrontEnd* arxDesktopCreate(int* argc, char** argv)
     if (QApplication::instance() == nullptr)
         new QApplication(*argc, argv);
     QApplication::setApplicationName(QStringLiteral("arxhost"));
+    // A desktop host holds its drawings against other hosts.
+    arx::editor::useDrawingLocks(true);
     return new arx::desktop::DesktopFrontEnd(*qApp);
 }
 

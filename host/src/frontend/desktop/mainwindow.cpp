@@ -8,11 +8,13 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QStatusBar>
@@ -29,6 +31,7 @@
 #include "base/utf8.h"
 #include "desktop/drawingview.h"
 #include "desktop/exportpreview.h"
+#include "desktop/recentdrawings.h"
 #include "editor/editorsys.h"
 #include "modal.h"
 #include "win/dialog.h"
@@ -43,9 +46,26 @@ const wchar_t kCommandPrompt[] = L"Command:";
 
 QString q(const std::wstring& s) { return QString::fromStdWString(s); }
 
+// The window's own texts about drawing files. What the core says about
+// drawings (a read-only one, a refused save) comes from the core.
+namespace texts {
+const char16_t kRecentMenu[] = u"Recent Drawings";
+const char16_t kNoRecent[] = u"No recent drawings";
+const char16_t kClearRecent[] = u"Clear Recent Drawings";
+const char16_t kReadOnlyTab[] = u" [read-only]";
+const char16_t kNoticeCaption[] = u"arxhost";
+QString gone(const QString& path)
+{
+    return QStringLiteral("%1 is no longer there; it is taken off the recent drawings.").arg(path);
+}
+} // namespace texts
+
+// A file name as a menu shows it: Qt takes '&' for the accelerator's mark.
+QString menuText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 } // namespace
 
-MainWindow::MainWindow()
+MainWindow::MainWindow() : m_recent(std::make_unique<RecentDrawings>(settingsFile()))
 {
     setWindowTitle(QStringLiteral("arxhost"));
     setObjectName(QStringLiteral("arxhost"));
@@ -108,6 +128,10 @@ MainWindow::MainWindow()
         // two lines of a script.
         if (!inModal())
             arx::win::pumpMessages();
+        // Something in the process may have closed a descriptor of a held
+        // drawing, which drops its lock.
+        if (!arx::editor::keepDrawingLocks().empty())
+            syncTabs();
         refresh();
     });
     m_timer->start(kRefreshMs);
@@ -189,7 +213,9 @@ void MainWindow::syncTabs()
         const int at = static_cast<int>(i);
         if (at >= m_tabs->count())
             m_tabs->addTab(QString());
-        const QString title = q(docs[i]->docTitle());
+        QString title = q(docs[i]->docTitle());
+        if (arx::editor::drawingHolder(docs[i]) != 0)
+            title += QString::fromUtf16(texts::kReadOnlyTab);
         if (m_tabs->tabText(at) != title)
             m_tabs->setTabText(at, title);
         m_tabs->setTabToolTip(at, q(docs[i]->fileName()));
@@ -239,6 +265,16 @@ void MainWindow::rebuildMenus()
             qmenu->addAction(QStringLiteral("Open..."), QKeySequence::Open, this, [this] { openDrawing(); });
             qmenu->addAction(QStringLiteral("Save"), QKeySequence::Save, this, [this] { saveDrawing(); });
             qmenu->addAction(QStringLiteral("Save As..."), QKeySequence::SaveAs, this, [this] { saveDrawingAs(); });
+            qmenu->addSeparator();
+            m_recentMenu = qmenu->addMenu(QString::fromUtf16(texts::kRecentMenu));
+            m_recentMenu->setObjectName(QStringLiteral("recentdrawings"));
+            m_recentMenu->setToolTipsVisible(true);
+            // Another window of the host may have changed the list.
+            connect(m_recentMenu, &QMenu::aboutToShow, this, [this] {
+                m_recent->load();
+                fillRecentMenu();
+            });
+            fillRecentMenu();
             qmenu->addSeparator();
             qmenu->addAction(QStringLiteral("Load Module..."), this, [this] { loadModule(); });
             qmenu->addAction(QStringLiteral("Preview Export..."), this, [this] { ExportPreview::choose(*this); });
@@ -372,12 +408,85 @@ void MainWindow::openDrawing()
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QString path = dialog.selectedFiles().front();
+    openPath(dialog.selectedFiles().front());
+}
+
+bool MainWindow::openPath(const QString& path)
+{
+    if (inModal())
+        return false;
     std::wstring why;
-    if (arx::editor::openDrawing(path.toStdWString(), why) != Acad::eOk)
+    if (arx::editor::openDrawing(path.toStdWString(), why) != Acad::eOk) {
         failed(L"Cannot open " + path.toStdWString() + L": " + why);
+        refresh();
+        return false;
+    }
+    m_recent->add(path);
+    fillRecentMenu();
     refresh();
     m_view->update();
+    if (const std::wstring notice = arx::editor::readOnlyNotice(acDocManagerPtr()->curDocument()); !notice.empty())
+        tell(QMessageBox::Information, q(notice));
+    return true;
+}
+
+void MainWindow::rememberOpenDrawings()
+{
+    for (AcApDocument* doc : arx::editor::documents())
+        if (*doc->fileName() != L'\0')
+            m_recent->add(q(doc->fileName()));
+    fillRecentMenu();
+}
+
+void MainWindow::fillRecentMenu()
+{
+    if (m_recentMenu == nullptr)
+        return;
+    // Deleted later, not by clear(): the action chosen may be the one whose
+    // handler is filling the menu.
+    for (QAction* old : m_recentMenu->actions()) {
+        m_recentMenu->removeAction(old);
+        old->deleteLater();
+    }
+    const QStringList& paths = m_recent->paths();
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString path = paths[i];
+        QAction* action =
+            m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(menuText(QFileInfo(path).fileName())), this,
+                                    [this, path] { openRecent(path); });
+        action->setToolTip(path);
+        action->setStatusTip(path);
+        action->setData(path);
+    }
+    if (paths.isEmpty())
+        m_recentMenu->addAction(QString::fromUtf16(texts::kNoRecent))->setEnabled(false);
+    m_recentMenu->addSeparator();
+    QAction* clear = m_recentMenu->addAction(QString::fromUtf16(texts::kClearRecent), this, [this] {
+        m_recent->clear();
+        fillRecentMenu();
+    });
+    clear->setEnabled(!paths.isEmpty());
+}
+
+void MainWindow::openRecent(QString path)
+{
+    if (inModal())
+        return;
+    if (!QFileInfo(path).isFile()) {
+        m_recent->remove(path);
+        fillRecentMenu();
+        tell(QMessageBox::Warning, texts::gone(path));
+        return;
+    }
+    openPath(path);
+}
+
+void MainWindow::tell(int icon, const QString& text)
+{
+    QMessageBox box(static_cast<QMessageBox::Icon>(icon), QString::fromUtf16(texts::kNoticeCaption), text,
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("filenotice"));
+    box.exec();
 }
 
 void MainWindow::loadModule()
@@ -404,9 +513,12 @@ void MainWindow::saveDrawing()
         return;
     }
     std::wstring why;
-    if (arx::editor::saveDrawing(doc, L"", why) != Acad::eOk)
+    const Acad::ErrorStatus es = arx::editor::saveDrawing(doc, L"", why);
+    if (es != Acad::eOk)
         failed(L"Cannot save: " + why);
     refresh();
+    if (es == Acad::eLockConflict)
+        tell(QMessageBox::Warning, q(why));
 }
 
 void MainWindow::saveDrawingAs()
@@ -423,9 +535,16 @@ void MainWindow::saveDrawingAs()
         return;
     std::wstring why;
     const std::wstring path = dialog.selectedFiles().front().toStdWString();
-    if (arx::editor::saveDrawing(doc, path, why) != Acad::eOk)
+    const Acad::ErrorStatus es = arx::editor::saveDrawing(doc, path, why);
+    if (es != Acad::eOk) {
         failed(L"Cannot save as " + path + L": " + why);
+    } else {
+        m_recent->add(q(path));
+        fillRecentMenu();
+    }
     refresh();
+    if (es == Acad::eLockConflict)
+        tell(QMessageBox::Warning, q(why));
 }
 
 void MainWindow::modalBegin(Modal& modal)

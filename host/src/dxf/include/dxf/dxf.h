@@ -62,6 +62,12 @@ struct DxfReadResult {
 // read, eBadDxfSequence / eInvalidDxfCode / eEndOfFile / eInvalidFieldValue
 // for a damaged one (see errorText).
 [[nodiscard]] DxfReadResult readDxfFile(const std::filesystem::path& path, const DxfReadOptions& options = {});
+// The same from a descriptor open for reading, from its start; the
+// descriptor stays open and its offset as it was, so a record lock the
+// process holds on the file is kept (closing any descriptor of a file drops
+// the process's locks on it). `path` names the file in messages.
+[[nodiscard]] DxfReadResult readDxfDescriptor(int fd, const std::filesystem::path& path,
+                                              const DxfReadOptions& options = {});
 // The same from bytes in memory.
 [[nodiscard]] DxfReadResult readDxfBytes(std::string_view bytes, const DxfReadOptions& options = {});
 

@@ -43,6 +43,31 @@ void refuseLocks(Acad::ErrorStatus status);
 [[nodiscard]] Acad::ErrorStatus openDrawing(const std::wstring& path, std::wstring& why);
 [[nodiscard]] Acad::ErrorStatus saveDrawing(AcApDocument* doc, const std::wstring& path, std::wstring& why);
 
+// ----- locks on drawing files ----------------------------------------------
+// While locks are in use (the desktop front end turns them on; headless runs
+// neither take nor honour them), a drawing opened or saved is held against
+// other processes with an advisory lock on the file itself until its
+// document is closed or saved to another file; a crash lets go of it with
+// the process. A drawing another process holds opens read-only: saving it
+// to its file is refused with eLockConflict (even after the other process
+// has let go of it), as is saving over any file another process holds,
+// `why` naming the process; saving it elsewhere works and holds the new
+// file. Turning locks off lets go of every lock.
+void useDrawingLocks(bool on);
+bool drawingLocksInUse();
+// The process that held the document's file when it was opened (or when
+// its lock was taken from it), for a read-only document; 0 for a document
+// that may be saved to its file.
+int drawingHolder(const AcApDocument* doc);
+// What the person is told of a read-only document ("site.dxf is open in
+// process 1234; opened read-only."); empty for any other.
+std::wstring readOnlyNotice(const AcApDocument* doc);
+// Takes the documents' locks again, in case something in the process
+// dropped one (closing any descriptor of a file drops the process's locks
+// on it). A document whose file another process has taken meanwhile
+// becomes read-only, and the command line says so; answers those.
+std::vector<AcApDocument*> keepDrawingLocks();
+
 // ----- commands ------------------------------------------------------------
 // Runs the command a name typed on the command line names. eKeyNotFound for
 // an unknown name, eNoDocument for an ordinary command with no drawing open,

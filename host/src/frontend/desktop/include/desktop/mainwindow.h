@@ -4,12 +4,15 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <memory>
 #include <string>
 
 #include "seam/frontend.h"
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QTabBar;
 class QTimer;
@@ -18,6 +21,7 @@ class QWidget;
 namespace arx::desktop {
 
 class DrawingView;
+class RecentDrawings;
 
 class MainWindow : public QMainWindow {
 public:
@@ -47,6 +51,16 @@ public:
     static QString settingsFile();
     void restoreLayout();
 
+    // Opens a drawing as the File menu does: through the core, onto the
+    // recent drawings, with a message box when it opens read-only (another
+    // process holds it). False when it did not open (the command line says
+    // why).
+    bool openPath(const QString& path);
+    // Puts the drawings open now (those named on the command line) onto the
+    // recent drawings, the last one first.
+    void rememberOpenDrawings();
+    RecentDrawings& recentDrawings() { return *m_recent; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +78,14 @@ private:
     void showManual();
     void saveDrawing();
     void saveDrawingAs();
+    void fillRecentMenu();
+    // A drawing chosen from the recent ones; one no longer there is taken
+    // off the list with a message. A copy of the path: the action that
+    // holds it goes when the list is shown again.
+    void openRecent(QString path);
+    // A message box of the window's own about drawing files (a QMessageBox
+    // icon), answered before it returns.
+    void tell(int icon, const QString& text);
     void failed(const std::wstring& text);
 
     QTabBar* m_tabs = nullptr;
@@ -73,6 +95,8 @@ private:
     QLineEdit* m_input = nullptr;
     QLabel* m_coordinates = nullptr;
     QTimer* m_timer = nullptr;
+    std::unique_ptr<RecentDrawings> m_recent;
+    QPointer<QMenu> m_recentMenu;
     std::wstring m_menuSignature;
     std::wstring m_lastCommand;
     bool m_syncing = false;
