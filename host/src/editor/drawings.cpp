@@ -2,6 +2,7 @@
 #include "editor/editorsys.h"
 
 #include "arx/database.h"
+#include "base/tr.h"
 #include "base/utf8.h"
 #include "db/access.h"
 
@@ -19,7 +20,7 @@ Acad::ErrorStatus openDrawing(const std::wstring& path, std::wstring& why)
     for (const arx::DxfReadWarning& w : read.warnings)
         print(L"\n" + w.text);
     AcApDocument* doc = addDocument(std::move(read.database), path);
-    print(std::wstring(L"\nOpened ") + doc->docTitle() + L".\n");
+    print(L"\n" + arx::tr(L"Opened %1.", {doc->docTitle()}) + L"\n");
     return Acad::eOk;
 }
 
@@ -42,9 +43,9 @@ Acad::ErrorStatus saveDrawing(AcApDocument* doc, const std::wstring& path, std::
     }
     arx::db::DatabaseAccess::setSaved(*doc->database());
     setDocumentPath(doc, target);
-    print(std::wstring(L"\nSaved ") + doc->docTitle() + L".\n");
+    print(L"\n" + arx::tr(L"Saved %1.", {doc->docTitle()}) + L"\n");
     if (!error.empty())
-        print(L"Warning: " + error + L"\n"); // saved, but no backup was kept
+        print(arx::tr(L"Warning: %1", {error}) + L"\n"); // saved, but no backup was kept
     return Acad::eOk;
 }
 
