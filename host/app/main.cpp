@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "automation/automation.h"
+#include "base/tr.h"
 #include "base/utf8.h"
 #include "batch/batch.h"
 #include "batch/preview.h"
@@ -113,14 +114,14 @@ int openStartupDrawings(arx::FrontEnd& frontEnd, const std::vector<std::string>&
     for (const std::string& d : drawings) {
         std::wstring why;
         if (!openCommandLineDrawing(d, why)) {
-            frontEnd.reportError(L"cannot open " + arx::fromUtf8(d) + L": " + why);
+            frontEnd.reportError(arx::tr(L"cannot open %1: %2", {arx::fromUtf8(d), why}));
             ++failures;
         }
     }
     if (acDocManagerPtr()->documentCount() == 0)
         arx::editor::newDocument();
     for (const std::wstring& why : arx::editor::loadStartupModules()) {
-        frontEnd.reportError(L"start-up: " + why);
+        frontEnd.reportError(arx::tr(L"start-up: %1", {why}));
         ++failures;
     }
     return failures;
@@ -144,8 +145,10 @@ int runDesktop(int argc, char** argv, const std::vector<std::string>& drawings, 
     // Qt picks its platform from these; with none of them there is no
     // screen to open the window on.
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM")) {
-        std::cerr << "arxhost: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set);"
-                     " run with --headless to use the host without one\n";
+        std::cerr << "arxhost: "
+                  << arx::toUtf8(arx::tr(L"no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not "
+                                         L"set); run with --headless to use the host without one"))
+                  << "\n";
         return 2;
     }
     Desktop desktop;
@@ -168,6 +171,9 @@ int runDesktop(int argc, char** argv, const std::vector<std::string>& drawings, 
 
 int main(int argc, char** argv)
 {
+    // The language of the host's own texts, chosen once from the locale's
+    // variables; numbers and files never depend on it.
+    arx::setLanguage(arx::languageOf(arx::localeVariables()));
     // The subcommands, each with its own command line.
     if (argc > 1 && std::string(argv[1]) == "batch")
         return arx::batch::runBatchCommand(argc - 1, argv + 1, std::cout, std::cerr);

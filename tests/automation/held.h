@@ -9,6 +9,7 @@
 
 #include "arx/acadauto.h"
 #include "automation/automation.h"
+#include "base/tr.h"
 
 namespace autotest {
 
@@ -65,11 +66,17 @@ inline std::wstring taken(BSTR text)
 // A fresh model with these settings; at the end nothing may be left alive.
 class ModelTest : public ::testing::Test {
 protected:
-    void SetUp() override { arx::automation::configure(settings()); }
+    // The host's menus are named in English unless a test says otherwise.
+    void SetUp() override
+    {
+        arx::setLanguage(arx::Language::kEnglish);
+        arx::automation::configure(settings());
+    }
     void TearDown() override
     {
         SetErrorInfo(0, nullptr);
         arx::automation::reset();
+        arx::setLanguage(arx::Language::kEnglish);
         EXPECT_EQ(arx::automation::liveObjects(), 0u) << "objects are still referenced";
     }
     virtual arx::automation::Settings settings() const { return {}; }

@@ -78,7 +78,7 @@ TEST_F(MenuChoice, TheBarShowsEachMenuWithItsEntries)
     addPopup(L"one ");
     const std::vector<arx::automation::BarMenu> bar = arx::automation::menuBar();
     ASSERT_EQ(bar.size(), 6u);
-    EXPECT_EQ(bar[4].name, L"帮助");
+    EXPECT_EQ(bar[4].name, L"Help");
     EXPECT_TRUE(bar[4].entries.empty());
     const arx::automation::BarMenu& added = bar[5];
     EXPECT_EQ(added.name, L"新");

@@ -11,7 +11,7 @@ namespace {
 
 using namespace autotest;
 
-const std::vector<std::wstring> kHostBar = {L"文件", L"编辑", L"视图", L"工具", L"帮助"};
+const std::vector<std::wstring> kHostBar = {L"File", L"Edit", L"View", L"Tools", L"Help"};
 
 using AutomationModel = ModelTest;
 
@@ -71,6 +71,34 @@ TEST_F(AutomationModel, TheHostsMenusAreOnTheBarInOrder)
     EXPECT_EQ(count, 5);
 }
 
+TEST_F(AutomationModel, TheHostsMenusAreNamedInTheLanguageOfTheHostsTexts)
+{
+    const struct {
+        arx::Language language;
+        std::vector<std::wstring> bar;
+    } cases[] = {
+        {arx::Language::kEnglish, kHostBar},
+        {arx::Language::kChinese, {L"文件", L"编辑", L"视图", L"工具", L"帮助"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.language));
+        arx::setLanguage(c.language);
+        arx::automation::configure(settings());
+        EXPECT_EQ(barNames(), c.bar);
+        // Item finds a menu by the name it has.
+        Held<IAcadPopupMenus> menus;
+        hostMenus(menus);
+        Held<IAcadPopupMenu> popup;
+        VARIANT wanted = named(c.bar[2].c_str());
+        const HRESULT found = menus->Item(wanted, popup.out());
+        VariantClear(&wanted);
+        ASSERT_EQ(found, S_OK);
+        BSTR name = nullptr;
+        ASSERT_EQ(popup->get_Name(&name), S_OK);
+        EXPECT_EQ(taken(name), c.bar[2]);
+    }
+}
+
 TEST_F(AutomationModel, ItemTakesAnIndexOrANameAndRefusesTheRest)
 {
     Held<IAcadPopupMenus> menus;
@@ -89,10 +117,10 @@ TEST_F(AutomationModel, ItemTakesAnIndexOrANameAndRefusesTheRest)
         HRESULT expected;
         const wchar_t* name;
     } cases[] = {
-        {"first", index(0), S_OK, L"文件"},
-        {"last", index(4), S_OK, L"帮助"},
-        {"16-bit", shortIndex, S_OK, L"帮助"},
-        {"by name", named(L"视图"), S_OK, L"视图"},
+        {"first", index(0), S_OK, L"File"},
+        {"last", index(4), S_OK, L"Help"},
+        {"16-bit", shortIndex, S_OK, L"Help"},
+        {"by name", named(L"View"), S_OK, L"View"},
         {"negative", index(-1), DISP_E_BADINDEX, nullptr},
         {"the count", index(5), DISP_E_BADINDEX, nullptr},
         {"unknown name", named(L"窗口"), DISP_E_BADINDEX, nullptr},
@@ -143,10 +171,10 @@ TEST_F(AutomationModel, InsertInMenuBarPutsThePopupBeforeTheMenuAtTheIndex)
         HRESULT expected;
         std::vector<std::wstring> bar;
     } cases[] = {
-        {0, S_OK, {L"新", L"文件", L"编辑", L"视图", L"工具", L"帮助"}},
-        {4, S_OK, {L"文件", L"编辑", L"视图", L"工具", L"新", L"帮助"}},
-        {5, S_OK, {L"文件", L"编辑", L"视图", L"工具", L"帮助", L"新"}},
-        {99, S_OK, {L"文件", L"编辑", L"视图", L"工具", L"帮助", L"新"}},
+        {0, S_OK, {L"新", L"File", L"Edit", L"View", L"Tools", L"Help"}},
+        {4, S_OK, {L"File", L"Edit", L"View", L"Tools", L"新", L"Help"}},
+        {5, S_OK, {L"File", L"Edit", L"View", L"Tools", L"Help", L"新"}},
+        {99, S_OK, {L"File", L"Edit", L"View", L"Tools", L"Help", L"新"}},
         {-1, DISP_E_BADINDEX, kHostBar},
     };
     for (const Case& c : cases) {
@@ -249,7 +277,7 @@ TEST_F(AutomationModel, AnObjectHeldOutlivesTheHostButFindsNoBar)
     EXPECT_GT(arx::automation::liveObjects(), 0u);
     BSTR name = nullptr;
     ASSERT_EQ(popup->get_Name(&name), S_OK);
-    EXPECT_EQ(taken(name), L"文件");
+    EXPECT_EQ(taken(name), L"File");
     EXPECT_EQ(popup->InsertInMenuBar(index(0)), E_UNEXPECTED);
     // The fixture's end finds nothing left once these references go.
 }

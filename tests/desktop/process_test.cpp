@@ -102,6 +102,7 @@ std::string configFolder()
     return folder.string();
 }
 
+// The environment of a run, its locale variable last.
 std::vector<std::string> baseEnvironment()
 {
     return {"PATH=/usr/bin:/bin", "HOME=" + configFolder(), "XDG_CONFIG_HOME=" + configFolder(), "LC_ALL=C.UTF-8"};
@@ -124,17 +125,28 @@ const std::vector<std::vector<std::string>> kDesktopRuns = {{}, {"preview", kExp
 
 TEST(DesktopProgram, WithoutADisplaySaysSoAndPointsToHeadless)
 {
-    for (const std::vector<std::string>& args : kDesktopRuns) {
-        Child child = spawn(args, baseEnvironment());
-        ASSERT_GT(child.pid, 0);
-        ::close(child.in);
-        child.in = -1;
-        const std::string said = readAll(child.out);
-        EXPECT_EQ(finish(child), 2);
-        EXPECT_NE(said.find("no display"), std::string::npos) << said;
-        EXPECT_NE(said.find("--headless"), std::string::npos) << said;
-        EXPECT_EQ(said.find("feature(s)"), std::string::npos) << said; // nothing printed in its place
-    }
+    // In the language the locale chooses.
+    const struct {
+        const char* locale; // the locale variable put in place of LC_ALL=C.UTF-8
+        const char* says;
+    } cases[] = {
+        {"LC_ALL=C.UTF-8", "no display"},
+        {"LANG=zh_CN.UTF-8", "没有可以打开窗口的显示"},
+    };
+    for (const std::vector<std::string>& args : kDesktopRuns)
+        for (const auto& c : cases) {
+            std::vector<std::string> env = baseEnvironment();
+            env.back() = c.locale;
+            Child child = spawn(args, env);
+            ASSERT_GT(child.pid, 0);
+            ::close(child.in);
+            child.in = -1;
+            const std::string said = readAll(child.out);
+            EXPECT_EQ(finish(child), 2) << c.locale;
+            EXPECT_NE(said.find(c.says), std::string::npos) << c.locale << ": " << said;
+            EXPECT_NE(said.find("--headless"), std::string::npos) << c.locale << ": " << said;
+            EXPECT_EQ(said.find("feature(s)"), std::string::npos) << said; // nothing printed in its place
+        }
 }
 
 TEST(DesktopProgram, AHeadlessRunMapsNoQtAndADesktopRunDoes)

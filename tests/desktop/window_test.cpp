@@ -40,6 +40,7 @@
 #include "arx/view.h"
 #include "arx/winuser.h"
 #include "automation/automation.h"
+#include "base/tr.h"
 #include "base/utf8.h"
 #include "desktop/desktop.h"
 #include "desktop/drawingview.h"
@@ -246,12 +247,12 @@ TEST_F(Desktop, TheHelpMenuShowsTheManual)
     showWindow();
     QMenu* help = nullptr;
     for (QAction* a : window().menuBar()->actions())
-        if (a->text() == QStringLiteral("帮助"))
+        if (a->text() == QStringLiteral("Help"))
             help = a->menu();
     ASSERT_NE(help, nullptr);
     QAction* manual = nullptr;
     for (QAction* a : help->actions())
-        if (a->text() == QStringLiteral("使用手册"))
+        if (a->text() == QStringLiteral("User Manual"))
             manual = a;
     ASSERT_NE(manual, nullptr);
     manual->trigger();
@@ -298,6 +299,108 @@ QAction* fileMenuAction(arx::desktop::MainWindow& window, const QString& text)
             return a;
     return nullptr;
 }
+
+// The window's own texts in the language the locale chooses.
+struct LanguageCase {
+    const char* name;
+    const char* lang; // LANG; LC_ALL, LC_MESSAGES and LANGUAGE unset
+    std::vector<QString> menus;
+    std::vector<QString> fileMenu; // its entries, separators left out
+    QString manual;                // the last menu's item
+    QString prompt;
+    QString okButton;
+    QString caption; // a message box's given none
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowLanguage : public Desktop, public ::testing::WithParamInterface<LanguageCase> {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : kVariables)
+            if (const char* v = std::getenv(name))
+                m_saved.emplace_back(name, v);
+        for (const char* name : kVariables)
+            ::unsetenv(name);
+        ::setenv("LANG", GetParam().lang, 1);
+        arx::setLanguage(arx::languageOf(arx::localeVariables()));
+        arx::automation::reset();
+        Desktop::SetUp();
+    }
+    void TearDown() override
+    {
+        Desktop::TearDown();
+        for (const char* name : kVariables)
+            ::unsetenv(name);
+        for (const auto& [name, value] : m_saved)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        arx::setLanguage(arx::Language::kEnglish);
+        arx::automation::reset();
+    }
+
+private:
+    static constexpr const char* kVariables[] = {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE"};
+    std::vector<std::pair<std::string, std::string>> m_saved;
+};
+
+TEST_P(WindowLanguage, MenusPromptAndButtonsAreInTheLocalesLanguage)
+{
+    const LanguageCase& c = GetParam();
+    showWindow();
+    std::vector<QString> menus;
+    for (QAction* a : window().menuBar()->actions())
+        menus.push_back(a->text());
+    EXPECT_EQ(menus, c.menus);
+    std::vector<QString> file;
+    for (QAction* a : window().menuBar()->actions().front()->menu()->actions())
+        if (!a->isSeparator())
+            file.push_back(a->text());
+    EXPECT_EQ(file, c.fileMenu);
+    const QList<QAction*> help = window().menuBar()->actions().back()->menu()->actions();
+    ASSERT_FALSE(help.isEmpty());
+    EXPECT_EQ(help.back()->text(), c.manual);
+    QLabel* prompt = window().findChild<QLabel*>(QStringLiteral("commandprompt"));
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->text(), c.prompt);
+
+    QStringList buttons;
+    QString caption;
+    whileUp(
+        [&] {
+            QMessageBox* box = visibleChild<QMessageBox>(window(), "messagebox");
+            ASSERT_NE(box, nullptr);
+            caption = box->windowTitle();
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            box->buttons().front()->click();
+            QApplication::processEvents();
+        },
+        [&] { return MessageBoxW(arx::win::mainWindow(), L"项目名称不能为空", nullptr, MB_OK); });
+    EXPECT_EQ(buttons, QStringList{c.okButton});
+    EXPECT_EQ(caption, c.caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, WindowLanguage,
+                         ::testing::Values(LanguageCase{"C",
+                                                        "C",
+                                                        {"File", "Edit", "View", "Tools", "Help"},
+                                                        {"Open...", "Save", "Save As...", "Recent Drawings",
+                                                         "Load Module...", "Preview Export...", "Exit"},
+                                                        "User Manual",
+                                                        "Command:",
+                                                        "OK",
+                                                        "Error"},
+                                           LanguageCase{"zh_CN",
+                                                        "zh_CN.UTF-8",
+                                                        {"文件", "编辑", "视图", "工具", "帮助"},
+                                                        {"打开...", "保存", "另存为...", "最近的图形", "加载模块...",
+                                                         "预览导出文件...", "退出"},
+                                                        "使用手册",
+                                                        "命令:",
+                                                        "确定",
+                                                        "错误"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Desktop, TheFileMenuOpensAndSavesThroughTheCore)
 {

@@ -12,6 +12,9 @@
 //   # automation: LINE     a line of the host's automation settings file
 //   # compare: FILE EXPECTED a file the run leaves in the work folder, which
 //                          must equal the source tree's EXPECTED byte for byte
+//   # lang: LOCALE         the run's LANG (C.UTF-8 when not given; LC_ALL,
+//                          LC_MESSAGES and LANGUAGE are always unset), the
+//                          locale that chooses the host's language
 // The host runs in a work folder of its own, with XDG_CONFIG_HOME inside it;
 // in directives and transcripts the program's folder is written ${BIN}, the
 // work folder ${WORK} and the source tree ${SOURCE}; in transcripts the
@@ -43,6 +46,7 @@ struct Case {
     std::vector<std::string> registration;
     std::vector<std::string> automation;
     std::vector<std::pair<std::string, std::string>> comparisons; // work file, source file
+    std::string lang = "C.UTF-8";
 };
 
 Case parseCase(const std::string& text)
@@ -59,6 +63,8 @@ Case parseCase(const std::string& text)
     c.copies = file.all("copy");
     c.registration = file.all("registration");
     c.automation = file.all("automation");
+    if (file.has("lang"))
+        c.lang = file.value("lang");
     for (const std::string& value : file.all("compare")) {
         const std::size_t blank = value.find(' ');
         c.comparisons.emplace_back(value.substr(0, blank),
@@ -120,7 +126,9 @@ protected:
         writeFile(work / "script", c.script);
         std::string command = "cd ";
         command += quoted(work.string());
-        command += " && XDG_CONFIG_HOME=";
+        command += " && env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=";
+        command += quoted(c.lang);
+        command += " XDG_CONFIG_HOME=";
         command += quoted((work / "config").string());
         command += ' ';
         command += quoted(bin + "/arxhost");

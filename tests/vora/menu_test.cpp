@@ -8,6 +8,7 @@
 #include "app/menu.h"
 #include "automation/automation.h"
 #include "base/debuglog.h"
+#include "base/tr.h"
 #include "editor/editorsys.h"
 #include "support/scriptedfrontend.h"
 
@@ -85,16 +86,23 @@ protected:
 
 TEST_F(ModuleMenu, ThePopupStandsDirectlyBeforeTheBarsLastMenu)
 {
-    for (const int extra : {0, 1, 3}) {
-        arx::automation::configure({});
-        widenBar(extra);
-        const std::size_t before = barNames().size();
-        installMenu();
-        const std::vector<std::wstring> names = barNames();
-        ASSERT_EQ(names.size(), before + 1) << extra;
-        EXPECT_EQ(names[before - 1], L"建筑编码") << extra;
-        EXPECT_EQ(names[before], L"帮助") << extra;
-    }
+    // The bar's last menu is found by its place, whatever the host's
+    // language names it.
+    const arx::Language was = arx::language();
+    for (const auto& [language, last] :
+         {std::pair{arx::Language::kEnglish, L"Help"}, std::pair{arx::Language::kChinese, L"帮助"}})
+        for (const int extra : {0, 1, 3}) {
+            arx::setLanguage(language);
+            arx::automation::configure({});
+            widenBar(extra);
+            const std::size_t before = barNames().size();
+            installMenu();
+            const std::vector<std::wstring> names = barNames();
+            ASSERT_EQ(names.size(), before + 1) << extra;
+            EXPECT_EQ(names[before - 1], L"建筑编码") << extra;
+            EXPECT_EQ(names[before], last) << extra;
+        }
+    arx::setLanguage(was);
     EXPECT_EQ(frontEnd.printed, L"");
     EXPECT_EQ(arx::debugLog(), L"");
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "automation/automation.h"
+#include "base/tr.h"
 #include "editor/editorsys.h"
 
 namespace arx::automation {
@@ -18,9 +19,13 @@ void typeMacro(const std::wstring& macro)
             continue;
         switch (arx::editor::runCommand(word)) {
         case Acad::eOk: break;
-        case Acad::eKeyNotFound: arx::editor::print(L"\nUnknown command \"" + word + L"\".\n"); return;
-        case Acad::eNoDocument: arx::editor::print(L"\nNo drawing is open for \"" + word + L"\".\n"); return;
-        default: arx::editor::print(L"\n\"" + word + L"\" cannot run now.\n"); return;
+        case Acad::eKeyNotFound:
+            arx::editor::print(L"\n" + arx::tr(L"Unknown command \"%1\".", {word}) + L"\n");
+            return;
+        case Acad::eNoDocument:
+            arx::editor::print(L"\n" + arx::tr(L"No drawing is open for \"%1\".", {word}) + L"\n");
+            return;
+        default: arx::editor::print(L"\n" + arx::tr(L"\"%1\" cannot run now.", {word}) + L"\n"); return;
         }
         word.clear();
     }

@@ -16,6 +16,7 @@
 
 #include "arx/wstr.h"
 #include "automation/automation.h"
+#include "base/tr.h"
 #include "model.h"
 #include "object.h"
 
@@ -319,9 +320,11 @@ private:
 
 namespace {
 
-// The host's own menus, left to right on the bar. The host has no commands
-// of its own yet, so they hold no items.
-const wchar_t* const kHostMenus[] = {L"文件", L"编辑", L"视图", L"工具", L"帮助"};
+// The host's own menus, left to right on the bar, named in the language of
+// the host's texts when the model is made. The host has no commands of its
+// own yet, so they hold no items.
+const wchar_t* const kHostMenus[] = {arx::trLater(L"File"), arx::trLater(L"Edit"), arx::trLater(L"View"),
+                                     arx::trLater(L"Tools"), arx::trLater(L"Help")};
 
 struct State {
     bool configured = false; // settings given by configure(), not the file
@@ -350,7 +353,7 @@ std::shared_ptr<Model> currentModel()
     model->available = s.settings.available;
     auto group = Ref<MenuGroup>::adopt(new MenuGroup(s.settings.menuGroup, model));
     for (const wchar_t* name : kHostMenus)
-        model->bar.push_back(group->menus().add(name));
+        model->bar.push_back(group->menus().add(arx::tr(name)));
     auto groups = Ref<MenuGroups>::adopt(new MenuGroups);
     groups->add(std::move(group));
     model->application =

@@ -4,6 +4,7 @@
 #include "editor/editorsys.h"
 
 #include "arx/database.h"
+#include "base/tr.h"
 #include "base/utf8.h"
 #include "db/access.h"
 #include "drawinglock.h"
@@ -20,24 +21,24 @@ namespace texts {
 
 std::wstring openedReadOnly(const std::wstring& title, int holder)
 {
-    return title + L" is open in process " + std::to_wstring(holder) + L"; opened read-only.";
+    return arx::tr(L"%1 is open in process %2; opened read-only.", {title, std::to_wstring(holder)});
 }
 
 std::wstring notSavedReadOnly(const std::wstring& title, int holder)
 {
-    return title + L" was opened read-only, as process " + std::to_wstring(holder)
-           + L" held it; save it under another name (Save As).";
+    return arx::tr(L"%1 was opened read-only, as process %2 held it; save it under another name (Save As).",
+                   {title, std::to_wstring(holder)});
 }
 
 std::wstring targetHeld(const std::wstring& path, int holder)
 {
-    return L"cannot save '" + path + L"': it is open in process " + std::to_wstring(holder);
+    return arx::tr(L"cannot save '%1': it is open in process %2", {path, std::to_wstring(holder)});
 }
 
 std::wstring lockTaken(const std::wstring& title, int holder)
 {
-    return L"The lock on " + title + L" was taken by process " + std::to_wstring(holder)
-           + L"; the drawing is read-only now.";
+    return arx::tr(L"The lock on %1 was taken by process %2; the drawing is read-only now.",
+                   {title, std::to_wstring(holder)});
 }
 
 } // namespace texts
@@ -96,7 +97,7 @@ Acad::ErrorStatus openDrawing(const std::wstring& path, std::wstring& why)
         print(L"\n" + w.text);
     AcApDocument* doc = addDocument(std::move(read.database), path);
     setHolding(doc, attempt.held, attempt.holder);
-    print(std::wstring(L"\nOpened ") + doc->docTitle() + L".\n");
+    print(L"\n" + arx::tr(L"Opened %1.", {doc->docTitle()}) + L"\n");
     if (attempt.holder != 0)
         print(readOnlyNotice(doc) + L"\n");
     return Acad::eOk;
@@ -167,9 +168,9 @@ Acad::ErrorStatus saveDrawing(AcApDocument* doc, const std::wstring& path, std::
     }
     arx::db::DatabaseAccess::setSaved(*doc->database());
     setDocumentPath(doc, target);
-    print(std::wstring(L"\nSaved ") + doc->docTitle() + L".\n");
+    print(L"\n" + arx::tr(L"Saved %1.", {doc->docTitle()}) + L"\n");
     if (!error.empty())
-        print(L"Warning: " + error + L"\n"); // saved, but no backup was kept
+        print(arx::tr(L"Warning: %1", {error}) + L"\n"); // saved, but no backup was kept
     return Acad::eOk;
 }
 

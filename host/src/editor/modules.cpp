@@ -8,6 +8,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "base/tr.h"
 #include "base/utf8.h"
 #include "internal.h"
 #include "seam/frontend.h"
@@ -89,7 +90,7 @@ LoadResult loadModule(const std::wstring& requested, std::wstring& why)
     const std::wstring path = canonical(requested);
     const std::wstring name = fileNameOf(path);
     if (findModule(path)) {
-        print(L"\n" + name + L" is already loaded.\n");
+        print(L"\n" + arx::tr(L"%1 is already loaded.", {name}) + L"\n");
         return LoadResult::kAlreadyLoaded;
     }
     std::error_code ec;
@@ -142,7 +143,7 @@ LoadResult loadModule(const std::wstring& requested, std::wstring& why)
         why = name + L" failed to initialise";
         return LoadResult::kFailed;
     }
-    print(L"\n" + name + L" successfully loaded.\n");
+    print(L"\n" + arx::tr(L"%1 successfully loaded.", {name}) + L"\n");
     return LoadResult::kLoaded;
 }
 
@@ -170,7 +171,7 @@ bool unloadModule(const std::wstring& requested, std::wstring& why)
             l.erase(it);
             break;
         }
-    print(L"\n" + name + L" successfully unloaded.\n");
+    print(L"\n" + arx::tr(L"%1 successfully unloaded.", {name}) + L"\n");
     return true;
 }
 

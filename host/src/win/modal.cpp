@@ -2,6 +2,7 @@
 // end while posted messages keep being dispatched.
 #include "win/winsys.h"
 
+#include "base/tr.h"
 #include "internal.h"
 
 namespace arx::win {
@@ -28,6 +29,6 @@ bool runSaveFileDialog(SaveFileModal& modal) { return runModal(modal) == 1 && !m
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
-    arx::MessageBoxModal box(owner, text ? text : L"", caption ? caption : L"Error", type);
+    arx::MessageBoxModal box(owner, text ? text : L"", caption ? caption : arx::tr(L"Error"), type);
     return arx::win::runModal(box);
 }

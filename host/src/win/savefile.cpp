@@ -8,6 +8,7 @@
 #include "arx/commdlg.h"
 
 #include "arx/winuser.h"
+#include "base/tr.h"
 
 #include <filesystem>
 
@@ -114,8 +115,8 @@ BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn)
         path = withDefaultExtension(modal, ofn->lpstrDefExt);
         if (path.size() + 1 <= ofn->nMaxFile)
             break;
-        MessageBoxW(ofn->hwndOwner, L"文件名过长", modal.title.empty() ? L"另存为" : modal.title.c_str(),
-                    MB_OK | MB_ICONWARNING);
+        MessageBoxW(ofn->hwndOwner, arx::tr(L"The file name is too long."),
+                    modal.title.empty() ? arx::tr(L"Save As") : modal.title.c_str(), MB_OK | MB_ICONWARNING);
     }
     std::wmemcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
     const std::wstring finalName = fileNamePart(path);

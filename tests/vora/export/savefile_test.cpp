@@ -162,7 +162,7 @@ TEST_F(SaveDialog, APathTooLongForTheBufferIsRefusedInTheDialog)
         EXPECT_EQ(frontEnd.shown, static_cast<int>(c.answers.size()));
         ASSERT_EQ(frontEnd.boxes.size(), c.boxes);
         for (const std::wstring& box : frontEnd.boxes)
-            EXPECT_EQ(box, L"另存为: 文件名过长");
+            EXPECT_EQ(box, L"Save As: The file name is too long.");
     }
 }
 

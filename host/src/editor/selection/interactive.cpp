@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "arx/symtab.h"
+#include "base/tr.h"
 #include "callbacks.h"
 #include "db/access.h"
 #include "polygon.h"
@@ -119,9 +120,8 @@ private:
                 ++removed;
             }
         }
-        wchar_t text[64];
-        std::swprintf(text, 64, L"\n%d removed, %d total", removed, static_cast<int>(m_picked.size()));
-        frontEnd().print(text);
+        frontEnd().print(
+            L"\n" + arx::tr(L"%1 removed, %2 total", {std::to_wstring(removed), std::to_wstring(m_picked.size())}));
     }
 
     // A word typed at the prompt: one of the caller's keywords (":K"), a
@@ -143,7 +143,7 @@ private:
                 return;
             }
         }
-        frontEnd().print(L"\n*Invalid selection*");
+        frontEnd().print(L"\n" + std::wstring(arx::tr(L"*Invalid selection*")));
     }
 
     // The keyword list is "Local1 Local2 _ Global1 Global2" or locals alone.
@@ -295,9 +295,8 @@ private:
 
     void report(int found)
     {
-        wchar_t text[64];
-        std::swprintf(text, 64, L"\n%d found, %d total", found, static_cast<int>(m_picked.size()));
-        frontEnd().print(text);
+        frontEnd().print(L"\n"
+                         + arx::tr(L"%1 found, %2 total", {std::to_wstring(found), std::to_wstring(m_picked.size())}));
         if (m_request.mode.single && found > 0)
             end(1);
     }

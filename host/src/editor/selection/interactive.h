@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tr.h"
 #include "catalog.h"
 #include "filter.h"
 #include "mode.h"
@@ -26,8 +27,8 @@ namespace arx::selection {
 
 struct InteractiveRequest {
     Mode mode;
-    std::wstring selectPrompt = L"Select objects: ";
-    std::wstring removePrompt = L"\nRemove objects: ";
+    std::wstring selectPrompt = arx::tr(L"Select objects: ");
+    std::wstring removePrompt = L"\n" + std::wstring(arx::tr(L"Remove objects: "));
     std::wstring keywords;
 };
 

@@ -5,15 +5,18 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 #include <iostream>
 #include <map>
 
 #include "arx/commdlg.h"
 #include "arx/winuser.h"
+#include "base/tr.h"
 #include "base/utf8.h"
 #include "desktop/dialogmirror.h"
 #include "desktop/mainwindow.h"
@@ -28,18 +31,18 @@ QString q(const std::wstring& s) { return QString::fromStdWString(s); }
 
 struct ButtonLook {
     int id;
-    const char* text;
+    const wchar_t* text; // translated when shown
     QMessageBox::ButtonRole role;
 };
 
 const ButtonLook kButtons[] = {
-    {IDOK, "OK", QMessageBox::AcceptRole},
-    {IDCANCEL, "Cancel", QMessageBox::RejectRole},
-    {IDABORT, "Abort", QMessageBox::RejectRole},
-    {IDRETRY, "Retry", QMessageBox::AcceptRole},
-    {IDIGNORE, "Ignore", QMessageBox::AcceptRole},
-    {IDYES, "Yes", QMessageBox::YesRole},
-    {IDNO, "No", QMessageBox::NoRole},
+    {IDOK, arx::trLater(L"OK"), QMessageBox::AcceptRole},
+    {IDCANCEL, arx::trLater(L"Cancel"), QMessageBox::RejectRole},
+    {IDABORT, arx::trLater(L"Abort"), QMessageBox::RejectRole},
+    {IDRETRY, arx::trLater(L"Retry"), QMessageBox::AcceptRole},
+    {IDIGNORE, arx::trLater(L"Ignore"), QMessageBox::AcceptRole},
+    {IDYES, arx::trLater(L"Yes"), QMessageBox::YesRole},
+    {IDNO, arx::trLater(L"No"), QMessageBox::NoRole},
 };
 
 QMessageBox::Icon iconOf(const std::wstring& name)
@@ -94,7 +97,7 @@ QMessageBox* showMessageBox(QWidget* owner, MessageBoxModal& box)
     for (int id : buttons)
         for (const ButtonLook& look : kButtons)
             if (look.id == id) {
-                QPushButton* button = widget->addButton(QString::fromLatin1(look.text), look.role);
+                QPushButton* button = widget->addButton(QString::fromWCharArray(arx::tr(look.text)), look.role);
                 button->setProperty("arxAnswer", id);
                 if (id == closingAnswer(buttons))
                     widget->setEscapeButton(button);
@@ -116,8 +119,8 @@ QMessageBox* showMessageBox(QWidget* owner, MessageBoxModal& box)
 
 QFileDialog* showSaveDialog(QWidget* owner, SaveFileModal& save)
 {
-    auto* dialog =
-        new QFileDialog(owner, save.title.empty() ? QStringLiteral("Save as") : q(save.title), q(save.initialFolder));
+    auto* dialog = new QFileDialog(owner, q(save.title.empty() ? std::wstring(arx::tr(L"Save As")) : save.title),
+                                   q(save.initialFolder));
     dialog->setObjectName(QStringLiteral("savefile"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -275,6 +278,16 @@ arx::FrontEnd* arxDesktopCreate(int* argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("arxhost"));
     // A desktop host holds its drawings against other hosts.
     arx::editor::useDrawingLocks(true);
+    // Qt's own dialogs (the file dialogs' labels and buttons) speak the
+    // host's language: Qt's Chinese catalog where Qt's translations are
+    // installed, Qt's English without it.
+    if (arx::language() == arx::Language::kChinese) {
+        auto* qt = new QTranslator(qApp);
+        if (qt->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QApplication::installTranslator(qt);
+        else
+            delete qt;
+    }
     return new arx::desktop::DesktopFrontEnd(*qApp);
 }
 

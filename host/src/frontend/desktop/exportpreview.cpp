@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "arx/docman.h"
+#include "base/tr.h"
 #include "desktop/desktop.h"
 #include "desktop/drawingview.h"
 #include "desktop/mainwindow.h"
@@ -33,6 +34,8 @@ const char kDockName[] = "exportpreview";
 constexpr int kFeatureRole = Qt::UserRole;
 
 QString u(const std::string& s) { return QString::fromStdString(s); }
+QString q(const wchar_t* s) { return QString::fromWCharArray(s); }
+QString q(const std::wstring& s) { return QString::fromStdWString(s); }
 
 // What is wrong, without the feature's kind and name that open most
 // findings' texts.
@@ -75,7 +78,7 @@ ExportPreview::~ExportPreview() { end(); }
 
 void ExportPreview::build(const QString& path)
 {
-    m_dock = new QDockWidget(QStringLiteral("Export preview: ") + QFileInfo(path).fileName(), &m_window);
+    m_dock = new QDockWidget(q(arx::tr(L"Export preview: %1", {QFileInfo(path).fileName().toStdWString()})), &m_window);
     m_dock->setObjectName(QString::fromLatin1(kDockName));
     m_dock->setAttribute(Qt::WA_DeleteOnClose);
     m_dock->setToolTip(path);
@@ -88,34 +91,34 @@ void ExportPreview::build(const QString& path)
     const std::size_t found = m_preview.findings.size();
     m_summary = new QLabel(
         u(m_preview.code + " " + m_preview.name).trimmed() + QStringLiteral(": ")
-            + QString::number(m_preview.features.size()) + QStringLiteral(" feature(s), ")
-            + (found == 0 ? QStringLiteral("no findings") : QString::number(found) + QStringLiteral(" finding(s)")),
+            + q(arx::tr(L"%1 feature(s), ", {std::to_wstring(m_preview.features.size())}))
+            + (found == 0 ? q(arx::tr(L"no findings")) : q(arx::tr(L"%1 finding(s)", {std::to_wstring(found)}))),
         box);
     m_summary->setWordWrap(true);
     column->addWidget(m_summary);
 
     auto* split = new QSplitter(Qt::Vertical, box);
-    m_findings = table(split, "previewfindings",
-                       {QStringLiteral("Kind"), QStringLiteral("Feature"), QStringLiteral("What is wrong")});
+    m_findings =
+        table(split, "previewfindings", {q(arx::tr(L"Kind")), q(arx::tr(L"Feature")), q(arx::tr(L"What is wrong"))});
     for (const batch::PreviewFinding& f : m_preview.findings) {
         const bool whole = f.feature < 0;
         const batch::PreviewFeature* feature =
             whole ? nullptr : &m_preview.features[static_cast<std::size_t>(f.feature)];
-        auto* row = new QTreeWidgetItem(m_findings, {whole ? QStringLiteral("file") : u(batch::kindName(feature->kind)),
+        auto* row = new QTreeWidgetItem(m_findings, {whole ? q(arx::tr(L"the whole file")) : kindLabel(feature->kind),
                                                      whole ? QString() : u(feature->name), problemOf(m_preview, f)});
         row->setData(0, kFeatureRole, f.feature);
         row->setToolTip(2, u(f.text));
     }
-    m_features = table(split, "previewfeatures",
-                       {QStringLiteral("Kind"), QStringLiteral("Feature"), QStringLiteral("Positions")});
+    m_features =
+        table(split, "previewfeatures", {q(arx::tr(L"Kind")), q(arx::tr(L"Feature")), q(arx::tr(L"Positions"))});
     for (std::size_t i = 0; i < m_preview.features.size(); ++i) {
         const batch::PreviewFeature& f = m_preview.features[i];
         QStringList counts;
         for (const auto& ring : f.rings)
             counts << QString::number(ring.size());
         auto* row = new QTreeWidgetItem(
-            m_features, {u(batch::kindName(f.kind)), u(f.name),
-                         f.hasGeometry ? counts.join(QStringLiteral(", ")) : QStringLiteral("no geometry")});
+            m_features, {kindLabel(f.kind), u(f.name),
+                         f.hasGeometry ? counts.join(QStringLiteral(", ")) : q(arx::tr(L"no geometry"))});
         row->setData(0, kFeatureRole, static_cast<int>(i));
         row->setForeground(0, overlayColour(f.kind).darker(130));
     }
@@ -145,8 +148,10 @@ ExportPreview* ExportPreview::open(MainWindow& window, const QString& path)
     batch::Preview preview;
     std::string why;
     if (!batch::readPreview(path.toStdString(), preview, why)) {
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Preview Export"),
-                                    QStringLiteral("Cannot preview the export: ") + u(why), QMessageBox::Ok, &window);
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, q(arx::tr(L"Preview Export")),
+                            q(arx::tr(L"Cannot preview the export: %1", {QString::fromStdString(why).toStdWString()})),
+                            QMessageBox::Ok, &window);
         box->setObjectName(QStringLiteral("previewerror"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
@@ -164,8 +169,8 @@ void ExportPreview::choose(MainWindow& window)
 {
     if (inModal())
         return;
-    QFileDialog dialog(&window, QStringLiteral("Preview export"), QString(),
-                       QStringLiteral("Exports (*.json);;All files (*)"));
+    QFileDialog dialog(&window, q(arx::tr(L"Preview Export")), QString(),
+                       q(arx::tr(L"Exports (*.json)")) + QStringLiteral(";;") + q(arx::tr(L"All files (*)")));
     dialog.setObjectName(QStringLiteral("previewexport"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

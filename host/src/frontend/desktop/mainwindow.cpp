@@ -28,6 +28,7 @@
 #include "arx/keyboard.h"
 #include "arx/winuser.h"
 #include "automation/automation.h"
+#include "base/tr.h"
 #include "base/utf8.h"
 #include "desktop/drawingview.h"
 #include "desktop/exportpreview.h"
@@ -42,21 +43,23 @@ namespace arx::desktop {
 namespace {
 
 constexpr int kRefreshMs = 100;
-const wchar_t kCommandPrompt[] = L"Command:";
+// The command line's prompt while no selection waits.
+std::wstring commandPrompt() { return arx::tr(L"Command:"); }
 
 QString q(const std::wstring& s) { return QString::fromStdWString(s); }
 
 // The window's own texts about drawing files. What the core says about
 // drawings (a read-only one, a refused save) comes from the core.
 namespace texts {
-const char16_t kRecentMenu[] = u"Recent Drawings";
-const char16_t kNoRecent[] = u"No recent drawings";
-const char16_t kClearRecent[] = u"Clear Recent Drawings";
-const char16_t kReadOnlyTab[] = u" [read-only]";
+QString recentMenu() { return QString::fromWCharArray(arx::tr(L"Recent Drawings")); }
+QString noRecent() { return QString::fromWCharArray(arx::tr(L"No recent drawings")); }
+QString clearRecent() { return QString::fromWCharArray(arx::tr(L"Clear Recent Drawings")); }
+QString readOnlyTab() { return QString::fromWCharArray(arx::tr(L" [read-only]")); }
 const char16_t kNoticeCaption[] = u"arxhost";
 QString gone(const QString& path)
 {
-    return QStringLiteral("%1 is no longer there; it is taken off the recent drawings.").arg(path);
+    return QString::fromStdWString(
+        arx::tr(L"%1 is no longer there; it is taken off the recent drawings.", {path.toStdWString()}));
 }
 } // namespace texts
 
@@ -83,7 +86,7 @@ MainWindow::MainWindow() : m_recent(std::make_unique<RecentDrawings>(settingsFil
     setCentralWidget(centre);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { tabChosen(index); });
 
-    auto* dock = new QDockWidget(QStringLiteral("Command line"), this);
+    auto* dock = new QDockWidget(q(arx::tr(L"Command line")), this);
     dock->setObjectName(QStringLiteral("commandline"));
     dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     auto* box = new QWidget(dock);
@@ -94,7 +97,8 @@ MainWindow::MainWindow() : m_recent(std::make_unique<RecentDrawings>(settingsFil
     m_history->setMaximumBlockCount(5000);
     m_history->setFocusPolicy(Qt::NoFocus);
     auto* line = new QHBoxLayout;
-    m_prompt = new QLabel(q(kCommandPrompt), box);
+    m_prompt = new QLabel(q(commandPrompt()), box);
+    m_prompt->setObjectName(QStringLiteral("commandprompt"));
     m_input = new QLineEdit(box);
     m_input->setObjectName(QStringLiteral("commandinput"));
     m_input->installEventFilter(this);
@@ -215,7 +219,7 @@ void MainWindow::syncTabs()
             m_tabs->addTab(QString());
         QString title = q(docs[i]->docTitle());
         if (arx::editor::drawingHolder(docs[i]) != 0)
-            title += QString::fromUtf16(texts::kReadOnlyTab);
+            title += texts::readOnlyTab();
         if (m_tabs->tabText(at) != title)
             m_tabs->setTabText(at, title);
         m_tabs->setTabToolTip(at, q(docs[i]->fileName()));
@@ -237,7 +241,7 @@ void MainWindow::tabChosen(int index)
     if (doc == acDocManagerPtr()->curDocument())
         return;
     if (inModal() || acDocManagerPtr()->activateDocument(doc) != Acad::eOk)
-        failed(L"Cannot make " + std::wstring(doc->docTitle()) + L" current now.");
+        failed(arx::tr(L"Cannot make %1 current now.", {doc->docTitle()}));
     syncTabs();
     m_view->update();
 }
@@ -262,11 +266,11 @@ void MainWindow::rebuildMenus()
         if (!fileDone) {
             // The host's first menu holds the drawing files.
             fileDone = true;
-            qmenu->addAction(QStringLiteral("Open..."), QKeySequence::Open, this, [this] { openDrawing(); });
-            qmenu->addAction(QStringLiteral("Save"), QKeySequence::Save, this, [this] { saveDrawing(); });
-            qmenu->addAction(QStringLiteral("Save As..."), QKeySequence::SaveAs, this, [this] { saveDrawingAs(); });
+            qmenu->addAction(q(arx::tr(L"Open...")), QKeySequence::Open, this, [this] { openDrawing(); });
+            qmenu->addAction(q(arx::tr(L"Save")), QKeySequence::Save, this, [this] { saveDrawing(); });
+            qmenu->addAction(q(arx::tr(L"Save As...")), QKeySequence::SaveAs, this, [this] { saveDrawingAs(); });
             qmenu->addSeparator();
-            m_recentMenu = qmenu->addMenu(QString::fromUtf16(texts::kRecentMenu));
+            m_recentMenu = qmenu->addMenu(texts::recentMenu());
             m_recentMenu->setObjectName(QStringLiteral("recentdrawings"));
             m_recentMenu->setToolTipsVisible(true);
             // Another window of the host may have changed the list.
@@ -276,10 +280,10 @@ void MainWindow::rebuildMenus()
             });
             fillRecentMenu();
             qmenu->addSeparator();
-            qmenu->addAction(QStringLiteral("Load Module..."), this, [this] { loadModule(); });
-            qmenu->addAction(QStringLiteral("Preview Export..."), this, [this] { ExportPreview::choose(*this); });
+            qmenu->addAction(q(arx::tr(L"Load Module...")), this, [this] { loadModule(); });
+            qmenu->addAction(q(arx::tr(L"Preview Export...")), this, [this] { ExportPreview::choose(*this); });
             qmenu->addSeparator();
-            qmenu->addAction(QStringLiteral("Exit"), QKeySequence::Quit, this, [this] { close(); });
+            qmenu->addAction(q(arx::tr(L"Exit")), QKeySequence::Quit, this, [this] { close(); });
             if (!menu.entries.empty())
                 qmenu->addSeparator();
         }
@@ -292,18 +296,18 @@ void MainWindow::rebuildMenus()
             qmenu->addAction(q(entry.label), this, [this, labels] {
                 if (inModal())
                     return;
-                print(L"\n" + std::wstring(kCommandPrompt) + L" " + labels.back() + L"\n");
+                print(L"\n" + commandPrompt() + L" " + labels.back() + L"\n");
                 std::wstring why;
                 if (!arx::automation::chooseMenuItem(labels, why))
                     failed(why);
                 refresh();
             });
         }
-        if (menu.name == L"帮助") {
+        if (menu.name == arx::tr(L"Help")) {
             // The host's help: its user manual.
             if (!menu.entries.empty())
                 qmenu->addSeparator();
-            qmenu->addAction(QStringLiteral("使用手册"), this, [this] { showManual(); });
+            qmenu->addAction(q(arx::tr(L"User Manual")), this, [this] { showManual(); });
         }
     }
 }
@@ -312,13 +316,13 @@ void MainWindow::showManual()
 {
     QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/manual.md"));
     if (!file.open(QIODevice::ReadOnly)) {
-        failed(L"the manual is not beside the program: " + file.fileName().toStdWString());
+        failed(arx::tr(L"The manual is not beside the program: %1", {file.fileName().toStdWString()}));
         return;
     }
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("manual"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("使用手册"));
+    dialog->setWindowTitle(q(arx::tr(L"User Manual")));
     auto* browser = new QTextBrowser(dialog);
     browser->setMarkdown(QString::fromUtf8(file.readAll()));
     auto* layout = new QVBoxLayout(dialog);
@@ -391,7 +395,7 @@ void MainWindow::escapeTyped()
 void MainWindow::runTyped(const std::wstring& text)
 {
     m_lastCommand = text;
-    print(L"\n" + std::wstring(kCommandPrompt) + L" " + text + L"\n");
+    print(L"\n" + commandPrompt() + L" " + text + L"\n");
     // The core runs each typed word as a command, as a menu macro does, and
     // prints why one cannot run.
     arx::automation::typeMacro(text + L" ");
@@ -402,8 +406,8 @@ void MainWindow::openDrawing()
 {
     if (inModal())
         return;
-    QFileDialog dialog(this, QStringLiteral("Open drawing"), QString(),
-                       QStringLiteral("Drawings (*.dxf *.DXF);;All files (*)"));
+    QFileDialog dialog(this, q(arx::tr(L"Open Drawing")), QString(),
+                       q(arx::tr(L"Drawings (*.dxf *.DXF)")) + QStringLiteral(";;") + q(arx::tr(L"All files (*)")));
     dialog.setObjectName(QStringLiteral("opendrawing"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -417,7 +421,7 @@ bool MainWindow::openPath(const QString& path)
         return false;
     std::wstring why;
     if (arx::editor::openDrawing(path.toStdWString(), why) != Acad::eOk) {
-        failed(L"Cannot open " + path.toStdWString() + L": " + why);
+        failed(arx::tr(L"Cannot open %1: %2", {path.toStdWString(), why}));
         refresh();
         return false;
     }
@@ -459,9 +463,9 @@ void MainWindow::fillRecentMenu()
         action->setData(path);
     }
     if (paths.isEmpty())
-        m_recentMenu->addAction(QString::fromUtf16(texts::kNoRecent))->setEnabled(false);
+        m_recentMenu->addAction(texts::noRecent())->setEnabled(false);
     m_recentMenu->addSeparator();
-    QAction* clear = m_recentMenu->addAction(QString::fromUtf16(texts::kClearRecent), this, [this] {
+    QAction* clear = m_recentMenu->addAction(texts::clearRecent(), this, [this] {
         m_recent->clear();
         fillRecentMenu();
     });
@@ -493,13 +497,14 @@ void MainWindow::loadModule()
 {
     if (inModal())
         return;
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Load module"), QString(),
-                                                      QStringLiteral("Modules (*.arx);;All files (*)"));
+    const QString path = QFileDialog::getOpenFileName(this, q(arx::tr(L"Load Module")), QString(),
+                                                      q(arx::tr(L"Modules (*.arx)")) + QStringLiteral(";;")
+                                                          + q(arx::tr(L"All files (*)")));
     if (path.isEmpty())
         return;
     std::wstring why;
     if (arx::editor::loadModule(path.toStdWString(), why) == arx::editor::LoadResult::kFailed)
-        failed(L"Cannot load " + path.toStdWString() + L": " + why);
+        failed(arx::tr(L"Cannot load %1: %2", {path.toStdWString(), why}));
     refresh();
 }
 
@@ -515,7 +520,7 @@ void MainWindow::saveDrawing()
     std::wstring why;
     const Acad::ErrorStatus es = arx::editor::saveDrawing(doc, L"", why);
     if (es != Acad::eOk)
-        failed(L"Cannot save: " + why);
+        failed(arx::tr(L"Cannot save: %1", {why}));
     refresh();
     if (es == Acad::eLockConflict)
         tell(QMessageBox::Warning, q(why));
@@ -526,7 +531,7 @@ void MainWindow::saveDrawingAs()
     AcApDocument* doc = acDocManagerPtr()->curDocument();
     if (doc == nullptr || inModal())
         return;
-    QFileDialog dialog(this, QStringLiteral("Save drawing as"), QString(), QStringLiteral("DXF drawings (*.dxf)"));
+    QFileDialog dialog(this, q(arx::tr(L"Save Drawing As")), QString(), q(arx::tr(L"DXF drawings (*.dxf)")));
     dialog.setObjectName(QStringLiteral("savedrawing"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("dxf"));
@@ -537,7 +542,7 @@ void MainWindow::saveDrawingAs()
     const std::wstring path = dialog.selectedFiles().front().toStdWString();
     const Acad::ErrorStatus es = arx::editor::saveDrawing(doc, path, why);
     if (es != Acad::eOk) {
-        failed(L"Cannot save as " + path + L": " + why);
+        failed(arx::tr(L"Cannot save as %1: %2", {path, why}));
     } else {
         m_recent->add(q(path));
         fillRecentMenu();
@@ -559,7 +564,7 @@ void MainWindow::modalBegin(Modal& modal)
 void MainWindow::modalEnd(Modal& modal)
 {
     if (dynamic_cast<SelectionModal*>(&modal) != nullptr)
-        m_prompt->setText(q(kCommandPrompt));
+        m_prompt->setText(q(commandPrompt()));
     m_view->update();
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/tr.h"
 #include "desktop/drawingview.h"
 
 namespace arx::desktop {
@@ -100,10 +101,10 @@ void paintLegend(QPainter& p, const batch::Preview& preview, const QRect& area, 
         bool finding;
     };
     const Row rows[] = {
-        {QString::fromUtf8(batch::kindName(Kind::kBoundary)), Kind::kBoundary, false},
-        {QString::fromUtf8(batch::kindName(Kind::kBuilding)), Kind::kBuilding, false},
-        {QString::fromUtf8(batch::kindName(Kind::kBasement)), Kind::kBasement, false},
-        {QStringLiteral("finding"), Kind::kOther, true},
+        {kindLabel(Kind::kBoundary), Kind::kBoundary, false},
+        {kindLabel(Kind::kBuilding), Kind::kBuilding, false},
+        {kindLabel(Kind::kBasement), Kind::kBasement, false},
+        {QString::fromWCharArray(arx::tr(L"finding")), Kind::kOther, true},
     };
     const QString title = QString::fromStdString(preview.code + " " + preview.name).trimmed();
     const double line = metrics.height() + 4.0;
@@ -137,6 +138,17 @@ void paintLegend(QPainter& p, const batch::Preview& preview, const QRect& area, 
 }
 
 } // namespace
+
+QString kindLabel(Kind kind)
+{
+    switch (kind) {
+    case Kind::kBoundary: return QString::fromWCharArray(arx::tr(L"planning boundary"));
+    case Kind::kBuilding: return QString::fromWCharArray(arx::tr(L"building"));
+    case Kind::kBasement: return QString::fromWCharArray(arx::tr(L"basement"));
+    case Kind::kOther: break;
+    }
+    return QString::fromUtf8(batch::kindName(kind));
+}
 
 QColor overlayColour(Kind kind)
 {

@@ -3,8 +3,9 @@
 // and choosing a menu item.
 //
 // The model is built on first use (AcadGetIDispatch or any call here) from
-// the settings: the menu group of the host's own menus (文件, 编辑, 视图,
-// 工具, 帮助), all of them on the menu bar. Host-internal.
+// the settings: the menu group of the host's own menus (File, Edit, View,
+// Tools, Help; in Chinese 文件, 编辑, 视图, 工具, 帮助: base/tr.h), all of
+// them on the menu bar. Host-internal.
 #pragma once
 
 #include <cstddef>

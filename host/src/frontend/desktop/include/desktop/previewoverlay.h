@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QString>
 #include <set>
 #include <utility>
 #include <vector>
@@ -22,6 +23,8 @@ class QTransform;
 
 namespace arx::desktop {
 
+// A feature kind as the window names it, in the host's language.
+QString kindLabel(batch::PreviewFeature::Kind kind);
 // The colour a feature of `kind` is painted in.
 QColor overlayColour(batch::PreviewFeature::Kind kind);
 // The colour of the outlines of features with findings.
