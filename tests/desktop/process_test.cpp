@@ -163,4 +163,19 @@ TEST(DesktopProgram, AHeadlessRunMapsNoQtAndADesktopRunDoes)
     }
 }
 
+TEST(DesktopProgram, ATranscriptThatCannotBeWrittenEndsTheRunWith2BeforeTheWindowOpens)
+{
+    std::vector<std::string> env = baseEnvironment();
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    const std::string path = configFolder() + "/missing/t.transcript";
+    Child child = spawn({"--transcript", path}, env);
+    ASSERT_GT(child.pid, 0);
+    std::string said;
+    const bool told = readUntil(child.out, "cannot write the transcript " + path, said, 5.0);
+    if (!told)
+        ::kill(child.pid, SIGTERM); // the window opened
+    EXPECT_TRUE(told) << said;
+    EXPECT_EQ(finish(child), 2);
+}
+
 } // namespace
