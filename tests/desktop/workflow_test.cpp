@@ -68,9 +68,6 @@ public:
     void SetUp() override
     {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        const fs::path config = scratch() / "desktop-config";
-        fs::create_directories(config);
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         static int argc = 1;
         static char name[] = "desktop_workflow_test";
         static char* argv[] = {name, nullptr};
@@ -87,6 +84,15 @@ private:
 };
 
 const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new Application);
+
+// A new empty folder under the scratch folder, named after `what`.
+fs::path freshFolder(const std::string& what)
+{
+    static int made = 0;
+    const fs::path folder = scratch() / (what + "-" + std::to_string(++made));
+    fs::create_directories(folder);
+    return folder;
+}
 
 std::string readFile(const fs::path& path)
 {
@@ -255,6 +261,9 @@ class Workflow : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Settings of the run's own: a module loaded registers itself, and
+        // a later start would load it.
+        ::setenv("XDG_CONFIG_HOME", freshFolder("desktop-config").c_str(), 1);
         m_frontEnd = std::make_unique<arx::desktop::DesktopFrontEnd>(*qApp);
         m_frontEnd->setCoreTranscript(&m_transcript);
         arx::setFrontEnd(m_frontEnd.get());
@@ -379,8 +388,8 @@ TEST_F(Workflow, TheMainJobInTheWindowWritesTheHeadlessRunsTranscriptAndExport)
                                                "savefile \""
                                             << exported.string() << "\"\nanswer OK\n";
     const fs::path headlessTranscript = scratch() / "headless.transcript";
-    const fs::path config = scratch() / "headless-config";
-    fs::create_directories(config);
+    const fs::path config = freshFolder("headless-config");
+    fs::remove(exported);
     ASSERT_EQ(runHost({"--headless", "--transcript", headlessTranscript.string(), "--script", script.string(),
                        drawing.string()},
                       config),

@@ -25,6 +25,14 @@ fs::path folder()
     return f;
 }
 
+// The folder goes with the process's last test.
+class Cleanup : public ::testing::Environment {
+public:
+    void TearDown() override { fs::remove_all(folder()); }
+};
+
+const auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new Cleanup);
+
 // arxhost --headless with `words` (already quoted), its standard error to
 // `err`. Each run has settings of its own: a module a run loads registers
 // itself, and would be loaded at the start of the next.
@@ -40,7 +48,8 @@ transcript::ShellRun host(const std::string& words, const fs::path& err)
 TEST(TranscriptFile, HoldsTheCoresEventsAloneAndLeavesStandardOutputAsItIs)
 {
     // Lines of the front end's own among the core's: the echo, a line it
-    // refuses, what "show" prints, and a box still up when the input ends.
+    // refuses, what "show" prints, and a box still up when the input ends;
+    // a drawing that does not open is the host's fault, told in both.
     const fs::path script = folder() / "events.script";
     transcript::writeFile(script, "load ${BIN}/vora2018.arx\n"
                                   "command voraPanel\n"
@@ -50,23 +59,26 @@ TEST(TranscriptFile, HoldsTheCoresEventsAloneAndLeavesStandardOutputAsItIs)
                                   "answer No\n"
                                   "click 生成数据包\n");
     const fs::path file = folder() / "events.transcript";
+    const std::string missing = (folder() / "missing.dxf").string();
+    const std::string words = " --script " + transcript::quoted(script.string()) + " " + transcript::quoted(missing);
     const transcript::ShellRun with =
-        host("--transcript " + transcript::quoted(file.string()) + " --script " + transcript::quoted(script.string()),
-             folder() / "with.err");
-    const transcript::ShellRun without =
-        host("--script " + transcript::quoted(script.string()), folder() / "without.err");
+        host("--transcript " + transcript::quoted(file.string()) + words, folder() / "with.err");
+    const transcript::ShellRun without = host(words, folder() / "without.err");
 
     EXPECT_EQ(with.exitStatus, 1);
     EXPECT_EQ(without.exitStatus, 1);
     EXPECT_EQ(with.out, without.out);
     EXPECT_EQ(transcript::readFile(folder() / "with.err"), transcript::readFile(folder() / "without.err"));
-    EXPECT_EQ(transcript::readFile(file), "vora2018.arx successfully loaded.\n"
-                                          "+ message box \"导出\" [question] Yes No\n"
-                                          "| 请确认项目信息和单体信息填写完整, 是否继续?\n"
-                                          "+ message box closed: No\n"
-                                          "+ message box \"导出\" [question] Yes No\n"
-                                          "| 请确认项目信息和单体信息填写完整, 是否继续?\n"
-                                          "+ message box closed: (no answer)\n");
+    EXPECT_NE(with.out.find("!! cannot open " + missing), std::string::npos) << with.out;
+    EXPECT_EQ(transcript::readFile(file), "!! cannot open " + missing + ": no such file: '" + missing
+                                              + "'\n"
+                                                "vora2018.arx successfully loaded.\n"
+                                                "+ message box \"导出\" [question] Yes No\n"
+                                                "| 请确认项目信息和单体信息填写完整, 是否继续?\n"
+                                                "+ message box closed: No\n"
+                                                "+ message box \"导出\" [question] Yes No\n"
+                                                "| 请确认项目信息和单体信息填写完整, 是否继续?\n"
+                                                "+ message box closed: (no answer)\n");
 }
 
 TEST(TranscriptFile, ThatCannotBeWrittenStopsTheRunBeforeAnythingRuns)
