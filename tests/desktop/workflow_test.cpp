@@ -5,7 +5,8 @@
 // The window is driven in-process under Qt's offscreen platform through its
 // real widgets: keys typed into the command line, clicks on the palette at
 // the place an item is painted, keys and input-method text in the mirrored
-// dialogs' fields, clicks on their buttons and a double click on a list row,
+// dialogs' fields, clicks on their buttons and double clicks on list rows,
+// a window dragged in the drawing view while the core's selection waits,
 // the message boxes' buttons, and the Qt save dialog's name field.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -36,10 +37,12 @@
 #include <vector>
 
 #include "arx/aduipalette.h"
+#include "arx/db.h"
 #include "arx/winuser.h"
 #include "automation/automation.h"
 #include "base/utf8.h"
 #include "desktop/desktop.h"
+#include "desktop/drawingview.h"
 #include "desktop/mainwindow.h"
 #include "desktop/palettedock.h"
 #include "editor/editorsys.h"
@@ -257,6 +260,12 @@ QAbstractButton* answerButton(QMessageBox* box, int answer)
     return nullptr;
 }
 
+void append(std::vector<Step>& steps, std::vector<Step> more)
+{
+    for (Step& step : more)
+        steps.push_back(std::move(step));
+}
+
 class Workflow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -348,6 +357,82 @@ protected:
                 [this, text, answer] { answerButton(messageBox(window(), text), answer)->click(); }};
     }
 
+    // The visible fields of the dialog titled `title`, from the top.
+    QList<QLineEdit*> edits(const QString& title)
+    {
+        QList<QLineEdit*> found;
+        if (QDialog* d = dialogTitled(window(), title))
+            for (QLineEdit* e : d->findChildren<QLineEdit*>())
+                if (e->isVisible())
+                    found << e;
+        std::sort(found.begin(), found.end(), [](QLineEdit* a, QLineEdit* b) { return a->y() < b->y(); });
+        return found;
+    }
+
+    QTreeWidget* buildingList()
+    {
+        QDialog* d = dialogTitled(window(), QStringLiteral("单体范围线维护"));
+        return d ? d->findChild<QTreeWidget*>() : nullptr;
+    }
+
+    // A double click on `row` (from 0) of the building list once it has
+    // `rows` rows and that one is unnamed, then its name typed and saved.
+    std::vector<Step> nameBuilding(int row, int rows, const QString& name)
+    {
+        const QString dialog = QStringLiteral("单体信息");
+        return {{"a double click on an unnamed row",
+                 [this, row, rows] {
+                     QTreeWidget* list = buildingList();
+                     return list != nullptr && messageBox(window(), QString()) == nullptr
+                            && list->topLevelItemCount() == rows
+                            && list->topLevelItem(row)->text(0) == QStringLiteral("未命名");
+                 },
+                 [this, row] {
+                     QTreeWidget* list = buildingList();
+                     const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+                     QWidget& shown = *list->viewport();
+                     mouse(shown, QEvent::MouseButtonPress, at);
+                     mouse(shown, QEvent::MouseButtonRelease, at);
+                     mouse(shown, QEvent::MouseButtonDblClick, at);
+                     mouse(shown, QEvent::MouseButtonRelease, at);
+                 }},
+                {"naming the building", [this, dialog] { return edits(dialog).size() == 1; },
+                 [this, dialog, name] { commit(*edits(dialog).front(), name); }},
+                clickButton("saving the name", dialog, QStringLiteral("保"))};
+    }
+
+    // A window dragged from left to right around the entity of `handle` in
+    // the drawing view while a selection waits, then Enter on the command
+    // line.
+    Step windowAround(std::uint64_t handle)
+    {
+        return {"a window around an entity",
+                [] { return arx::topModal() != nullptr && arx::topModal()->kind() == "selection"; },
+                [this, handle] {
+                    AcDbObjectId id;
+                    AcDbEntity* entity = nullptr;
+                    AcDbExtents extents;
+                    ASSERT_EQ(
+                        acDocManagerPtr()->curDocument()->database()->getAcDbObjectId(id, false, AcDbHandle(handle)),
+                        Acad::eOk);
+                    ASSERT_EQ(acdbOpenAcDbEntity(entity, id, AcDb::kForRead), Acad::eOk);
+                    const Acad::ErrorStatus got = entity->getGeomExtents(extents);
+                    entity->close();
+                    ASSERT_EQ(got, Acad::eOk);
+                    const AcGePoint3d low = extents.minPoint(), high = extents.maxPoint();
+                    const double pad = (high.x - low.x) / 20.0;
+                    arx::desktop::DrawingView& view = window().view();
+                    const arx::desktop::DrawingPoint from = view.transform().toScreen({low.x - pad, high.y + pad});
+                    const arx::desktop::DrawingPoint to = view.transform().toScreen({high.x + pad, low.y - pad});
+                    auto at = [](arx::desktop::DrawingPoint p) { return QPoint(int(p.x), int(p.y)); };
+                    mouse(view, QEvent::MouseButtonPress, at(from));
+                    mouse(view, QEvent::MouseMove, (at(from) + at(to)) / 2);
+                    mouse(view, QEvent::MouseMove, at(to));
+                    mouse(view, QEvent::MouseButtonRelease, at(to));
+                    pressKey(window().commandInput(), Qt::Key_Return);
+                }};
+    }
+
     std::unique_ptr<arx::desktop::DesktopFrontEnd> m_frontEnd;
     std::ostringstream m_transcriptText;
     arx::Transcript m_transcript{m_transcriptText};
@@ -357,7 +442,6 @@ const QString kCode = QStringLiteral("2112-330108-04-01-734561");
 const QString kName = QStringLiteral("滨江花园");
 const QString kProject = QStringLiteral("项目信息维护");
 const QString kBuildings = QStringLiteral("单体范围线维护");
-const QString kBuilding = QStringLiteral("单体信息");
 
 TEST_F(Workflow, TheMainJobInTheWindowWritesTheHeadlessRunsTranscriptAndExport)
 {
@@ -377,8 +461,14 @@ TEST_F(Workflow, TheMainJobInTheWindowWritesTheHeadlessRunsTranscriptAndExport)
                                                "click 单体范围线提取\n"
                                                "press 1016\n"
                                                "answer OK\n"
+                                               "press 1006\n"
+                                               "pick 2A\n"
+                                               "enter\n"
                                                "dblclick 1001 4\n"
                                                "type 1013 4号楼\n"
+                                               "press 1\n"
+                                               "dblclick 1001 6\n"
+                                               "type 1013 5号楼\n"
                                                "press 1\n"
                                                "press 1008\n"
                                                "answer OK\n"
@@ -409,19 +499,6 @@ TEST_F(Workflow, TheMainJobInTheWindowWritesTheHeadlessRunsTranscriptAndExport)
     m_frontEnd->show();
     QApplication::processEvents();
 
-    auto edits = [this](const QString& title) {
-        QList<QLineEdit*> found;
-        if (QDialog* d = dialogTitled(window(), title))
-            for (QLineEdit* e : d->findChildren<QLineEdit*>())
-                if (e->isVisible())
-                    found << e;
-        std::sort(found.begin(), found.end(), [](QLineEdit* a, QLineEdit* b) { return a->y() < b->y(); });
-        return found;
-    };
-    auto buildingList = [this]() -> QTreeWidget* {
-        QDialog* d = dialogTitled(window(), kBuildings);
-        return d ? d->findChild<QTreeWidget*>() : nullptr;
-    };
     std::vector<Step> steps{
         {"typing voraPanel", [] { return true; },
          [this] {
@@ -441,53 +518,41 @@ TEST_F(Workflow, TheMainJobInTheWindowWritesTheHeadlessRunsTranscriptAndExport)
         clickPaneItem(L"单体范围线提取"),
         clickButton("auto-identifying", kBuildings, QStringLiteral("自动识别")),
         answerBox("the identification's box", QStringLiteral("自动识别完成"), IDOK),
-        {"a double click on the unnamed row",
-         [&] {
-             QTreeWidget* list = buildingList();
-             return list != nullptr && messageBox(window(), QString()) == nullptr && list->topLevelItemCount() == 5
-                    && list->topLevelItem(3)->text(0) == QStringLiteral("未命名");
-         },
-         [&] {
-             QTreeWidget* list = buildingList();
-             const QPoint at = list->visualItemRect(list->topLevelItem(3)).center();
-             QWidget& rows = *list->viewport();
-             mouse(rows, QEvent::MouseButtonPress, at);
-             mouse(rows, QEvent::MouseButtonRelease, at);
-             mouse(rows, QEvent::MouseButtonDblClick, at);
-             mouse(rows, QEvent::MouseButtonRelease, at);
-         }},
-        {"naming the building", [&] { return edits(kBuilding).size() == 1; },
-         [&] { commit(*edits(kBuilding).front(), QStringLiteral("4号楼")); }},
-        clickButton("saving the name", kBuilding, QStringLiteral("保")),
-        clickButton("saving the buildings", kBuildings, QStringLiteral("保")),
-        answerBox("the saving's box", QStringLiteral("保存成功"), IDOK),
-        clickButton("closing the buildings", kBuildings, QStringLiteral("关")),
-        clickPaneItem(L"生成数据包"),
-        answerBox("the export's question", QStringLiteral("是否继续"), IDYES),
-        {"the save dialog",
-         [this] {
-             for (QFileDialog* d : window().findChildren<QFileDialog*>(QStringLiteral("savefile")))
-                 if (d->isVisible())
-                     return true;
-             return false;
-         },
-         [&] {
-             QFileDialog* dialog = nullptr;
-             for (QFileDialog* d : window().findChildren<QFileDialog*>(QStringLiteral("savefile")))
-                 if (d->isVisible())
-                     dialog = d;
-             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-             ASSERT_NE(name, nullptr);
-             name->selectAll();
-             commit(*name, QString::fromStdString(exported.string()));
-             QDialogButtonBox* buttons = dialog->findChild<QDialogButtonBox*>();
-             ASSERT_NE(buttons, nullptr);
-             QPushButton* save = buttons->button(QDialogButtonBox::Save);
-             ASSERT_NE(save, nullptr);
-             save->click();
-         }},
-        answerBox("the export's end", QStringLiteral("导出成功"), IDOK),
+        clickButton("picking a building", kBuildings, QStringLiteral("拾取单体")),
+        windowAround(0x2A),
     };
+    append(steps, nameBuilding(3, 6, QStringLiteral("4号楼")));
+    append(steps, nameBuilding(5, 6, QStringLiteral("5号楼")));
+    append(steps, {
+                      clickButton("saving the buildings", kBuildings, QStringLiteral("保")),
+                      answerBox("the saving's box", QStringLiteral("保存成功"), IDOK),
+                      clickButton("closing the buildings", kBuildings, QStringLiteral("关")),
+                      clickPaneItem(L"生成数据包"),
+                      answerBox("the export's question", QStringLiteral("是否继续"), IDYES),
+                      {"the save dialog",
+                       [this] {
+                           for (QFileDialog* d : window().findChildren<QFileDialog*>(QStringLiteral("savefile")))
+                               if (d->isVisible())
+                                   return true;
+                           return false;
+                       },
+                       [&] {
+                           QFileDialog* dialog = nullptr;
+                           for (QFileDialog* d : window().findChildren<QFileDialog*>(QStringLiteral("savefile")))
+                               if (d->isVisible())
+                                   dialog = d;
+                           auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                           ASSERT_NE(name, nullptr);
+                           name->selectAll();
+                           commit(*name, QString::fromStdString(exported.string()));
+                           QDialogButtonBox* buttons = dialog->findChild<QDialogButtonBox*>();
+                           ASSERT_NE(buttons, nullptr);
+                           QPushButton* save = buttons->button(QDialogButtonBox::Save);
+                           ASSERT_NE(save, nullptr);
+                           save->click();
+                       }},
+                      answerBox("the export's end", QStringLiteral("导出成功"), IDOK),
+                  });
     Person person(window(), std::move(steps));
     std::string stuck;
     EXPECT_TRUE(person.run(stuck)) << "stuck at " << stuck << "; the transcript so far:\n" << m_transcriptText.str();
@@ -496,9 +561,9 @@ TEST_F(Workflow, TheMainJobInTheWindowWritesTheHeadlessRunsTranscriptAndExport)
     const std::string desktop = m_transcriptText.str();
     EXPECT_EQ(desktop, readFile(headlessTranscript));
     // The transcript is the whole job's, not an empty one on both sides.
-    for (const std::string& line :
-         std::vector<std::string>{"+ dialog closed: \" 项目信息维护\" IDOK", "+ dialog closed: \"单体信息\" IDOK",
-                                  "+ save file chosen: " + exported.string(), "| 导出成功"})
+    for (const std::string& line : std::vector<std::string>{
+             "+ dialog closed: \" 项目信息维护\" IDOK", "+ dialog closed: \"单体信息\" IDOK",
+             "1 found, 1 total\n+ selection closed", "+ save file chosen: " + exported.string(), "| 导出成功"})
         EXPECT_NE(desktop.find(line + "\n"), std::string::npos) << line;
     EXPECT_EQ(readFile(exported), headlessExport);
 }
