@@ -1,16 +1,21 @@
 // arxhost: the CAD editor that loads ObjectARX-style modules.
 //
-//   arxhost --headless [--script FILE] [DRAWING ...]
+//   arxhost --headless [--script FILE] [--transcript FILE] [DRAWING ...]
 // opens the drawings (a new one when none is given), loads the modules
 // registered to load at start-up, then runs the script (standard input when
 // no script is given) and writes the transcript to standard output. The exit
 // status is 1 when any line could not be carried out, 2 for a bad command
 // line.
 //
-//   arxhost [DRAWING ...]
+//   arxhost [--transcript FILE] [DRAWING ...]
 // runs the same in a desktop window: the desktop front end, a library of its
 // own (libarxdesktop.so beside the program) loaded only then, so that
 // headless runs never load Qt. Without a display it says so and exits with 2.
+//
+// --transcript FILE writes the core's events alone (transcript/transcript.h)
+// to FILE in either front end, so that a desktop run and a headless run of
+// the same steps can be compared; a FILE that cannot be written ends the
+// program with 2 before anything runs.
 //
 //   arxhost batch ...     the main job over many drawings (docs/batch.md)
 //   arxhost preview [--headless] EXPORT.json [DRAWING]
@@ -23,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,13 +40,14 @@
 #include "db/access.h"
 #include "editor/editorsys.h"
 #include "headless/headless.h"
+#include "transcript/transcript.h"
 #include "win/winsys.h"
 
 namespace {
 
 int usage()
 {
-    std::cerr << "usage: arxhost [--headless [--script FILE]] [DRAWING ...]\n"
+    std::cerr << "usage: arxhost [--headless [--script FILE]] [--transcript FILE] [DRAWING ...]\n"
                  "       arxhost batch [OPTIONS] DRAWING|FOLDER ...   (arxhost batch --help)\n"
                  "       arxhost preview [--headless] EXPORT.json [DRAWING]\n";
     return 2;
@@ -83,6 +90,7 @@ struct Desktop {
     int (*run)(arx::FrontEnd*) = nullptr;
     void (*destroy)(arx::FrontEnd*) = nullptr;
     void (*preview)(arx::FrontEnd*, const char*) = nullptr; // desktop/exportpreview.h
+    void (*setTranscript)(arx::FrontEnd*, arx::Transcript*) = nullptr;
 };
 
 bool loadDesktop(Desktop& desktop)
@@ -98,8 +106,10 @@ bool loadDesktop(Desktop& desktop)
     desktop.destroy = reinterpret_cast<void (*)(arx::FrontEnd*)>(::dlsym(desktop.handle, "arxDesktopDestroy"));
     desktop.preview =
         reinterpret_cast<void (*)(arx::FrontEnd*, const char*)>(::dlsym(desktop.handle, "arxDesktopPreview"));
-    if (desktop.create == nullptr || desktop.run == nullptr || desktop.destroy == nullptr
-        || desktop.preview == nullptr) {
+    desktop.setTranscript = reinterpret_cast<void (*)(arx::FrontEnd*, arx::Transcript*)>(
+        ::dlsym(desktop.handle, "arxDesktopSetTranscript"));
+    if (desktop.create == nullptr || desktop.run == nullptr || desktop.destroy == nullptr || desktop.preview == nullptr
+        || desktop.setTranscript == nullptr) {
         std::cerr << "arxhost: " << path << " is not the desktop front end\n";
         return false;
     }
@@ -138,9 +148,20 @@ void shutDown()
     arx::setFrontEnd(nullptr);
 }
 
+// Ends the file of --transcript; false, said on standard error, when what
+// was written did not all reach it.
+bool finishTranscript(arx::Transcript* transcript, const std::string& path)
+{
+    if (transcript == nullptr || transcript->finish())
+        return true;
+    std::cerr << "arxhost: cannot write the transcript " << path << ": it is not complete\n";
+    return false;
+}
+
 // The desktop run: the same start as a headless one, then the window until
 // it is closed; with `exportFile` the window opens with that export's preview.
-int runDesktop(int argc, char** argv, const std::vector<std::string>& drawings, const std::string& exportFile = {})
+int runDesktop(int argc, char** argv, const std::vector<std::string>& drawings, arx::Transcript* transcript,
+               const std::string& transcriptPath, const std::string& exportFile = {})
 {
     // Qt picks its platform from these; with none of them there is no
     // screen to open the window on.
@@ -155,14 +176,17 @@ int runDesktop(int argc, char** argv, const std::vector<std::string>& drawings, 
     if (!loadDesktop(desktop))
         return 2;
     arx::FrontEnd* frontEnd = desktop.create(&argc, argv);
+    desktop.setTranscript(frontEnd, transcript);
     arx::setFrontEnd(frontEnd);
     arx::editor::start();
     (void)openStartupDrawings(*frontEnd, drawings);
     if (!exportFile.empty())
         desktop.preview(frontEnd, exportFile.c_str());
-    const int status = desktop.run(frontEnd);
+    int status = desktop.run(frontEnd);
     shutDown();
     desktop.destroy(frontEnd);
+    if (!finishTranscript(transcript, transcriptPath) && status == 0)
+        status = 1;
     // The library stays loaded: Qt's own clean-up at exit runs from it.
     return status;
 }
@@ -185,10 +209,11 @@ int main(int argc, char** argv)
         std::vector<std::string> drawings;
         if (!args.drawing.empty())
             drawings.push_back(args.drawing);
-        return runDesktop(argc, argv, drawings, args.exportFile);
+        return runDesktop(argc, argv, drawings, nullptr, {}, args.exportFile);
     }
     bool headless = false;
     std::string script;
+    std::string transcriptPath;
     std::vector<std::string> drawings;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -196,6 +221,8 @@ int main(int argc, char** argv)
             headless = true;
         else if (arg == "--script" && i + 1 < argc)
             script = argv[++i];
+        else if (arg == "--transcript" && i + 1 < argc)
+            transcriptPath = argv[++i];
         else if (arg == "--help" || arg == "-h")
             return usage(), 0;
         else if (!arg.empty() && arg[0] == '-' && arg != "-")
@@ -203,8 +230,19 @@ int main(int argc, char** argv)
         else
             drawings.push_back(arg);
     }
+    // Opened before anything runs: a run whose transcript cannot be kept
+    // is not started.
+    std::unique_ptr<arx::Transcript> transcript;
+    if (!transcriptPath.empty()) {
+        std::string why;
+        transcript = arx::Transcript::toFile(transcriptPath, why);
+        if (transcript == nullptr) {
+            std::cerr << "arxhost: " << why << "\n";
+            return 2;
+        }
+    }
     if (!headless)
-        return runDesktop(argc, argv, drawings);
+        return runDesktop(argc, argv, drawings, transcript.get(), transcriptPath);
 
     // Names go into the host's wide strings as UTF-8; one that is not UTF-8
     // would name another file there, so it is refused.
@@ -236,13 +274,14 @@ int main(int argc, char** argv)
         frontEnd.addInput(std::cin, L"stdin", arx::fromUtf8(std::filesystem::current_path(ec).native()));
     }
 
+    frontEnd.setCoreTranscript(transcript.get());
     arx::setFrontEnd(&frontEnd);
     arx::editor::start();
 
     const int failures = openStartupDrawings(frontEnd, drawings);
     int status = frontEnd.run();
     shutDown();
-    if (failures > 0 || frontEnd.errorCount() > 0)
+    if (failures > 0 || frontEnd.errorCount() > 0 || !finishTranscript(transcript.get(), transcriptPath))
         status = 1;
     return status;
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -262,6 +263,42 @@ TEST(DesktopProgram, ADesktopRunHoldsItsDrawingsUntilItEndsAndAHeadlessRunHoldsN
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"图.dxf", "图.dxf.bak"}));
     std::filesystem::remove_all(folder);
+}
+
+TEST(DesktopProgram, ATranscriptThatCannotBeWrittenEndsTheRunWith2BeforeTheWindowOpens)
+{
+    std::vector<std::string> env = baseEnvironment();
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    const std::string path = configFolder() + "/missing/t.transcript";
+    Child child = spawn({"--transcript", path}, env);
+    ASSERT_GT(child.pid, 0);
+    std::string said;
+    const bool told = readUntil(child.out, "cannot write the transcript " + path, said, 5.0);
+    if (!told)
+        ::kill(child.pid, SIGTERM); // the window opened
+    EXPECT_TRUE(told) << said;
+    EXPECT_EQ(finish(child), 2);
+}
+
+TEST(DesktopProgram, WritesTheCoresEventsToItsTranscript)
+{
+    std::vector<std::string> env = baseEnvironment();
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    const std::string path = configFolder() + "/desktop.transcript";
+    std::filesystem::remove(path);
+    Child child = spawn({"--transcript", path, ARX_SOURCE_DIR "/examples/site.dxf", "missing.dxf"}, env);
+    ASSERT_GT(child.pid, 0);
+    // Each line reaches the file as it ends; the window stays up meanwhile.
+    const std::string expected = "Opened site.dxf.\n!! cannot open missing.dxf: ";
+    std::string text;
+    for (int i = 0; i < 500 && text.find(expected) != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream file(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    EXPECT_EQ(text.find(expected), 0u) << text;
+    ::kill(child.pid, SIGTERM);
+    finish(child);
 }
 
 } // namespace

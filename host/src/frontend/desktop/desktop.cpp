@@ -190,16 +190,25 @@ int DesktopFrontEnd::run()
     return m_app.exec();
 }
 
-void DesktopFrontEnd::print(std::wstring_view text) { m_window->print(text); }
+void DesktopFrontEnd::print(std::wstring_view text)
+{
+    if (m_core != nullptr)
+        m_core->print(text);
+    m_window->print(text);
+}
 
 void DesktopFrontEnd::reportError(std::wstring_view text)
 {
+    if (m_core != nullptr)
+        m_core->fault(text);
     m_window->print(L"\n" + std::wstring(text) + L"\n");
     std::cerr << "arxhost: " << arx::toUtf8(text) << "\n";
 }
 
 void DesktopFrontEnd::modalBegin(Modal& modal)
 {
+    if (m_core != nullptr)
+        m_core->modalBegin(modal);
     QWidget* widget = nullptr;
     // Over the dialog that asks, else over the dialog opened last (a box
     // the main window owns would come up behind it).
@@ -221,6 +230,8 @@ void DesktopFrontEnd::modalBegin(Modal& modal)
 
 void DesktopFrontEnd::modalEnd(Modal& modal)
 {
+    if (m_core != nullptr)
+        m_core->modalEnd(modal);
     if (const auto it = shown().find(&modal); it != shown().end()) {
         QWidget* widget = it->second;
         shown().erase(it);
@@ -240,7 +251,8 @@ bool DesktopFrontEnd::waitForInput()
 
 void DesktopFrontEnd::dialogChanged(HWND dialog, DialogChange change, bool modal, int result)
 {
-    (void)result;
+    if (m_core != nullptr)
+        m_core->dialogChanged(dialog, change, modal, result);
     switch (change) {
     case DialogChange::kOpened:
     case DialogChange::kShown: m_dialogs->opened(dialog, modal); return;
@@ -295,6 +307,12 @@ int arxDesktopRun(arx::FrontEnd* frontEnd)
 {
     auto* desktop = dynamic_cast<arx::desktop::DesktopFrontEnd*>(frontEnd);
     return desktop ? desktop->run() : 1;
+}
+
+void arxDesktopSetTranscript(arx::FrontEnd* frontEnd, arx::Transcript* transcript)
+{
+    if (auto* desktop = dynamic_cast<arx::desktop::DesktopFrontEnd*>(frontEnd))
+        desktop->setCoreTranscript(transcript);
 }
 
 void arxDesktopDestroy(arx::FrontEnd* frontEnd)

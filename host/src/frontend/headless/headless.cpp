@@ -20,20 +20,6 @@ namespace arx::headless {
 
 namespace {
 
-std::wstring buttonName(int id)
-{
-    switch (id) {
-    case IDOK: return L"OK";
-    case IDCANCEL: return L"Cancel";
-    case IDABORT: return L"Abort";
-    case IDRETRY: return L"Retry";
-    case IDIGNORE: return L"Ignore";
-    case IDYES: return L"Yes";
-    case IDNO: return L"No";
-    default: return L"(no answer)";
-    }
-}
-
 std::wstring kindName(const std::string& kind) { return arx::fromUtf8(kind); }
 
 } // namespace
@@ -49,12 +35,7 @@ std::wstring programFolder()
 
 HeadlessFrontEnd::HeadlessFrontEnd(std::ostream& out, std::span<const Verb> language) : m_out(out), m_verbs(language) {}
 
-HeadlessFrontEnd::~HeadlessFrontEnd()
-{
-    if (!m_atLineStart)
-        write(L"\n");
-    m_out.flush();
-}
+HeadlessFrontEnd::~HeadlessFrontEnd() = default;
 
 void HeadlessFrontEnd::addInput(std::istream& in, std::wstring name, std::wstring folder)
 {
@@ -70,9 +51,7 @@ int HeadlessFrontEnd::run()
     }
     if (!m_quit)
         arx::win::pumpMessages();
-    if (!m_atLineStart)
-        write(L"\n");
-    m_out.flush();
+    (void)m_out.finish(); // standard output: nothing to tell if it is gone
     return m_errors > 0 ? 1 : 0;
 }
 
@@ -139,7 +118,7 @@ bool HeadlessFrontEnd::runNextLine()
         const bool ok = split(line.text, words, why);
         if (ok && words.empty())
             continue; // blank or comment
-        transcriptLine(L"> " + line.text);
+        m_out.line(L"> " + line.text);
         if (const std::size_t bad = firstInvalidUtf8(bytes); bad != std::string::npos) {
             fail(line, L"the line is not UTF-8 (byte " + std::to_wstring(bad + 1)
                            + L"); it is not run, so that no name in it is changed");
@@ -224,50 +203,35 @@ void HeadlessFrontEnd::dispatchVerb(const ScriptLine& line)
     chosen->handler(*this, *chosen, line);
 }
 
-void HeadlessFrontEnd::write(std::wstring_view text)
-{
-    if (text.empty())
-        return;
-    m_out << arx::toUtf8(text);
-    m_atLineStart = text.back() == L'\n';
-    if (m_atLineStart)
-        m_out.flush();
-}
-
-void HeadlessFrontEnd::transcriptLine(std::wstring_view text)
-{
-    if (!m_atLineStart)
-        write(L"\n");
-    write(text);
-    write(L"\n");
-    m_afterTranscriptLine = true;
-}
-
 void HeadlessFrontEnd::print(std::wstring_view text)
 {
-    if (m_afterTranscriptLine && !text.empty() && text.front() == L'\n')
-        text.remove_prefix(1);
-    if (text.empty())
-        return;
-    m_afterTranscriptLine = false;
-    write(text);
+    m_out.print(text);
+    if (m_core != nullptr)
+        m_core->print(text);
 }
 
 void HeadlessFrontEnd::reportError(std::wstring_view text)
 {
+    if (m_core != nullptr)
+        m_core->fault(text);
+    diagnose(text);
+}
+
+void HeadlessFrontEnd::diagnose(std::wstring_view text)
+{
     ++m_errors;
-    transcriptLine(L"!! " + std::wstring(text));
+    m_out.fault(text);
     std::cerr << "arxhost: " << arx::toUtf8(text) << "\n";
 }
 
 void HeadlessFrontEnd::fail(const ScriptLine& line, std::wstring_view why)
 {
     ++m_errors;
-    transcriptLine(L"!! line " + std::to_wstring(line.number) + L": " + std::wstring(why));
+    m_out.fault(L"line " + std::to_wstring(line.number) + L": " + std::wstring(why));
     std::cerr << arx::toUtf8(line.source) << ":" << line.number << ": " << arx::toUtf8(why) << "\n";
 }
 
-void HeadlessFrontEnd::note(std::wstring_view text) { transcriptLine(text); }
+void HeadlessFrontEnd::note(std::wstring_view text) { m_out.line(text); }
 
 std::wstring HeadlessFrontEnd::resolvePath(const ScriptLine& line, const std::wstring& path)
 {
@@ -286,70 +250,23 @@ std::wstring HeadlessFrontEnd::resolvePath(const ScriptLine& line, const std::ws
 
 void HeadlessFrontEnd::modalBegin(Modal& modal)
 {
-    if (auto* box = dynamic_cast<MessageBoxModal*>(&modal)) {
-        std::wstring head = L"+ message box \"" + box->caption + L"\"";
-        if (!box->iconName().empty())
-            head += L" [" + box->iconName() + L"]";
-        for (int id : box->buttons())
-            head += L" " + buttonName(id);
-        transcriptLine(head);
-        std::size_t start = 0;
-        while (true) {
-            const std::size_t nl = box->text.find(L'\n', start);
-            transcriptLine(L"| " + box->text.substr(start, nl == std::wstring::npos ? nl : nl - start));
-            if (nl == std::wstring::npos)
-                break;
-            start = nl + 1;
-        }
-        return;
-    }
-    if (auto* sel = dynamic_cast<SelectionModal*>(&modal)) {
-        transcriptLine(L"+ selection: " + sel->prompt);
-        return;
-    }
-    if (auto* save = dynamic_cast<SaveFileModal*>(&modal)) {
-        std::wstring head = L"+ save file \"" + save->proposedName + L"\"";
-        for (const FileFilter& filter : save->filters)
-            head += L" filter \"" + filter.description + L"\" " + filter.pattern;
-        transcriptLine(head);
-        return;
-    }
-    if (modal.kind() == "dialog")
-        return; // told by dialogChanged, with its caption
-    transcriptLine(L"+ " + kindName(modal.kind()));
+    m_out.modalBegin(modal);
+    if (m_core != nullptr)
+        m_core->modalBegin(modal);
 }
 
 void HeadlessFrontEnd::modalEnd(Modal& modal)
 {
-    if (dynamic_cast<MessageBoxModal*>(&modal)) {
-        transcriptLine(L"+ message box closed: " + buttonName(modal.result()));
-        return;
-    }
-    if (auto* save = dynamic_cast<SaveFileModal*>(&modal)) {
-        transcriptLine(modal.result() == 1 ? L"+ save file chosen: " + save->chosenPath : L"+ save file cancelled");
-        return;
-    }
-    if (modal.kind() == "dialog")
-        return; // told by dialogChanged, with its result
-    transcriptLine(L"+ " + kindName(modal.kind()) + L" closed");
+    m_out.modalEnd(modal);
+    if (m_core != nullptr)
+        m_core->modalEnd(modal);
 }
 
 void HeadlessFrontEnd::dialogChanged(HWND dialog, DialogChange change, bool modal, int result)
 {
-    wchar_t caption[512] = {};
-    GetWindowTextW(dialog, caption, 512);
-    const std::wstring quoted = L"\"" + std::wstring(caption) + L"\"";
-    switch (change) {
-    case DialogChange::kOpened: transcriptLine(L"+ dialog " + quoted); return;
-    case DialogChange::kHidden: transcriptLine(L"+ dialog hidden"); return;
-    case DialogChange::kShown: transcriptLine(L"+ dialog shown"); return;
-    case DialogChange::kClosed:
-        if (!modal)
-            transcriptLine(L"+ dialog closed: " + quoted);
-        else
-            transcriptLine(L"+ dialog closed: " + quoted + (result == IDOK ? L" IDOK" : L" IDCANCEL"));
-        return;
-    }
+    m_out.dialogChanged(dialog, change, modal, result);
+    if (m_core != nullptr)
+        m_core->dialogChanged(dialog, change, modal, result);
 }
 
 bool HeadlessFrontEnd::waitForInput()
@@ -358,8 +275,8 @@ bool HeadlessFrontEnd::waitForInput()
     if (!m_quit && runNextLine())
         return true;
     if (top != nullptr && !top->ended())
-        reportError(std::wstring(m_quit ? L"quit" : L"the input ended") + L" while a " + kindName(top->kind())
-                    + L" was up");
+        diagnose(std::wstring(m_quit ? L"quit" : L"the input ended") + L" while a " + kindName(top->kind())
+                 + L" was up");
     return false;
 }
 

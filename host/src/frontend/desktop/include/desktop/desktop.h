@@ -6,7 +6,9 @@
 //   arxDesktopCreate   makes the application and the front end (before the
 //                      editor starts, so that the core reports to it);
 //   arxDesktopRun      shows the main window and runs until it is closed;
-//   arxDesktopDestroy  ends the front end and the application.
+//   arxDesktopDestroy  ends the front end and the application;
+//   arxDesktopSetTranscript  also writes the core's events to a transcript
+//                      (--transcript), as a headless run writes them.
 // Everything the window shows is the core's state; what the person does is
 // handed to the core (commands, menu items, answers to the core's modals).
 #pragma once
@@ -14,11 +16,13 @@
 #include <memory>
 
 #include "seam/frontend.h"
+#include "transcript/transcript.h"
 
 extern "C" {
 arx::FrontEnd* arxDesktopCreate(int* argc, char** argv);
 int arxDesktopRun(arx::FrontEnd* frontEnd);
 void arxDesktopDestroy(arx::FrontEnd* frontEnd);
+void arxDesktopSetTranscript(arx::FrontEnd* frontEnd, arx::Transcript* transcript);
 }
 
 class QApplication;
@@ -40,6 +44,9 @@ public:
     void show();
     // Runs the application's loop until the window is closed.
     int run();
+    // Also writes the core's events to `core` (null: to none), which must
+    // outlive the front end or be unset first.
+    void setCoreTranscript(Transcript* core) { m_core = core; }
 
     // FrontEnd
     void print(std::wstring_view text) override;
@@ -60,6 +67,7 @@ private:
     MainWindow* m_window = nullptr;
     std::unique_ptr<DialogMirror> m_dialogs;
     std::unique_ptr<PaletteDocks> m_palettes;
+    Transcript* m_core = nullptr;
 };
 
 } // namespace arx::desktop

@@ -3,15 +3,15 @@
 //
 // Each line is looked up in the table of verbs (headless/verbs.h) and run by
 // whichever loop is waiting: the top-level loop, or the modal loop of a
-// message box, selection or dialog that is up. Output rules of the
-// transcript:
+// message box, selection or dialog that is up. The transcript on the output
+// holds the core's events as transcript/transcript.h writes them, and the
+// front end's own lines among them:
 //   > LINE         each line read (blank lines and comments are not echoed)
-//   text           command-line text, as printed; a line break that opens a
-//                  print right after a transcript line is dropped, since the
-//                  echoed line stands for the command line's prompt line
-//   + ...          a modal opening or closing; "| " lines hold its text
-//   !! ...         a line that could not be carried out, or a fault of the
-//                  host; any of these makes the exit status 1
+//   | ...          what a line such as "show" prints
+//   !! ...         a line that could not be carried out, a modal still up
+//                  when the input ends, or a fault of the host; any of these
+//                  makes the exit status 1
+// A second transcript (--transcript FILE) may take the core's events alone.
 // docs/headless.md describes the language.
 #pragma once
 
@@ -23,6 +23,7 @@
 
 #include "headless/verbs.h"
 #include "seam/frontend.h"
+#include "transcript/transcript.h"
 
 namespace arx::headless {
 
@@ -38,6 +39,9 @@ public:
     // Runs the lines until they end or a quit; answers the exit status.
     [[nodiscard]] int run();
     int errorCount() const { return m_errors; }
+    // Also writes the core's events, and only those, to `core` (null: to
+    // none), which must outlive the front end or be unset first.
+    void setCoreTranscript(Transcript* core) { m_core = core; }
 
     // FrontEnd
     void print(std::wstring_view text) override;
@@ -73,19 +77,15 @@ private:
     // Runs the line's verb; what it throws becomes a fault of the line.
     void dispatch(const ScriptLine& line);
     void dispatchVerb(const ScriptLine& line);
-    void write(std::wstring_view text);
-    void transcriptLine(std::wstring_view text);
+    // A failure of the front end's own, not the core's: in the output only.
+    void diagnose(std::wstring_view text);
 
-    std::ostream& m_out;
+    Transcript m_out;
+    Transcript* m_core = nullptr;
     std::span<const Verb> m_verbs;
     std::vector<Input> m_inputs;
     std::size_t m_current = 0;
-    bool m_atLineStart = true;
-    // True also before anything is written: the transcript starts on a line
-    // of its own, as the command line does.
-    bool m_afterTranscriptLine = true;
     bool m_quit = false;
-    bool m_ended = false;
     int m_errors = 0;
 };
 
