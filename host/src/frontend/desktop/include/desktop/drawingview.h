@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "desktop/pixellayer.h"
 #include "desktop/viewtransform.h"
 #include "seam/frontend.h"
 
@@ -61,6 +62,7 @@ private:
     bool m_pressed = false;  // the left button is down in a selection
     bool m_dragging = false; // and has moved past the pick box
     QPointF m_dragFrom, m_dragTo;
+    PixelLayer m_pixels; // small shapes of the last paint
 };
 
 // The font texts are drawn in: one with Chinese in it first.
