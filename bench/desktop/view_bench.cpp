@@ -8,7 +8,12 @@
 // in milliseconds; with --runs N the drawing is opened N times and the first
 // paints' median is printed too.
 //
-// Usage: view_bench [--runs N] [--size WxH] [--steps N] [--shot PREFIX] DRAWING
+// The view is made before the drawing opens, as the desktop's window is, so
+// the view's index is read while the drawing opens; with --late-view it is
+// made afterwards, the index is read by the first paint, and the heap that
+// paint leaves in use (mostly the index) is printed.
+//
+// Usage: view_bench [--runs N] [--size WxH] [--steps N] [--late-view] [--shot PREFIX] DRAWING
 // --shot writes PREFIX-extents.png, PREFIX-in.png (the extents zoomed 8
 // steps about the middle) and PREFIX-first.png, to compare pictures.
 #include <QApplication>
@@ -18,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +56,7 @@ struct Options {
     int width = 1600;
     int height = 1000;
     int steps = 20;
+    bool lateView = false;
     std::string shot;
     std::string drawing;
 };
@@ -64,7 +72,9 @@ bool parse(int argc, char** argv, Options& o)
         else if (a == "--size" && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%dx%d", &o.width, &o.height) != 2 || o.width < 1 || o.height < 1)
                 return false;
-        } else if (a == "--shot" && i + 1 < argc)
+        } else if (a == "--late-view")
+            o.lateView = true;
+        else if (a == "--shot" && i + 1 < argc)
             o.shot = argv[++i];
         else if (!a.empty() && a[0] != '-' && o.drawing.empty())
             o.drawing = a;
@@ -86,7 +96,8 @@ int main(int argc, char** argv)
 {
     Options o;
     if (!parse(argc, argv, o)) {
-        std::fprintf(stderr, "usage: view_bench [--runs N] [--size WxH] [--steps N] [--shot PREFIX] DRAWING\n");
+        std::fprintf(stderr,
+                     "usage: view_bench [--runs N] [--size WxH] [--steps N] [--late-view] [--shot PREFIX] DRAWING\n");
         return 2;
     }
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
@@ -94,8 +105,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     arx::editor::start();
 
-    std::vector<double> opens, firsts, extents, wheels, pans;
+    std::vector<double> opens, firsts, extents, wheels, pans, heap;
     for (int run = 0; run < o.runs; ++run) {
+        std::unique_ptr<arx::desktop::DrawingView> early;
+        if (!o.lateView)
+            early = std::make_unique<arx::desktop::DrawingView>();
         std::wstring why;
         const Clock::time_point opening = Clock::now();
         if (arx::editor::openDrawing(arx::fromUtf8(o.drawing), why) != Acad::eOk) {
@@ -104,7 +118,10 @@ int main(int argc, char** argv)
         }
         opens.push_back(msSince(opening));
 
-        arx::desktop::DrawingView view;
+        std::unique_ptr<arx::desktop::DrawingView> late;
+        if (o.lateView)
+            late = std::make_unique<arx::desktop::DrawingView>();
+        arx::desktop::DrawingView& view = o.lateView ? *late : *early;
         view.resize(o.width, o.height);
         QImage image(o.width, o.height, QImage::Format_ARGB32_Premultiplied);
         auto paint = [&] {
@@ -117,7 +134,9 @@ int main(int argc, char** argv)
                 image.save(QString::fromStdString(o.shot + "-" + name + ".png"));
         };
 
+        const std::size_t before = mallinfo2().uordblks;
         firsts.push_back(paint());
+        heap.push_back((static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before)) / 1048576.0);
         save("first");
         const Clock::time_point whole = Clock::now();
         view.zoomExtents();
@@ -160,6 +179,8 @@ int main(int argc, char** argv)
     print("extents (scan + paint)", extents);
     print("wheel step", wheels);
     print("pan", pans);
+    if (o.lateView)
+        std::printf("%-22s median %8.2f MiB\n", "heap after first paint", median(heap));
     arx::editor::shutdown();
     return 0;
 }

@@ -663,6 +663,43 @@ TEST_F(Desktop, ThePaintingHidesFrozenAndOffLayersAndColoursByLayerAndBlock)
     EXPECT_GT(yellow, 20);
 }
 
+TEST_F(Desktop, ShapesSmallerThanAPixelStayVisibleAsOneAndTinyTextsAreLeftOut)
+{
+    // At 0.5 pixels a unit: a circle and a line a fifth of a pixel across in
+    // red, and a text a quarter of a pixel high in green.
+    auto* db = new AcDbDatabase(true);
+    const struct {
+        AcDbEntity* entity;
+        AcGePoint3d at;
+        bool seen;
+    } cases[] = {
+        {new AcDbCircle({100, 50, 0}, {0, 0, 1}, 0.2), {100, 50, 0}, true},
+        {new AcDbLine({-60, 20, 0}, {-59.6, 20.1, 0}), {-59.8, 20.05, 0}, true},
+        {new AcDbText({40, -30, 0}, L"号", AcDbObjectId::kNull, 0.5, 0.0), {40.2, -29.8, 0}, false},
+    };
+    for (const auto& c : cases) {
+        (void)c.entity->setColorIndex(c.seen ? 1 : 3);
+        arx::test::appendEntity(db, c.entity);
+    }
+    arx::editor::addDocument(std::unique_ptr<AcDbDatabase>(db), L"");
+    showWindow();
+    DrawingView& view = window().view();
+    ASSERT_TRUE(DrawingView::setCoreView({{0.0, 0.0}, view.height() * 2.0, view.width() * 2.0}));
+    ASSERT_NEAR(view.transform().scale(), 0.5, 1e-9);
+    const QImage image = view.grab().toImage();
+    for (const auto& c : cases) {
+        const DrawingPoint s = view.transform().toScreen({c.at.x, c.at.y});
+        const QPoint pixel(static_cast<int>(std::floor(s.x)), static_cast<int>(std::floor(s.y)));
+        if (c.seen) {
+            EXPECT_EQ(image.pixelColor(pixel), QColor(255, 0, 0)) << s.x << "," << s.y;
+            continue;
+        }
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                EXPECT_EQ(image.pixelColor(pixel + QPoint(dx, dy)), QColor(33, 40, 48)) << dx << "," << dy;
+    }
+}
+
 } // namespace
 
 namespace {

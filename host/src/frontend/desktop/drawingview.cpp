@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QWheelEvent>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -114,14 +115,16 @@ void addBulgeArc(QPolygonF& points, QPointF a, QPointF b, double bulge, double p
     if (length <= 0.0)
         return;
     const double radius = length / (2.0 * std::sin(std::abs(angle) / 2.0));
+    const int steps = arcSteps(angle, radius, pixelsPerUnit,
+                               std::max(4, static_cast<int>(std::abs(angle) / (std::numbers::pi / 32.0))));
+    if (steps <= 1)
+        return;
     // The centre is off the chord's middle, on the left for a positive bulge.
     const double toCentre = radius * std::cos(angle / 2.0) * (bulge > 0 ? 1.0 : -1.0);
     const QPointF middle = (a + b) / 2.0;
     const QPointF left(-chord.y() / length, chord.x() / length);
     const QPointF centre = middle + left * (bulge > 0 ? toCentre : -toCentre);
     const double start = std::atan2(a.y() - centre.y(), a.x() - centre.x());
-    const int steps = arcSteps(angle, radius, pixelsPerUnit,
-                               std::max(4, static_cast<int>(std::abs(angle) / (std::numbers::pi / 32.0))));
     for (int i = 1; i < steps; ++i) {
         const double t = start + angle * i / steps;
         points << centre + QPointF(std::cos(t), std::sin(t)) * radius;
@@ -221,15 +224,19 @@ public:
     }
 
 private:
-    QColor colourOf(int colour, const LayerLook& layer, std::uint64_t handle) const
+    QRgb colourOf(int colour, const LayerLook& layer, std::uint64_t handle)
     {
         if (!m_lit.empty() && m_lit.count(handle) != 0)
-            return kHighlight;
+            return kHighlight.rgb();
         if (colour == 256)
             colour = layer.colour;
         else if (colour == 0)
             colour = LayerLook{}.colour;
-        return toQColor(colour);
+        if (colour < 0 || colour >= static_cast<int>(m_rgb.size()))
+            return toQColor(colour).rgb();
+        if (m_rgb[colour] == 0)
+            m_rgb[colour] = toQColor(colour).rgb(); // opaque, so never 0
+        return m_rgb[colour];
     }
 
     // Adds the outline of a small top-level curve to its colour's batch;
@@ -266,12 +273,15 @@ private:
         } else {
             return false;
         }
-        const QRgb colour = colourOf(e->colorIndex(), layer, e->handle().value()).rgb();
-        QPointF from = m_world.map(points.front());
+        const QRgb colour = colourOf(e->colorIndex(), layer, e->handle().value());
+        // The world transform only scales and moves.
+        const double sx = m_world.m11(), sy = m_world.m22(), dx = m_world.dx(), dy = m_world.dy();
+        auto map = [&](QPointF p) { return QPointF(p.x() * sx + dx, p.y() * sy + dy); };
+        QPointF from = map(points.front());
         if (points.size() == 1)
             m_pixels->dot(from, colour);
         for (qsizetype i = 1; i < points.size(); ++i) {
-            const QPointF to = m_world.map(points[i]);
+            const QPointF to = map(points[i]);
             m_pixels->line(from, to, colour);
             from = to;
         }
@@ -291,7 +301,7 @@ private:
     {
         const std::uint64_t handle = m_lit.empty() ? 0 : item.id.handle().value();
         m_pixels->dot(m_world.map(QPointF((item.minX + item.maxX) / 2.0, (item.minY + item.maxY) / 2.0)),
-                      colourOf(item.colour, layer, handle).rgb());
+                      colourOf(item.colour, layer, handle));
     }
 
     void drawEntity(AcDbEntity* e, const QTransform& xform, const LayerLook& outer, int depth)
@@ -473,6 +483,7 @@ private:
     double m_pixelsPerUnit = 1.0;   // of the entity being drawn
     PixelLayer* m_pixels = nullptr; // small shapes, drawn last over the rest
     QPolygonF m_points;             // scratch of drawSmall
+    std::array<QRgb, 257> m_rgb{};  // colour indexes met, 0 until then
 };
 
 AcDbDatabase* currentDatabase()
@@ -537,8 +548,20 @@ bool spaceExtents(AcDbDatabase* db, DrawingPoint& min, DrawingPoint& max)
     return true;
 }
 
-DrawingView::DrawingView(QWidget* parent) : QWidget(parent)
+class DrawingView::IndexOnOpen final : public AcApDocManagerReactor {
+public:
+    void documentCreated(AcApDocument* doc) override
+    {
+        if (AcDbDatabase* db = doc != nullptr ? doc->database() : nullptr)
+            ViewIndex::of(db).prepare(currentSpace(db));
+    }
+};
+
+DrawingView::~DrawingView() { acDocManagerPtr()->removeReactor(m_indexOnOpen.get()); }
+
+DrawingView::DrawingView(QWidget* parent) : QWidget(parent), m_indexOnOpen(std::make_unique<IndexOnOpen>())
 {
+    acDocManagerPtr()->addReactor(m_indexOnOpen.get());
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);

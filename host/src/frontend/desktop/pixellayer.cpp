@@ -39,12 +39,14 @@ void PixelLayer::line(QPointF a, QPointF b, QRgb colour)
     double x1 = b.x() * m_ratio, y1 = b.y() * m_ratio;
     if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)))
         return;
-    // Liang and Barsky: the part of the line within the image (a pixel
-    // wider each way), so that a line far outside costs nothing.
-    const double lo[2] = {-1.0, -1.0}, hi[2] = {m_width + 1.0, m_height + 1.0};
+    // Liang and Barsky: the part of the line within the image, so that a
+    // line far outside costs nothing and every pixel stepped is inside.
+    const double lo[2] = {0.0, 0.0}, hi[2] = {m_width - 1e-6, m_height - 1e-6};
     const double p0[2] = {x0, y0}, d[2] = {x1 - x0, y1 - y0};
     double t0 = 0.0, t1 = 1.0;
-    for (int k = 0; k < 2; ++k) {
+    const bool inside = std::min(x0, x1) >= lo[0] && std::max(x0, x1) <= hi[0] && std::min(y0, y1) >= lo[1]
+                        && std::max(y0, y1) <= hi[1];
+    for (int k = 0; k < 2 && !inside; ++k) {
         if (d[k] == 0.0) {
             if (p0[k] < lo[k] || p0[k] > hi[k])
                 return;
@@ -63,13 +65,26 @@ void PixelLayer::line(QPointF a, QPointF b, QRgb colour)
     x0 = p0[0] + d[0] * t0;
     y0 = p0[1] + d[1] * t0;
     // Bresenham between the pixels holding the ends, both plotted.
-    int x = static_cast<int>(std::floor(x0)), y = static_cast<int>(std::floor(y0));
-    const int xe = static_cast<int>(std::floor(x1)), ye = static_cast<int>(std::floor(y1));
+    int x = std::clamp(static_cast<int>(std::floor(x0)), 0, m_width - 1);
+    int y = std::clamp(static_cast<int>(std::floor(y0)), 0, m_height - 1);
+    const int xe = std::clamp(static_cast<int>(std::floor(x1)), 0, m_width - 1);
+    const int ye = std::clamp(static_cast<int>(std::floor(y1)), 0, m_height - 1);
+    m_used = true;
+    if (y == ye) { // outlines are mostly square to the axes
+        QRgb* row = m_bits + static_cast<qsizetype>(y) * m_stride;
+        std::fill(row + std::min(x, xe), row + std::max(x, xe) + 1, colour);
+        return;
+    }
+    if (x == xe) {
+        for (int r = std::min(y, ye); r <= std::max(y, ye); ++r)
+            m_bits[static_cast<qsizetype>(r) * m_stride + x] = colour;
+        return;
+    }
     const int dx = std::abs(xe - x), dy = -std::abs(ye - y);
     const int sx = x < xe ? 1 : -1, sy = y < ye ? 1 : -1;
     int err = dx + dy;
     for (;;) {
-        plot(x, y, colour);
+        m_bits[static_cast<qsizetype>(y) * m_stride + x] = colour;
         if (x == xe && y == ye)
             break;
         const int e2 = 2 * err;
@@ -82,7 +97,6 @@ void PixelLayer::line(QPointF a, QPointF b, QRgb colour)
             y += sy;
         }
     }
-    m_used = true;
 }
 
 } // namespace arx::desktop

@@ -213,29 +213,29 @@ void ViewIndex::read(AcDbObjectId id, Space& space)
     if (acdbOpenObject(block, id, AcDb::kForRead) != Acad::eOk)
         return;
     std::vector<Value> values;
-    AcDbBlockTableRecordIterator* it = nullptr;
-    if (block->newIterator(it) == Acad::eOk) {
-        for (; !it->done(); it->step()) {
-            AcDbEntity* entity = nullptr;
-            if (it->getEntity(entity, AcDb::kForRead) != Acad::eOk)
-                continue;
-            ViewItem item;
-            ViewBox exact;
-            const auto index = static_cast<std::uint32_t>(space.items.size());
-            if (describe(entity, item, exact)) {
-                values.emplace_back(boxOf(item), index);
-                addTo(space.extents, exact);
-            } else {
-                space.unboxed.push_back(index);
-            }
-            space.references += item.reference;
-            space.items.push_back(item);
-            entity->close();
+    // Erased entities too, as places kept for their return.
+    const std::vector<AcDbObjectId>& ids = arx::db::SymbolTableAccess::entityIds(*block);
+    space.items.reserve(ids.size());
+    for (const AcDbObjectId entityId : ids) {
+        AcDbEntity* entity = nullptr;
+        if (acdbOpenObject(entity, entityId, AcDb::kForRead, true) != Acad::eOk)
+            continue;
+        ViewItem item;
+        ViewBox exact;
+        const auto index = static_cast<std::uint32_t>(space.items.size());
+        if (entity->isErased()) {
+            item.id = entityId;
+        } else if (describe(entity, item, exact)) {
+            values.emplace_back(boxOf(item), index);
+            addTo(space.extents, exact);
+        } else {
+            space.unboxed.push_back(index);
         }
-        delete it;
+        space.references += item.reference;
+        space.items.push_back(item);
+        entity->close();
     }
     block->close();
-    space.items.shrink_to_fit();
     // Packing the tree at once is much faster than inserting one by one.
     space.tree = Tree(values.begin(), values.end());
 }
@@ -341,6 +341,12 @@ void ViewIndex::applyChanges()
     }
 }
 
+void ViewIndex::prepare(AcDbObjectId spaceId)
+{
+    applyChanges();
+    (void)space(spaceId);
+}
+
 void ViewIndex::meeting(AcDbObjectId spaceId, const ViewBox& rect, std::vector<const ViewItem*>& out)
 {
     out.clear();
@@ -357,6 +363,19 @@ void ViewIndex::meeting(AcDbObjectId spaceId, const ViewBox& rect, std::vector<c
         out.reserve(s.items.size());
         for (const ViewItem& item : s.items)
             if (item.live)
+                out.push_back(&item);
+        return;
+    }
+    const Box bounds = s.tree.empty() ? query : s.tree.bounds();
+    Box common;
+    if (bg::intersection(bounds, query, common) && bg::area(common) > 0.5 * bg::area(bounds)) {
+        // Most of the space: a walk over the items beats the tree's.
+        out.reserve(s.items.size());
+        for (const ViewItem& item : s.items)
+            if (item.live
+                && (!item.boxed
+                    || (item.minX <= query.max_corner().get<0>() && item.maxX >= query.min_corner().get<0>()
+                        && item.minY <= query.max_corner().get<1>() && item.maxY >= query.min_corner().get<1>())))
                 out.push_back(&item);
         return;
     }

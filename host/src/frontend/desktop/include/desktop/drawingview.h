@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "desktop/pixellayer.h"
@@ -21,6 +22,7 @@ namespace arx::desktop {
 class DrawingView : public QWidget {
 public:
     explicit DrawingView(QWidget* parent = nullptr);
+    ~DrawingView() override;
 
     // The core's current view of the current drawing; nothing without one.
     static std::optional<ViewRecord> coreView();
@@ -63,6 +65,9 @@ private:
     bool m_dragging = false; // and has moved past the pick box
     QPointF m_dragFrom, m_dragTo;
     PixelLayer m_pixels; // small shapes of the last paint
+    // Indexes each drawing as it opens, so that its first paint is quick.
+    class IndexOnOpen;
+    std::unique_ptr<IndexOnOpen> m_indexOnOpen;
 };
 
 // The font texts are drawn in: one with Chinese in it first.

@@ -57,6 +57,9 @@ public:
     ViewIndex(const ViewIndex&) = delete;
     ViewIndex& operator=(const ViewIndex&) = delete;
 
+    // Reads `space` now if it has not been read, so that the first question
+    // about it is quick.
+    void prepare(AcDbObjectId space);
     // The live entities of `space` whose box meets `rect` (borders
     // included), and those without a box, in drawing order. The pointers
     // stay valid until the next question or change.
