@@ -251,6 +251,11 @@ TEST(PixelLayer, WorksInDevicePixels)
     EXPECT_EQ(layer.image().pixel(6, 9), qRgb(0, 255, 0));
     layer.dot({10.0, 1.0}, qRgb(0, 255, 0)); // past the edge
     EXPECT_EQ(lit(layer.image(), qRgb(0, 255, 0)), 1);
+    // A box: every pixel it touches, clipped.
+    layer.box({8.6, 3.2}, {9.1, 3.7}, qRgb(0, 0, 255));
+    layer.box({-3.0, -3.0}, {0.2, 0.2}, qRgb(0, 0, 255));
+    EXPECT_EQ(lit(layer.image(), qRgb(0, 0, 255)), 2 * 2 + 1);
+    EXPECT_EQ(layer.image().pixel(18, 7), qRgb(0, 0, 255));
     // The next paint starts transparent.
     layer.begin(QSize(10, 5), 2.0);
     EXPECT_FALSE(layer.used());

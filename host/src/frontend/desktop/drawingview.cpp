@@ -33,8 +33,9 @@ const QColor kBackground(33, 40, 48);
 // Below this many pixels a text is not drawn.
 constexpr double kSmallestText = 1.5;
 // An entity whose box is smaller than this many pixels each way is drawn as
-// one pixel: it would not show more.
-constexpr double kSmallestShape = 1.5;
+// the pixels its box touches (one to four, mostly): its plain-pixel outline
+// would not show more.
+constexpr double kSmallestShape = 2.0;
 // Below this many pixels each way a shape is drawn without smoothing, in
 // one batch per colour after the rest: its outline, arcs within
 // kSmallArcTolerance.
@@ -181,8 +182,8 @@ public:
 
     // Draws the entities of `space` whose box meets `visible` (in drawing
     // units) in drawing order. Texts below the readable size are left out
-    // and shapes smaller than kSmallestShape are one pixel, both without
-    // opening the entity.
+    // and shapes smaller than kSmallestShape are the pixels of their box,
+    // both without opening the entity.
     void drawSpace(AcDbDatabase* db, AcDbObjectId space, const ViewBox& visible, PixelLayer& pixels)
     {
         m_pixels = &pixels;
@@ -296,11 +297,11 @@ private:
         m_p.drawImage(QPointF(0.0, 0.0), m_pixels->image());
     }
 
-    // One pixel at the middle of a tiny entity's box, in its colour.
+    // The pixels a tiny entity's box touches, in its colour.
     void drawDot(const ViewItem& item, const LayerLook& layer)
     {
         const std::uint64_t handle = m_lit.empty() ? 0 : item.id.handle().value();
-        m_pixels->dot(m_world.map(QPointF((item.minX + item.maxX) / 2.0, (item.minY + item.maxY) / 2.0)),
+        m_pixels->box(m_world.map(QPointF(item.minX, item.minY)), m_world.map(QPointF(item.maxX, item.maxY)),
                       colourOf(item.colour, layer, handle));
     }
 

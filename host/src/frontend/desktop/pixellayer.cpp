@@ -33,6 +33,22 @@ void PixelLayer::dot(QPointF at, QRgb colour)
     m_used = true;
 }
 
+void PixelLayer::box(QPointF a, QPointF b, QRgb colour)
+{
+    const double x0 = std::min(a.x(), b.x()) * m_ratio, x1 = std::max(a.x(), b.x()) * m_ratio;
+    const double y0 = std::min(a.y(), b.y()) * m_ratio, y1 = std::max(a.y(), b.y()) * m_ratio;
+    if (!(x1 >= 0.0 && y1 >= 0.0 && x0 < m_width && y0 < m_height))
+        return; // outside, or not numbers
+    const int left = std::max(0, static_cast<int>(std::floor(x0)));
+    const int top = std::max(0, static_cast<int>(std::floor(y0)));
+    const int right = std::min(m_width - 1, static_cast<int>(std::floor(x1)));
+    const int bottom = std::min(m_height - 1, static_cast<int>(std::floor(y1)));
+    for (int y = top; y <= bottom; ++y)
+        std::fill(m_bits + static_cast<qsizetype>(y) * m_stride + left,
+                  m_bits + static_cast<qsizetype>(y) * m_stride + right + 1, colour);
+    m_used = true;
+}
+
 void PixelLayer::line(QPointF a, QPointF b, QRgb colour)
 {
     double x0 = a.x() * m_ratio, y0 = a.y() * m_ratio;

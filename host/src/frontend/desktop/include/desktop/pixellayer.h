@@ -20,9 +20,11 @@ public:
     // Makes the layer `size` logical pixels at `ratio` device pixels each,
     // all transparent; the image is kept for the next paint of that size.
     void begin(QSize size, qreal ratio);
-    // A line from `a` to `b` and a dot at `at`, in logical pixels.
+    // A line from `a` to `b`, a dot at `at`, and every pixel the box from
+    // `a` to `b` touches, in logical pixels.
     void line(QPointF a, QPointF b, QRgb colour);
     void dot(QPointF at, QRgb colour);
+    void box(QPointF a, QPointF b, QRgb colour);
     // True once something was plotted since begin().
     bool used() const { return m_used; }
     // The image, at the ratio given to begin() (drawn at (0, 0) it covers
