@@ -274,6 +274,8 @@ private:
         } else {
             return false;
         }
+        if (points.isEmpty())
+            return true; // a polyline of no vertices draws nothing
         const QRgb colour = colourOf(e->colorIndex(), layer, e->handle().value());
         // The world transform only scales and moves.
         const double sx = m_world.m11(), sy = m_world.m22(), dx = m_world.dx(), dy = m_world.dy();
