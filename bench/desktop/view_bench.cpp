@@ -10,8 +10,8 @@
 //
 // The view is made before the drawing opens, as the desktop's window is, so
 // the view's index is read while the drawing opens; with --late-view it is
-// made afterwards, the index is read by the first paint, and the heap that
-// paint leaves in use (mostly the index) is printed.
+// made afterwards and the index is read on its own before the first paint,
+// its time and the heap it holds printed.
 //
 // Usage: view_bench [--runs N] [--size WxH] [--steps N] [--late-view] [--shot PREFIX] DRAWING
 // --shot writes PREFIX-extents.png, PREFIX-in.png (the extents zoomed 8
@@ -28,9 +28,11 @@
 #include <string>
 #include <vector>
 
+#include "arx/database.h"
 #include "arx/docman.h"
 #include "base/utf8.h"
 #include "desktop/drawingview.h"
+#include "desktop/viewindex.h"
 #include "editor/editorsys.h"
 
 namespace {
@@ -105,7 +107,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     arx::editor::start();
 
-    std::vector<double> opens, firsts, extents, wheels, pans, heap;
+    std::vector<double> opens, reads, firsts, extents, wheels, pans, heap;
     for (int run = 0; run < o.runs; ++run) {
         std::unique_ptr<arx::desktop::DrawingView> early;
         if (!o.lateView)
@@ -134,9 +136,19 @@ int main(int argc, char** argv)
                 image.save(QString::fromStdString(o.shot + "-" + name + ".png"));
         };
 
-        const std::size_t before = mallinfo2().uordblks;
+        if (o.lateView) {
+            auto inUse = [] {
+                const struct mallinfo2 m = mallinfo2();
+                return static_cast<double>(m.uordblks + m.hblkhd);
+            };
+            AcDbDatabase* db = acDocManagerPtr()->curDocument()->database();
+            const double before = inUse();
+            const Clock::time_point reading = Clock::now();
+            arx::desktop::ViewIndex::of(db).prepare(db->tilemode() ? db->modelSpaceId() : db->paperSpaceId());
+            reads.push_back(msSince(reading));
+            heap.push_back((inUse() - before) / 1048576.0);
+        }
         firsts.push_back(paint());
-        heap.push_back((static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before)) / 1048576.0);
         save("first");
         const Clock::time_point whole = Clock::now();
         view.zoomExtents();
@@ -179,8 +191,10 @@ int main(int argc, char** argv)
     print("extents (scan + paint)", extents);
     print("wheel step", wheels);
     print("pan", pans);
-    if (o.lateView)
-        std::printf("%-22s median %8.2f MiB\n", "heap after first paint", median(heap));
+    if (o.lateView) {
+        print("index read", reads);
+        std::printf("%-22s median %8.2f MiB\n", "index heap", median(heap));
+    }
     arx::editor::shutdown();
     return 0;
 }
