@@ -36,9 +36,9 @@ constexpr double kSmallestText = 1.5;
 // the pixels its box touches (one to four, mostly): its plain-pixel outline
 // would not show more.
 constexpr double kSmallestShape = 2.0;
-// Below this many pixels each way a shape is drawn without smoothing, in
-// one batch per colour after the rest: its outline, arcs within
-// kSmallArcTolerance.
+// Below this many pixels each way a curve is plotted without smoothing on
+// the pixel layer, which is drawn over the rest at the end: its outline,
+// arcs within kSmallArcTolerance.
 constexpr double kSmallShape = 4.0;
 // A view meeting more entities than this draws all its curves so: at that
 // density smoothing shows nothing but costs most of the paint.
@@ -240,8 +240,9 @@ private:
         return m_rgb[colour];
     }
 
-    // Adds the outline of a small top-level curve to its colour's batch;
-    // false for kinds drawn otherwise (texts, references, widths aside).
+    // Plots the outline of a small or crowded top-level curve (its widths
+    // left out) on the pixel layer; false for kinds drawn otherwise (texts,
+    // references, 2-D and 3-D polylines).
     bool drawSmall(AcDbEntity* e, const LayerLook& layer, double scale)
     {
         // Arcs within kSmallArcTolerance rather than kArcTolerance.

@@ -6,12 +6,13 @@
 // so that a paint opens only the entities that meet the visible rectangle
 // and can leave out or dot what is too small to see without opening it.
 //
-// A space is read the first time it is asked about. After that the index
-// follows the database's changes through an observer: the notices only note
-// which entities changed, and the next question reads them again (the
-// observer may not open objects). A change to an entity of a block
-// definition moves the references' boxes, so the spaces are read again
-// then. Boxes are kept in single precision, rounded outwards; a polyline's
+// A space is read the first time it is asked about, erased entities kept
+// as places so that one brought back returns to its place in the order.
+// After that the index follows the database's changes through an observer:
+// the notices only note which entities changed, and the next question reads
+// them again (the observer may not open objects). A change to an entity of
+// a block definition moves the references' boxes, so the spaces holding
+// references are read again then. Boxes are kept in single precision, rounded outwards; a polyline's
 // box takes in its widths, a text's box is grown by its height and half its
 // size each way, because the view's font is not the database's text model.
 #pragma once
