@@ -703,8 +703,9 @@ TEST_F(Desktop, ShapesSmallerThanAPixelStayVisibleAsOneAndTinyTextsAreLeftOut)
 TEST_F(Desktop, ACrowdedViewDrawsItsCurvesInPlainPixels)
 {
     // 150 x 150 short slanted red lines, a polyline of no vertices among
-    // them, and one long yellow line across: at this density every curve
-    // is plain pixels, the long line too.
+    // them, a long yellow line across, and a reference to a block whose long
+    // line is by block, the reference yellow: at this density every curve is
+    // plain pixels, the long ones and the block's too.
     auto* db = new AcDbDatabase(true);
     for (int i = 0; i < 150 * 150; ++i) {
         auto* line = new AcDbLine({double(i % 150), double(i / 150), 0}, {i % 150 + 0.3, i / 150 + 0.1, 0});
@@ -716,23 +717,38 @@ TEST_F(Desktop, ACrowdedViewDrawsItsCurvesInPlainPixels)
     auto* across = new AcDbLine({-10, 75.3, 0}, {160, 75.3, 0});
     (void)across->setColorIndex(2);
     arx::test::appendEntity(db, across);
+    AcDbBlockTable* blocks = nullptr;
+    ASSERT_EQ(db->getSymbolTable(blocks, AcDb::kForWrite), Acad::eOk);
+    auto* block = new AcDbBlockTableRecord;
+    (void)block->setName(L"LONG");
+    AcDbObjectId blockId;
+    ASSERT_EQ(blocks->add(blockId, block), Acad::eOk);
+    block->close();
+    blocks->close();
+    auto* inner = new AcDbLine({0, 0, 0}, {170, 0, 0});
+    (void)inner->setColorIndex(0);
+    arx::test::appendEntity(db, inner, blockId);
+    auto* ref = new AcDbBlockReference({-10, 40.3, 0}, blockId);
+    (void)ref->setColorIndex(2);
+    arx::test::appendEntity(db, ref);
     arx::editor::addDocument(std::unique_ptr<AcDbDatabase>(db), L"");
     showWindow();
     DrawingView& view = window().view();
     ASSERT_TRUE(DrawingView::setCoreView({{75.0, 75.0}, 160.0, 160.0}));
     const QImage image = view.grab().toImage();
-    const DrawingPoint s = view.transform().toScreen({20.0, 75.3});
-    int yellow = 0, blended = 0;
-    for (int x = 0; x < image.width(); ++x) {
-        const QColor c = image.pixelColor(x, static_cast<int>(std::floor(s.y)));
-        yellow += c == QColor(255, 255, 0);
+    int blended = 0;
+    for (const double y : {75.3, 40.3}) {
+        const DrawingPoint s = view.transform().toScreen({20.0, y});
+        int yellow = 0;
+        for (int x = 0; x < image.width(); ++x)
+            yellow += image.pixelColor(x, static_cast<int>(std::floor(s.y))) == QColor(255, 255, 0);
+        EXPECT_GT(yellow, view.width() / 2) << y;
     }
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
             blended += c != QColor(33, 40, 48) && c != QColor(255, 0, 0) && c != QColor(255, 255, 0);
         }
-    EXPECT_GT(yellow, view.width() / 2);
     EXPECT_EQ(blended, 0);
 }
 

@@ -216,8 +216,14 @@ public:
             const bool small = dense
                                || (item->boxed && (item->maxX - item->minX) * scale < kSmallShape
                                    && (item->maxY - item->minY) * scale < kSmallShape);
-            if (!small || !drawSmall(entity, layer, scale))
+            if (!small) {
                 drawTopLevel(entity);
+            } else if (!drawSmall(entity, layer)) {
+                // A reference's curves are plotted too.
+                m_plain = true;
+                drawTopLevel(entity);
+                m_plain = false;
+            }
             entity->close();
         }
         flushSmall();
@@ -243,10 +249,17 @@ private:
     // Plots the outline of a small or crowded top-level curve (its widths
     // left out) on the pixel layer; false for kinds drawn otherwise (texts,
     // references, 2-D and 3-D polylines).
-    bool drawSmall(AcDbEntity* e, const LayerLook& layer, double scale)
+    bool drawSmall(AcDbEntity* e, const LayerLook& layer)
+    {
+        return plot(e, colourOf(e->colorIndex(), layer, e->handle().value()), m_world);
+    }
+
+    // Plots the curve `e` in `colour` through `toScreen` on the pixel layer;
+    // false for kinds it does not plot.
+    bool plot(AcDbEntity* e, QRgb colour, const QTransform& toScreen)
     {
         // Arcs within kSmallArcTolerance rather than kArcTolerance.
-        const double ppu = scale * kArcTolerance / kSmallArcTolerance;
+        const double ppu = std::sqrt(std::abs(toScreen.determinant())) * kArcTolerance / kSmallArcTolerance;
         QPolygonF& points = m_points;
         points.clear();
         if (auto* line = AcDbLine::cast(e)) {
@@ -277,10 +290,10 @@ private:
         }
         if (points.isEmpty())
             return true; // a polyline of no vertices draws nothing
-        const QRgb colour = colourOf(e->colorIndex(), layer, e->handle().value());
-        // The world transform only scales and moves.
-        const double sx = m_world.m11(), sy = m_world.m22(), dx = m_world.dx(), dy = m_world.dy();
-        auto map = [&](QPointF p) { return QPointF(p.x() * sx + dx, p.y() * sy + dy); };
+        // Spelled out: QTransform::map is a call per point.
+        const double m11 = toScreen.m11(), m12 = toScreen.m12(), m21 = toScreen.m21(), m22 = toScreen.m22();
+        const double dx = toScreen.dx(), dy = toScreen.dy();
+        auto map = [&](QPointF p) { return QPointF(m11 * p.x() + m21 * p.y() + dx, m12 * p.x() + m22 * p.y() + dy); };
         QPointF from = map(points.front());
         if (points.size() == 1)
             m_pixels->dot(from, colour);
@@ -327,6 +340,8 @@ private:
             colour = outer.colour;
         const QColor qc = lit ? kHighlight : toQColor(colour);
         const QTransform toScreen = xform * m_world;
+        if (m_plain && depth > 0 && plot(e, qc.rgb(), toScreen))
+            return;
         m_p.setTransform(toScreen);
         m_pixelsPerUnit = std::sqrt(std::abs(toScreen.determinant()));
         QPen pen(qc, 0);
@@ -486,7 +501,8 @@ private:
     QFont m_font;
     double m_pixelsPerUnit = 1.0;   // of the entity being drawn
     PixelLayer* m_pixels = nullptr; // small shapes, drawn last over the rest
-    QPolygonF m_points;             // scratch of drawSmall
+    QPolygonF m_points;             // scratch of plot
+    bool m_plain = false;           // a small reference's curves are plotted
     std::array<QRgb, 257> m_rgb{};  // colour indexes met, 0 until then
 };
 
