@@ -766,6 +766,95 @@ TEST_F(Desktop, ThePaintingHidesFrozenAndOffLayersAndColoursByLayerAndBlock)
     EXPECT_GT(yellow, 20);
 }
 
+TEST_F(Desktop, ShapesSmallerThanAPixelStayVisibleAsOneAndTinyTextsAreLeftOut)
+{
+    // At 0.5 pixels a unit: a circle and a line a fifth of a pixel across in
+    // red, and a text a quarter of a pixel high in green.
+    auto* db = new AcDbDatabase(true);
+    const struct {
+        AcDbEntity* entity;
+        AcGePoint3d at;
+        bool seen;
+    } cases[] = {
+        {new AcDbCircle({100, 50, 0}, {0, 0, 1}, 0.2), {100, 50, 0}, true},
+        {new AcDbLine({-60, 20, 0}, {-59.6, 20.1, 0}), {-59.8, 20.05, 0}, true},
+        {new AcDbText({40, -30, 0}, L"号", AcDbObjectId::kNull, 0.5, 0.0), {40.2, -29.8, 0}, false},
+    };
+    for (const auto& c : cases) {
+        (void)c.entity->setColorIndex(c.seen ? 1 : 3);
+        arx::test::appendEntity(db, c.entity);
+    }
+    arx::editor::addDocument(std::unique_ptr<AcDbDatabase>(db), L"");
+    showWindow();
+    DrawingView& view = window().view();
+    ASSERT_TRUE(DrawingView::setCoreView({{0.0, 0.0}, view.height() * 2.0, view.width() * 2.0}));
+    ASSERT_NEAR(view.transform().scale(), 0.5, 1e-9);
+    const QImage image = view.grab().toImage();
+    for (const auto& c : cases) {
+        const DrawingPoint s = view.transform().toScreen({c.at.x, c.at.y});
+        const QPoint pixel(static_cast<int>(std::floor(s.x)), static_cast<int>(std::floor(s.y)));
+        if (c.seen) {
+            EXPECT_EQ(image.pixelColor(pixel), QColor(255, 0, 0)) << s.x << "," << s.y;
+            continue;
+        }
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                EXPECT_EQ(image.pixelColor(pixel + QPoint(dx, dy)), QColor(33, 40, 48)) << dx << "," << dy;
+    }
+}
+
+TEST_F(Desktop, ACrowdedViewDrawsItsCurvesInPlainPixels)
+{
+    // 150 x 150 short slanted red lines, a polyline of no vertices among
+    // them, a long yellow line across, and a reference to a block whose long
+    // line is by block, the reference yellow: at this density every curve is
+    // plain pixels, the long ones and the block's too.
+    auto* db = new AcDbDatabase(true);
+    for (int i = 0; i < 150 * 150; ++i) {
+        auto* line = new AcDbLine({double(i % 150), double(i / 150), 0}, {i % 150 + 0.3, i / 150 + 0.1, 0});
+        (void)line->setColorIndex(1);
+        arx::test::appendEntity(db, line);
+        if (i == 5000)
+            arx::test::appendEntity(db, new AcDbPolyline);
+    }
+    auto* across = new AcDbLine({-10, 75.3, 0}, {160, 75.3, 0});
+    (void)across->setColorIndex(2);
+    arx::test::appendEntity(db, across);
+    AcDbBlockTable* blocks = nullptr;
+    ASSERT_EQ(db->getSymbolTable(blocks, AcDb::kForWrite), Acad::eOk);
+    auto* block = new AcDbBlockTableRecord;
+    (void)block->setName(L"LONG");
+    AcDbObjectId blockId;
+    ASSERT_EQ(blocks->add(blockId, block), Acad::eOk);
+    block->close();
+    blocks->close();
+    auto* inner = new AcDbLine({0, 0, 0}, {170, 0, 0});
+    (void)inner->setColorIndex(0);
+    arx::test::appendEntity(db, inner, blockId);
+    auto* ref = new AcDbBlockReference({-10, 40.3, 0}, blockId);
+    (void)ref->setColorIndex(2);
+    arx::test::appendEntity(db, ref);
+    arx::editor::addDocument(std::unique_ptr<AcDbDatabase>(db), L"");
+    showWindow();
+    DrawingView& view = window().view();
+    ASSERT_TRUE(DrawingView::setCoreView({{75.0, 75.0}, 160.0, 160.0}));
+    const QImage image = view.grab().toImage();
+    int blended = 0;
+    for (const double y : {75.3, 40.3}) {
+        const DrawingPoint s = view.transform().toScreen({20.0, y});
+        int yellow = 0;
+        for (int x = 0; x < image.width(); ++x)
+            yellow += image.pixelColor(x, static_cast<int>(std::floor(s.y))) == QColor(255, 255, 0);
+        EXPECT_GT(yellow, view.width() / 2) << y;
+    }
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            blended += c != QColor(33, 40, 48) && c != QColor(255, 0, 0) && c != QColor(255, 255, 0);
+        }
+    EXPECT_EQ(blended, 0);
+}
+
 } // namespace
 
 namespace {

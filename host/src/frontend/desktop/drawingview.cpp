@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QWheelEvent>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -21,6 +22,7 @@
 #include "arx/symtab.h"
 #include "arx/view.h"
 #include "desktop/aci.h"
+#include "desktop/viewindex.h"
 #include "seam/frontend.h"
 
 namespace arx::desktop {
@@ -30,6 +32,20 @@ namespace {
 const QColor kBackground(33, 40, 48);
 // Below this many pixels a text is not drawn.
 constexpr double kSmallestText = 1.5;
+// An entity whose box is smaller than this many pixels each way is drawn as
+// the pixels its box touches (one to four, mostly): its plain-pixel outline
+// would not show more.
+constexpr double kSmallestShape = 2.0;
+// Below this many pixels each way a curve is plotted without smoothing on
+// the pixel layer, which is drawn over the rest at the end: its outline,
+// arcs within kSmallArcTolerance.
+constexpr double kSmallShape = 4.0;
+// A view meeting more entities than this draws all its curves so: at that
+// density smoothing shows nothing but costs most of the paint.
+constexpr std::size_t kDenseView = 20000;
+// How far a flattened arc may stray from the true one, in pixels.
+constexpr double kArcTolerance = 0.02;
+constexpr double kSmallArcTolerance = 0.5;
 constexpr int kDeepestBlock = 16;
 
 struct LayerLook {
@@ -74,9 +90,22 @@ QColor toQColor(int index)
 
 QTransform toQTransform(const AcGeMatrix3d& m) { return {m(0, 0), m(1, 0), m(0, 1), m(1, 1), m(0, 3), m(1, 3)}; }
 
+// How many chords an arc of `angle` (radians) and `radius` gets: `most`,
+// or fewer where fewer keep it within kArcTolerance pixels at
+// `pixelsPerUnit`, at least one.
+int arcSteps(double angle, double radius, double pixelsPerUnit, int most)
+{
+    const double r = radius * pixelsPerUnit;
+    if (!(r > kArcTolerance))
+        return 1;
+    const double per = 2.0 * std::acos(1.0 - kArcTolerance / r);
+    const double needed = std::ceil(std::abs(angle) / per);
+    return needed < most ? std::max(1, static_cast<int>(needed)) : most;
+}
+
 // Points along the arc from `a` to `b` whose bulge is `bulge` (the tangent
 // of a quarter of its angle, positive counter-clockwise), `b` excluded.
-void addBulgeArc(QPolygonF& points, QPointF a, QPointF b, double bulge)
+void addBulgeArc(QPolygonF& points, QPointF a, QPointF b, double bulge, double pixelsPerUnit)
 {
     points << a;
     if (std::abs(bulge) < 1e-9)
@@ -87,25 +116,29 @@ void addBulgeArc(QPolygonF& points, QPointF a, QPointF b, double bulge)
     if (length <= 0.0)
         return;
     const double radius = length / (2.0 * std::sin(std::abs(angle) / 2.0));
+    const int steps = arcSteps(angle, radius, pixelsPerUnit,
+                               std::max(4, static_cast<int>(std::abs(angle) / (std::numbers::pi / 32.0))));
+    if (steps <= 1)
+        return;
     // The centre is off the chord's middle, on the left for a positive bulge.
     const double toCentre = radius * std::cos(angle / 2.0) * (bulge > 0 ? 1.0 : -1.0);
     const QPointF middle = (a + b) / 2.0;
     const QPointF left(-chord.y() / length, chord.x() / length);
     const QPointF centre = middle + left * (bulge > 0 ? toCentre : -toCentre);
     const double start = std::atan2(a.y() - centre.y(), a.x() - centre.x());
-    const int steps = std::max(4, static_cast<int>(std::abs(angle) / (std::numbers::pi / 32.0)));
     for (int i = 1; i < steps; ++i) {
         const double t = start + angle * i / steps;
         points << centre + QPointF(std::cos(t), std::sin(t)) * radius;
     }
 }
 
-QPolygonF arcPoints(QPointF centre, double radius, double from, double to)
+QPolygonF arcPoints(QPointF centre, double radius, double from, double to, double pixelsPerUnit)
 {
     while (to < from)
         to += 2.0 * std::numbers::pi;
     const double sweep = to - from;
-    const int steps = std::max(8, static_cast<int>(sweep / (std::numbers::pi / 48.0)));
+    const int steps =
+        arcSteps(sweep, radius, pixelsPerUnit, std::max(8, static_cast<int>(sweep / (std::numbers::pi / 48.0))));
     QPolygonF points;
     for (int i = 0; i <= steps; ++i) {
         const double t = from + sweep * i / steps;
@@ -147,7 +180,147 @@ public:
     // Draws one entity of the space on its own.
     void drawTopLevel(AcDbEntity* e) { drawEntity(e, QTransform(), LayerLook{}, 0); }
 
+    // Draws the entities of `space` whose box meets `visible` (in drawing
+    // units) in drawing order. Texts below the readable size are left out
+    // and shapes smaller than kSmallestShape are the pixels of their box,
+    // both without opening the entity.
+    void drawSpace(AcDbDatabase* db, AcDbObjectId space, const ViewBox& visible, PixelLayer& pixels)
+    {
+        m_pixels = &pixels;
+        ViewIndex& index = ViewIndex::of(db);
+        std::vector<const ViewItem*> items;
+        index.meeting(space, visible, items);
+        const double scale = std::sqrt(std::abs(m_world.determinant()));
+        std::vector<LayerLook> looks;
+        looks.reserve(index.layerNames().size());
+        for (const std::wstring& name : index.layerNames()) {
+            const auto found = m_layers.find(name);
+            looks.push_back(found == m_layers.end() ? LayerLook{} : found->second);
+        }
+        const bool dense = items.size() > kDenseView;
+        for (const ViewItem* item : items) {
+            const LayerLook& layer = looks[item->layer];
+            if (layer.hidden)
+                continue;
+            // A little under the threshold: the exact test is drawLines'.
+            if (item->text && item->textHeight * scale * 1.001 < kSmallestText)
+                continue;
+            if (item->boxed && !item->text && (item->maxX - item->minX) * scale < kSmallestShape
+                && (item->maxY - item->minY) * scale < kSmallestShape) {
+                drawDot(*item, layer);
+                continue;
+            }
+            AcDbEntity* entity = nullptr;
+            if (acdbOpenObject(entity, item->id, AcDb::kForRead) != Acad::eOk)
+                continue;
+            const bool small = dense
+                               || (item->boxed && (item->maxX - item->minX) * scale < kSmallShape
+                                   && (item->maxY - item->minY) * scale < kSmallShape);
+            if (!small) {
+                drawTopLevel(entity);
+            } else if (!drawSmall(entity, layer)) {
+                // A reference's curves are plotted too.
+                m_plain = true;
+                drawTopLevel(entity);
+                m_plain = false;
+            }
+            entity->close();
+        }
+        flushSmall();
+        m_pixels = nullptr;
+    }
+
 private:
+    QRgb colourOf(int colour, const LayerLook& layer, std::uint64_t handle)
+    {
+        if (!m_lit.empty() && m_lit.count(handle) != 0)
+            return kHighlight.rgb();
+        if (colour == 256)
+            colour = layer.colour;
+        else if (colour == 0)
+            colour = LayerLook{}.colour;
+        if (colour < 0 || colour >= static_cast<int>(m_rgb.size()))
+            return toQColor(colour).rgb();
+        if (m_rgb[colour] == 0)
+            m_rgb[colour] = toQColor(colour).rgb(); // opaque, so never 0
+        return m_rgb[colour];
+    }
+
+    // Plots the outline of a small or crowded top-level curve (its widths
+    // left out) on the pixel layer; false for kinds drawn otherwise (texts,
+    // references, 2-D and 3-D polylines).
+    bool drawSmall(AcDbEntity* e, const LayerLook& layer)
+    {
+        return plot(e, colourOf(e->colorIndex(), layer, e->handle().value()), m_world);
+    }
+
+    // Plots the curve `e` in `colour` through `toScreen` on the pixel layer;
+    // false for kinds it does not plot.
+    bool plot(AcDbEntity* e, QRgb colour, const QTransform& toScreen)
+    {
+        // Arcs within kSmallArcTolerance rather than kArcTolerance.
+        const double ppu = std::sqrt(std::abs(toScreen.determinant())) * kArcTolerance / kSmallArcTolerance;
+        QPolygonF& points = m_points;
+        points.clear();
+        if (auto* line = AcDbLine::cast(e)) {
+            points << QPointF(line->startPoint().x, line->startPoint().y)
+                   << QPointF(line->endPoint().x, line->endPoint().y);
+        } else if (auto* pl = AcDbPolyline::cast(e)) {
+            const unsigned n = pl->numVerts();
+            const unsigned segments = pl->isClosed() ? n : n - 1;
+            for (unsigned i = 0; n > 0 && i < segments; ++i) {
+                AcGePoint2d a, b;
+                double bulge = 0.0;
+                if (pl->getPointAt(i, a) != Acad::eOk || pl->getPointAt((i + 1) % n, b) != Acad::eOk)
+                    return false;
+                (void)pl->getBulgeAt(i, bulge);
+                addBulgeArc(points, QPointF(a.x, a.y), QPointF(b.x, b.y), bulge, ppu);
+            }
+            AcGePoint2d last;
+            if (n > 0 && pl->getPointAt(pl->isClosed() ? 0 : n - 1, last) == Acad::eOk)
+                points << QPointF(last.x, last.y);
+        } else if (auto* circle = AcDbCircle::cast(e)) {
+            points = arcPoints(QPointF(circle->center().x, circle->center().y), circle->radius(), 0.0,
+                               2.0 * std::numbers::pi, ppu);
+        } else if (auto* arc = AcDbArc::cast(e)) {
+            points = arcPoints(QPointF(arc->center().x, arc->center().y), arc->radius(), arc->startAngle(),
+                               arc->endAngle(), ppu);
+        } else {
+            return false;
+        }
+        if (points.isEmpty())
+            return true; // a polyline of no vertices draws nothing
+        // Spelled out: QTransform::map is a call per point.
+        const double m11 = toScreen.m11(), m12 = toScreen.m12(), m21 = toScreen.m21(), m22 = toScreen.m22();
+        const double dx = toScreen.dx(), dy = toScreen.dy();
+        auto map = [&](QPointF p) { return QPointF(m11 * p.x() + m21 * p.y() + dx, m12 * p.x() + m22 * p.y() + dy); };
+        QPointF from = map(points.front());
+        if (points.size() == 1)
+            m_pixels->dot(from, colour);
+        for (qsizetype i = 1; i < points.size(); ++i) {
+            const QPointF to = map(points[i]);
+            m_pixels->line(from, to, colour);
+            from = to;
+        }
+        return true;
+    }
+
+    void flushSmall()
+    {
+        if (m_pixels == nullptr || !m_pixels->used())
+            return;
+        m_p.setTransform(QTransform());
+        m_p.drawImage(QPointF(0.0, 0.0), m_pixels->image());
+    }
+
+    // The pixels a tiny entity's box touches, in its colour.
+    void drawDot(const ViewItem& item, const LayerLook& layer)
+    {
+        const std::uint64_t handle = m_lit.empty() ? 0 : item.id.handle().value();
+        m_pixels->box(m_world.map(QPointF(item.minX, item.minY)), m_world.map(QPointF(item.maxX, item.maxY)),
+                      colourOf(item.colour, layer, handle));
+    }
+
     void drawEntity(AcDbEntity* e, const QTransform& xform, const LayerLook& outer, int depth)
     {
         const bool lit = outer.lit || (depth == 0 && m_lit.count(e->handle().value()) != 0);
@@ -166,7 +339,11 @@ private:
         else if (colour == 0)
             colour = outer.colour;
         const QColor qc = lit ? kHighlight : toQColor(colour);
-        m_p.setTransform(xform * m_world);
+        const QTransform toScreen = xform * m_world;
+        if (m_plain && depth > 0 && plot(e, qc.rgb(), toScreen))
+            return;
+        m_p.setTransform(toScreen);
+        m_pixelsPerUnit = std::sqrt(std::abs(toScreen.determinant()));
         QPen pen(qc, 0);
         pen.setCosmetic(true);
         m_p.setPen(pen);
@@ -202,7 +379,7 @@ private:
             m_p.drawEllipse(c, circle->radius(), circle->radius());
         } else if (auto* arc = AcDbArc::cast(e)) {
             m_p.drawPolyline(arcPoints(QPointF(arc->center().x, arc->center().y), arc->radius(), arc->startAngle(),
-                                       arc->endAngle()));
+                                       arc->endAngle(), m_pixelsPerUnit));
         } else if (auto* text = AcDbText::cast(e)) {
             drawText(*text, qc);
         } else if (auto* mtext = AcDbMText::cast(e)) {
@@ -231,14 +408,14 @@ private:
             if (pl.getWidthsAt(i, w0, w1) == Acad::eOk && (w0 > 0.0 || w1 > 0.0) && !hasConstant) {
                 // A segment with a width of its own: drawn as a wide stroke.
                 QPolygonF segment;
-                addBulgeArc(segment, QPointF(a.x, a.y), QPointF(b.x, b.y), bulge);
+                addBulgeArc(segment, QPointF(a.x, a.y), QPointF(b.x, b.y), bulge, m_pixelsPerUnit);
                 segment << QPointF(b.x, b.y);
                 QPen wide(colour, (w0 + w1) / 2.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
                 m_p.setPen(wide);
                 m_p.drawPolyline(segment);
                 widths = true;
             }
-            addBulgeArc(path, QPointF(a.x, a.y), QPointF(b.x, b.y), bulge);
+            addBulgeArc(path, QPointF(a.x, a.y), QPointF(b.x, b.y), bulge, m_pixelsPerUnit);
         }
         AcGePoint2d last;
         if (pl.getPointAt(pl.isClosed() ? 0 : n - 1, last) == Acad::eOk)
@@ -322,6 +499,11 @@ private:
     QTransform m_world;
     std::unordered_set<std::uint64_t> m_lit;
     QFont m_font;
+    double m_pixelsPerUnit = 1.0;   // of the entity being drawn
+    PixelLayer* m_pixels = nullptr; // small shapes, drawn last over the rest
+    QPolygonF m_points;             // scratch of plot
+    bool m_plain = false;           // a small reference's curves are plotted
+    std::array<QRgb, 257> m_rgb{};  // colour indexes met, 0 until then
 };
 
 AcDbDatabase* currentDatabase()
@@ -331,6 +513,19 @@ AcDbDatabase* currentDatabase()
 }
 
 AcDbObjectId currentSpace(AcDbDatabase* db) { return db->tilemode() ? db->modelSpaceId() : db->paperSpaceId(); }
+
+// Pixels beyond the widget's edge whose entities are drawn too (smoothed
+// strokes reach a pixel past their line).
+constexpr double kPaintMargin = 2.0;
+
+// The drawing box shown by the widget rectangle (x0, y0)-(x1, y1), grown by
+// `margin` pixels.
+ViewBox visibleBox(const ViewTransform& t, double x0, double y0, double x1, double y1, double margin)
+{
+    const DrawingPoint a = t.toDrawing({x0 - margin, y1 + margin});
+    const DrawingPoint b = t.toDrawing({x1 + margin, y0 - margin});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
 
 } // namespace
 
@@ -365,36 +560,28 @@ bool spaceExtents(AcDbDatabase* db, DrawingPoint& min, DrawingPoint& max)
 {
     if (db == nullptr)
         return false;
-    AcDbBlockTableRecord* space = nullptr;
-    if (acdbOpenObject(space, currentSpace(db), AcDb::kForRead) != Acad::eOk)
+    ViewBox box;
+    if (!ViewIndex::of(db).extents(currentSpace(db), box))
         return false;
-    AcDbExtents all;
-    bool any = false;
-    AcDbBlockTableRecordIterator* it = nullptr;
-    if (space->newIterator(it) == Acad::eOk) {
-        for (; !it->done(); it->step()) {
-            AcDbEntity* entity = nullptr;
-            if (it->getEntity(entity, AcDb::kForRead) != Acad::eOk)
-                continue;
-            AcDbExtents ext;
-            if (entity->getGeomExtents(ext) == Acad::eOk) {
-                all.addExt(ext);
-                any = true;
-            }
-            entity->close();
-        }
-        delete it;
-    }
-    space->close();
-    if (any) {
-        min = {all.minPoint().x, all.minPoint().y};
-        max = {all.maxPoint().x, all.maxPoint().y};
-    }
-    return any;
+    min = {box.minX, box.minY};
+    max = {box.maxX, box.maxY};
+    return true;
 }
 
-DrawingView::DrawingView(QWidget* parent) : QWidget(parent)
+class DrawingView::IndexOnOpen final : public AcApDocManagerReactor {
+public:
+    void documentCreated(AcApDocument* doc) override
+    {
+        if (AcDbDatabase* db = doc != nullptr ? doc->database() : nullptr)
+            ViewIndex::of(db).prepare(currentSpace(db));
+    }
+};
+
+DrawingView::~DrawingView() { acDocManagerPtr()->removeReactor(m_indexOnOpen.get()); }
+
+DrawingView::DrawingView(QWidget* parent) : QWidget(parent), m_indexOnOpen(std::make_unique<IndexOnOpen>())
 {
+    acDocManagerPtr()->addReactor(m_indexOnOpen.get());
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
@@ -421,7 +608,8 @@ void DrawingView::paintEvent(QPaintEvent*)
         for (const std::uint64_t h : selection->pickedHandles())
             lit.insert(h);
     Painter painter(p, db, world, std::move(lit));
-    painter.drawBlock(currentSpace(db), QTransform(), LayerLook{}, 0);
+    m_pixels.begin(size(), devicePixelRatioF());
+    painter.drawSpace(db, currentSpace(db), visibleBox(t, 0.0, 0.0, width(), height(), kPaintMargin), m_pixels);
     if (overlay) {
         p.save();
         p.setTransform(world);
@@ -464,33 +652,28 @@ std::uint64_t DrawingView::entityAt(double x, double y) const
     const QTransform world(t.scale(), 0.0, 0.0, -t.scale(), origin.x - x + kPickBox, origin.y - y + kPickBox);
     Painter painter(p, db, world);
     std::uint64_t found = 0;
-    AcDbBlockTableRecord* space = nullptr;
-    if (acdbOpenObject(space, currentSpace(db), AcDb::kForRead) != Acad::eOk)
-        return 0;
-    AcDbBlockTableRecordIterator* it = nullptr;
-    if (space->newIterator(it) == Acad::eOk) {
-        for (; !it->done(); it->step()) {
-            AcDbEntity* entity = nullptr;
-            if (it->getEntity(entity, AcDb::kForRead) != Acad::eOk)
-                continue;
-            p.resetTransform();
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.fillRect(box.rect(), Qt::transparent);
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            painter.drawTopLevel(entity);
-            p.end();
-            bool hit = false;
-            for (int j = 0; j < side && !hit; ++j)
-                for (int i = 0; i < side && !hit; ++i)
-                    hit = qAlpha(box.pixel(i, j)) != 0;
-            if (hit)
-                found = entity->handle().value();
-            p.begin(&box);
-            entity->close();
-        }
-        delete it;
+    std::vector<const ViewItem*> items;
+    ViewIndex::of(db).meeting(currentSpace(db),
+                              visibleBox(t, x - kPickBox, y - kPickBox, x + kPickBox, y + kPickBox, 1.0), items);
+    for (const ViewItem* item : items) {
+        AcDbEntity* entity = nullptr;
+        if (acdbOpenObject(entity, item->id, AcDb::kForRead) != Acad::eOk)
+            continue;
+        p.resetTransform();
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(box.rect(), Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawTopLevel(entity);
+        p.end();
+        bool hit = false;
+        for (int j = 0; j < side && !hit; ++j)
+            for (int i = 0; i < side && !hit; ++i)
+                hit = qAlpha(box.pixel(i, j)) != 0;
+        if (hit)
+            found = entity->handle().value();
+        p.begin(&box);
+        entity->close();
     }
-    space->close();
     return found;
 }
 

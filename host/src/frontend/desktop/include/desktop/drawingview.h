@@ -8,8 +8,10 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "desktop/pixellayer.h"
 #include "desktop/viewtransform.h"
 #include "seam/frontend.h"
 
@@ -22,6 +24,7 @@ namespace arx::desktop {
 class DrawingView : public QWidget {
 public:
     explicit DrawingView(QWidget* parent = nullptr);
+    ~DrawingView() override;
 
     // The core's current view of the current drawing; nothing without one.
     static std::optional<ViewRecord> coreView();
@@ -67,6 +70,10 @@ private:
     bool m_pressed = false;  // the left button is down in a selection
     bool m_dragging = false; // and has moved past the pick box
     QPointF m_dragFrom, m_dragTo;
+    PixelLayer m_pixels; // small shapes of the last paint
+    // Indexes each drawing as it opens, so that its first paint is quick.
+    class IndexOnOpen;
+    std::unique_ptr<IndexOnOpen> m_indexOnOpen;
 };
 
 // The font texts are drawn in: one with Chinese in it first.
