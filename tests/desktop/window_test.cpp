@@ -947,16 +947,20 @@ TEST_F(Desktop, SelectionsPickWithThePickBoxAWindowAndACrossingAndEndOnARightCli
     EXPECT_GT(litAfter, 20);
 
     // A click on nothing picks nothing; left to right is a window (the
-    // reference only), right to left a crossing (what it meets too).
+    // reference only, highlighted through what its block holds), right to
+    // left a crossing (what it meets too).
+    int litReference = -1;
     EXPECT_EQ(selectedLayers(
                   window(),
                   [&] {
                       click(view, Qt::LeftButton, at(-5.0, 5.0));
                       drag(view, at(3.0, 0.5), at(5.0, 6.5));
+                      litReference = highlighted(view.grab().toImage());
                       click(view, Qt::RightButton, at(-6.0, 6.0));
                   },
                   result),
               std::vector<std::wstring>{L"(reference)"});
+    EXPECT_GT(litReference, 20);
     const std::vector<std::wstring> crossed = selectedLayers(
         window(),
         [&] {

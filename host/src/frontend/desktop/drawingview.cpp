@@ -385,7 +385,8 @@ private:
         } else if (auto* mtext = AcDbMText::cast(e)) {
             drawMText(*mtext, qc);
         } else if (auto* ref = AcDbBlockReference::cast(e)) {
-            drawBlock(ref->blockTableRecord(), toQTransform(ref->blockTransform()) * xform, {colour, false}, depth + 1);
+            drawBlock(ref->blockTableRecord(), toQTransform(ref->blockTransform()) * xform, {colour, false, lit},
+                      depth + 1);
         }
     }
 
