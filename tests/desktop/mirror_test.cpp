@@ -220,6 +220,31 @@ TEST_F(Mirror, AGroupBoxCaptionSitsOnTheTopEdgeOfItsFrameInsideItsRectangle)
     EXPECT_GT(captionBottom, frameTop) << "and ends below it";
 }
 
+TEST_F(Mirror, ColumnsFillingTheListsClientAreaNeedNoScrollBar)
+{
+    RECT client{};
+    GetClientRect(item(kList), &client);
+    // Columns as the building dialog sets them: the first takes what the
+    // others leave of the client width; then one more, which overflows.
+    const struct {
+        const wchar_t* title;
+        int width;
+        bool scrolls;
+    } columns[] = {{L"单体名称", client.right - 60, false}, {L"类型", 60, false}, {L"获取方式", 30, true}};
+    QTreeWidget* list = widget<QTreeWidget>(kList);
+    ASSERT_NE(list, nullptr);
+    int index = 0;
+    for (const auto& c : columns) {
+        SCOPED_TRACE(index);
+        std::wstring title = c.title;
+        LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH, 0, c.width, title.data(), 0, index, 0, 0};
+        SendMessageW(item(kList), LVM_INSERTCOLUMNW, static_cast<WPARAM>(index++), reinterpret_cast<LPARAM>(&column));
+        QApplication::processEvents();
+        EXPECT_EQ(list->viewport()->width(), client.right) << "the rows have the core's client width";
+        EXPECT_EQ(list->horizontalScrollBar()->maximum() > 0, c.scrolls);
+    }
+}
+
 TEST_F(Mirror, AListChangedInTheCoreKeepsItsScrollAndCurrentRow)
 {
     fillList(100);

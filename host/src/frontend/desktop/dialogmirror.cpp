@@ -278,6 +278,14 @@ void DialogMirror::opened(HWND dialog, bool modal)
             auto* list = new QTreeWidget(shown->widget);
             list->setRootIsDecorated(false);
             list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            // The core's border, so that the rows get the core's client width
+            // (columns that fill it need no horizontal scroll bar).
+            RECT outer{}, client{};
+            GetWindowRect(c, &outer);
+            GetClientRect(c, &client);
+            const int border = std::max(0, ((outer.right - outer.left) - (client.right - client.left)) / 2);
+            list->setFrameStyle(border > 0 ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+            list->setLineWidth(border);
             QObject::connect(list, &QTreeWidget::itemSelectionChanged, list, [this, list, c] {
                 if (m_updating)
                     return;
