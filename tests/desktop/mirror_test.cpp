@@ -86,7 +86,16 @@ protected:
                 ItemSpec{L"Static", 0, L"发改委项目赋码:", kCodeLabel, WS_VISIBLE | SS_LEFT, 12, 18, 60, 10, {}},
                 ItemSpec{L"Edit", 0, L"", kCode, WS_VISIBLE | ES_AUTOHSCROLL, 75, 16, 130, 12, {}},
                 ItemSpec{L"Edit", 0, L"", kName, WS_VISIBLE | ES_AUTOHSCROLL, 75, 34, 130, 12, {}},
-                ItemSpec{WC_LISTVIEWW, 0, L"", kList, WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, 5, 60, 210, 130, {}},
+                ItemSpec{WC_LISTVIEWW,
+                         0,
+                         L"",
+                         kList,
+                         WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS,
+                         5,
+                         60,
+                         210,
+                         130,
+                         {}},
             });
         arx::win::DialogTemplate tmpl;
         std::string error;
@@ -243,6 +252,11 @@ TEST_F(Mirror, ColumnsFillingTheListsClientAreaNeedNoScrollBar)
         EXPECT_EQ(list->viewport()->width(), client.right) << "the rows have the core's client width";
         EXPECT_EQ(list->horizontalScrollBar()->maximum() > 0, c.scrolls);
     }
+    // Its border (WS_BORDER) is drawn, one pixel wide, over the rows' edge.
+    const QImage image = list->grab().toImage();
+    const int y = image.height() / 2;
+    EXPECT_LT(qGray(image.pixel(0, y)), 200);
+    EXPECT_EQ(image.pixelColor(1, y), list->palette().color(QPalette::Base));
 }
 
 TEST_F(Mirror, AListChangedInTheCoreKeepsItsScrollAndCurrentRow)

@@ -278,14 +278,21 @@ void DialogMirror::opened(HWND dialog, bool modal)
             auto* list = new QTreeWidget(shown->widget);
             list->setRootIsDecorated(false);
             list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-            // The core's border, so that the rows get the core's client width
-            // (columns that fill it need no horizontal scroll bar).
-            RECT outer{}, client{};
-            GetWindowRect(c, &outer);
-            GetClientRect(c, &client);
-            const int border = std::max(0, ((outer.right - outer.left) - (client.right - client.left)) / 2);
-            list->setFrameStyle(border > 0 ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
-            list->setLineWidth(border);
+            // The rows get the core's client width, which the core gives
+            // the whole window: columns that fill it need no horizontal
+            // scroll bar. A bordered list (WS_BORDER) gets its one-pixel
+            // line drawn over the rows' edge.
+            list->setFrameStyle(QFrame::NoFrame);
+            if ((style & WS_BORDER) != 0) {
+                auto* edge = new QFrame(list);
+                edge->setFrameStyle(QFrame::Box | QFrame::Plain);
+                edge->setLineWidth(1);
+                QPalette palette = edge->palette();
+                palette.setColor(QPalette::WindowText, QColor(0x82, 0x87, 0x90));
+                edge->setPalette(palette);
+                edge->setAttribute(Qt::WA_TransparentForMouseEvents);
+                edge->setGeometry(0, 0, rectIn(c, frame).width(), rectIn(c, frame).height());
+            }
             QObject::connect(list, &QTreeWidget::itemSelectionChanged, list, [this, list, c] {
                 if (m_updating)
                     return;
