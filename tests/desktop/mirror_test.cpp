@@ -197,6 +197,26 @@ TEST_F(Mirror, ControlsShowTheColoursTheirParentAnswers)
     EXPECT_EQ(m_shown->palette().color(QPalette::Window), face) << "the dialog's face is the system's";
 }
 
+TEST_F(Mirror, TheKeyboardFocusFollowsTheCoreAndThePerson)
+{
+    m_shown->activateWindow();
+    QApplication::processEvents();
+    // The core moves the focus (as the project dialog does to its code
+    // after refusing it): the widget of that control gets it.
+    SetFocus(item(kName));
+    SetWindowTextW(item(kCodeLabel), L"赋码:");
+    QApplication::processEvents();
+    EXPECT_EQ(m_shown->focusWidget(), widget<QLineEdit>(kName));
+    // The person clicks into another field: the core's focus moves there.
+    widget<QLineEdit>(kCode)->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(GetFocus(), item(kCode));
+    EXPECT_EQ(m_shown->focusWidget(), widget<QLineEdit>(kCode)) << "and stays there through the core's changes";
+    SetWindowTextW(item(kCode), L"2101");
+    QApplication::processEvents();
+    EXPECT_EQ(m_shown->focusWidget(), widget<QLineEdit>(kCode));
+}
+
 TEST_F(Mirror, AGroupBoxCaptionSitsOnTheTopEdgeOfItsFrameInsideItsRectangle)
 {
     QGroupBox* box = widget<QGroupBox>(kGroup);

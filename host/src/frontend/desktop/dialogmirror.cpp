@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 #include <vector>
 
 #include "arx/commctrl.h"
@@ -165,6 +166,23 @@ void showList(QTreeWidget* list, const arx::win::ListViewContents& contents)
     list->verticalScrollBar()->setValue(down);
 }
 
+// Tells of a widget taking the keyboard focus (a click or Tab in Qt).
+class FocusWatch : public QObject {
+public:
+    FocusWatch(QObject* parent, std::function<void()> taken) : QObject(parent), m_taken(std::move(taken)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            m_taken();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_taken;
+};
+
 // The core's dialog window in Qt: Escape and the close button go to the
 // core as the dialog's Escape key, which decides what they do.
 class MirrorDialog : public QDialog {
@@ -198,6 +216,7 @@ struct DialogMirror::Shown {
     MirrorDialog* widget = nullptr;
     std::map<HWND, QWidget*> controls;
     bool pending = false; // an update is on its way
+    HWND focus = nullptr; // the core's focus as the widgets last showed it
 };
 
 DialogMirror::~DialogMirror()
@@ -314,6 +333,15 @@ void DialogMirror::opened(HWND dialog, bool modal)
             w = label;
         }
         w->setGeometry(rectIn(c, frame));
+        if (w->focusPolicy() != Qt::NoFocus) {
+            // The control the person moves the focus to has it in the core.
+            w->installEventFilter(new FocusWatch(w, [this, shown, c] {
+                if (m_updating)
+                    return;
+                shown->focus = c;
+                SetFocus(c);
+            }));
+        }
         shown->controls[c] = w;
     }
     m_shown[dialog] = shown;
@@ -380,6 +408,13 @@ void DialogMirror::update(Shown& shown)
         if (dynamic_cast<QLabel*>(w) != nullptr || dynamic_cast<QLineEdit*>(w) != nullptr
             || dynamic_cast<FrameBox*>(w) != nullptr)
             applyColours(c, w);
+    }
+    // The focus the core moved (a dialog opening, the module's SetFocus
+    // after a refusal) goes to the widget of that control.
+    if (const HWND now = GetFocus(); now != shown.focus) {
+        shown.focus = now;
+        if (const auto it = shown.controls.find(now); it != shown.controls.end() && it->second->isEnabled())
+            it->second->setFocus(Qt::OtherFocusReason);
     }
     m_updating = false;
 }
