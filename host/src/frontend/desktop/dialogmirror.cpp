@@ -7,15 +7,19 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 #include <vector>
 
 #include "arx/commctrl.h"
 #include "arx/keyboard.h"
 #include "arx/winuser.h"
 #include "base/textfold.h"
+#include "win/controls.h"
 #include "win/dialog.h"
 #include "win/listview.h"
 #include "win/winsys.h"
@@ -45,6 +49,139 @@ QRect rectIn(HWND control, const RECT& dialog)
     GetWindowRect(control, &r);
     return {r.left - dialog.left, r.top - dialog.top, r.right - r.left, r.bottom - r.top};
 }
+
+QColor colourOf(COLORREF c) { return {GetRValue(c), GetGValue(c), GetBValue(c)}; }
+
+// A group box drawn as the platform draws one: its frame inside the core's
+// rectangle, its top edge through the middle of the caption, which sits on
+// it a little in from the left over the box's background.
+class FrameBox : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+    void setColours(QColor text, QColor background)
+    {
+        m_text = text;
+        m_background = background;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QFontMetrics metrics(font());
+        const int top = metrics.height() / 2;
+        const QRect frame = rect().adjusted(0, top, -1, -1);
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(frame);
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawLine(frame.left() + 1, frame.top() + 1, frame.right() - 1, frame.top() + 1);
+        if (title().isEmpty())
+            return;
+        const int inset = metrics.averageCharWidth();
+        const QString caption = metrics.elidedText(title(), Qt::ElideRight, std::max(0, width() - 3 * inset));
+        const QRect place(inset, 0, metrics.horizontalAdvance(caption) + 2, metrics.height());
+        painter.fillRect(place, m_background);
+        painter.setPen(isEnabled() ? m_text : palette().color(QPalette::Disabled, QPalette::WindowText));
+        painter.drawText(place, Qt::AlignCenter | Qt::TextSingleLine, caption);
+    }
+
+private:
+    QColor m_text = Qt::black;
+    QColor m_background = Qt::lightGray;
+};
+
+// Paints the widget with the colours the control's parent chose when the
+// core drew it (its answer to WM_CTLCOLOR*), as the platform would show it.
+void applyColours(HWND control, QWidget* w)
+{
+    arx::win::drawControl(control);
+    const arx::win::ControlColours colours = arx::win::controlColours(control);
+    if (!colours.asked)
+        return;
+    const QColor text = colourOf(colours.text);
+    const QColor brush = colourOf(colours.brushColour);
+    if (auto* box = dynamic_cast<FrameBox*>(w)) {
+        box->setColours(text, colours.mode == OPAQUE ? colourOf(colours.background) : brush);
+        return;
+    }
+    QPalette palette = w->palette();
+    if (dynamic_cast<QLineEdit*>(w) != nullptr) {
+        palette.setColor(QPalette::Active, QPalette::Text, text);
+        palette.setColor(QPalette::Inactive, QPalette::Text, text);
+        palette.setColor(QPalette::Base, brush);
+    } else {
+        palette.setColor(QPalette::Active, QPalette::WindowText, text);
+        palette.setColor(QPalette::Inactive, QPalette::WindowText, text);
+        palette.setColor(QPalette::Window, brush);
+        w->setAutoFillBackground(true);
+    }
+    if (palette != w->palette())
+        w->setPalette(palette);
+}
+
+// Makes the widget show the list's columns and rows, changing only what
+// differs, so that its scroll position and current row stay where the
+// person left them.
+void showList(QTreeWidget* list, const arx::win::ListViewContents& contents)
+{
+    // The platform's list moves its view only when asked to (a row made
+    // current here does not scroll it).
+    const int across = list->horizontalScrollBar()->value();
+    const int down = list->verticalScrollBar()->value();
+    QStringList titles;
+    for (const auto& column : contents.columns)
+        titles << q(column.title);
+    if (list->columnCount() != titles.size() || list->headerItem()->text(0) != titles.value(0))
+        list->setHeaderLabels(titles);
+    else
+        for (int i = 0; i < titles.size(); ++i)
+            list->headerItem()->setText(i, titles[i]);
+    list->setHeaderHidden(titles.isEmpty());
+    for (int i = 0; i < static_cast<int>(contents.columns.size()); ++i)
+        if (list->columnWidth(i) != contents.columns[static_cast<std::size_t>(i)].width)
+            list->setColumnWidth(i, contents.columns[static_cast<std::size_t>(i)].width);
+    const int rows = static_cast<int>(contents.rows.size());
+    while (list->topLevelItemCount() > rows)
+        delete list->takeTopLevelItem(list->topLevelItemCount() - 1);
+    for (int r = 0; r < rows; ++r) {
+        const auto& row = contents.rows[static_cast<std::size_t>(r)];
+        QTreeWidgetItem* item = list->topLevelItem(r);
+        if (item == nullptr)
+            item = new QTreeWidgetItem(list);
+        for (int i = 0; i < static_cast<int>(row.cells.size()); ++i)
+            if (item->text(i) != q(row.cells[static_cast<std::size_t>(i)]))
+                item->setText(i, q(row.cells[static_cast<std::size_t>(i)]));
+        for (int i = static_cast<int>(row.cells.size()); i < item->columnCount(); ++i)
+            item->setText(i, QString());
+        const bool selected = (row.state & LVIS_SELECTED) != 0;
+        if (item->isSelected() != selected)
+            item->setSelected(selected);
+        // The core's focused row is the current one; it moves with its row
+        // when rows before it go.
+        if ((row.state & LVIS_FOCUSED) != 0 && list->currentItem() != item)
+            list->selectionModel()->setCurrentIndex(list->model()->index(r, 0), QItemSelectionModel::NoUpdate);
+    }
+    list->horizontalScrollBar()->setValue(across);
+    list->verticalScrollBar()->setValue(down);
+}
+
+// Tells of a widget taking the keyboard focus (a click or Tab in Qt).
+class FocusWatch : public QObject {
+public:
+    FocusWatch(QObject* parent, std::function<void()> taken) : QObject(parent), m_taken(std::move(taken)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            m_taken();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_taken;
+};
 
 // The core's dialog window in Qt: Escape and the close button go to the
 // core as the dialog's Escape key, which decides what they do.
@@ -79,6 +216,7 @@ struct DialogMirror::Shown {
     MirrorDialog* widget = nullptr;
     std::map<HWND, QWidget*> controls;
     bool pending = false; // an update is on its way
+    HWND focus = nullptr; // the core's focus as the widgets last showed it
 };
 
 DialogMirror::~DialogMirror()
@@ -118,6 +256,12 @@ void DialogMirror::opened(HWND dialog, bool modal)
     shown->dialog = dialog;
     shown->widget = new MirrorDialog(m_owner, dialog);
     shown->widget->setObjectName(QStringLiteral("dialog"));
+    {
+        // The dialog's face, which the controls' default colours match.
+        QPalette palette = shown->widget->palette();
+        palette.setColor(QPalette::Window, colourOf(GetSysColor(COLOR_BTNFACE)));
+        shown->widget->setPalette(palette);
+    }
     shown->widget->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
     RECT frame{};
     GetWindowRect(dialog, &frame);
@@ -131,7 +275,7 @@ void DialogMirror::opened(HWND dialog, bool modal)
         const LONG style = GetWindowLongW(c, GWL_STYLE);
         QWidget* w = nullptr;
         if (cls == L"button" && (style & BS_TYPEMASK) == BS_GROUPBOX) {
-            w = new QGroupBox(shown->widget);
+            w = new FrameBox(shown->widget);
         } else if (cls == L"button") {
             auto* button = new QPushButton(shown->widget);
             button->setAutoDefault(false);
@@ -153,6 +297,21 @@ void DialogMirror::opened(HWND dialog, bool modal)
             auto* list = new QTreeWidget(shown->widget);
             list->setRootIsDecorated(false);
             list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            // The rows get the core's client width, which the core gives
+            // the whole window: columns that fill it need no horizontal
+            // scroll bar. A bordered list (WS_BORDER) gets its one-pixel
+            // line drawn over the rows' edge.
+            list->setFrameStyle(QFrame::NoFrame);
+            if ((style & WS_BORDER) != 0) {
+                auto* edge = new QFrame(list);
+                edge->setFrameStyle(QFrame::Box | QFrame::Plain);
+                edge->setLineWidth(1);
+                QPalette palette = edge->palette();
+                palette.setColor(QPalette::WindowText, QColor(0x82, 0x87, 0x90));
+                edge->setPalette(palette);
+                edge->setAttribute(Qt::WA_TransparentForMouseEvents);
+                edge->setGeometry(0, 0, rectIn(c, frame).width(), rectIn(c, frame).height());
+            }
             QObject::connect(list, &QTreeWidget::itemSelectionChanged, list, [this, list, c] {
                 if (m_updating)
                     return;
@@ -174,6 +333,15 @@ void DialogMirror::opened(HWND dialog, bool modal)
             w = label;
         }
         w->setGeometry(rectIn(c, frame));
+        if (w->focusPolicy() != Qt::NoFocus) {
+            // The control the person moves the focus to has it in the core.
+            w->installEventFilter(new FocusWatch(w, [this, shown, c] {
+                if (m_updating)
+                    return;
+                shown->focus = c;
+                SetFocus(c);
+            }));
+        }
         shown->controls[c] = w;
     }
     m_shown[dialog] = shown;
@@ -232,26 +400,21 @@ void DialogMirror::update(Shown& shown)
             edit->setReadOnly((GetWindowLongW(c, GWL_STYLE) & ES_READONLY) != 0);
         } else if (auto* list = dynamic_cast<QTreeWidget*>(w)) {
             arx::win::ListViewContents contents;
-            if (!arx::win::listViewContents(c, contents))
-                continue;
-            QStringList titles;
-            for (const auto& column : contents.columns)
-                titles << q(column.title);
-            list->setHeaderLabels(titles);
-            list->setHeaderHidden(titles.isEmpty());
-            for (int i = 0; i < static_cast<int>(contents.columns.size()); ++i)
-                list->setColumnWidth(i, contents.columns[static_cast<std::size_t>(i)].width);
-            list->clear();
-            for (const auto& row : contents.rows) {
-                QStringList cells;
-                for (const auto& cell : row.cells)
-                    cells << q(cell);
-                auto* item = new QTreeWidgetItem(list, cells);
-                item->setSelected((row.state & LVIS_SELECTED) != 0);
-            }
+            if (arx::win::listViewContents(c, contents))
+                showList(list, contents);
         } else if (auto* label = dynamic_cast<QLabel*>(w)) {
             label->setText(withoutAmpersands(text));
         }
+        if (dynamic_cast<QLabel*>(w) != nullptr || dynamic_cast<QLineEdit*>(w) != nullptr
+            || dynamic_cast<FrameBox*>(w) != nullptr)
+            applyColours(c, w);
+    }
+    // The focus the core moved (a dialog opening, the module's SetFocus
+    // after a refusal) goes to the widget of that control.
+    if (const HWND now = GetFocus(); now != shown.focus) {
+        shown.focus = now;
+        if (const auto it = shown.controls.find(now); it != shown.controls.end() && it->second->isEnabled())
+            it->second->setFocus(Qt::OtherFocusReason);
     }
     m_updating = false;
 }

@@ -185,8 +185,13 @@ void paintOp(QPainter& painter, const arx::win::DrawOp& op, const QImage& icon)
     }
     case DrawKind::Image: {
         if (!icon.isNull()) {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(qrect(op.rect), icon);
+            // Smoothed only when made smaller on the device: an icon enlarged
+            // (16 pixels on a screen of twice the pixels) keeps its pixels
+            // sharp, as the platform enlarges icons.
+            const QRect r = qrect(op.rect);
+            const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, icon.width() > r.width() * ratio);
+            painter.drawImage(r, icon);
             break;
         }
         // An icon without pixels (PNG data): a neutral square stands for it.
