@@ -35,6 +35,7 @@
 #include "arx/aduipalette.h"
 #include "arx/commdlg.h"
 #include "arx/db.h"
+#include "arx/editor.h"
 #include "arx/entname.h"
 #include "arx/ssget.h"
 #include "arx/view.h"
@@ -419,6 +420,21 @@ TEST_F(Desktop, TheFileMenuOpensAndSavesThroughTheCore)
     fileMenuAction(window(), QStringLiteral("Open..."))->trigger();
     EXPECT_EQ(window().tabs().count(), 2);
     EXPECT_EQ(window().tabs().tabText(window().tabs().currentIndex()), QStringLiteral("site.dxf"));
+}
+
+TEST_F(Desktop, TheCoresFrameTakesTheWindowsSize)
+{
+    // Modules place their dialogs from the frame's rectangle: a frame larger
+    // than the window puts them partly outside it.
+    showWindow();
+    for (const QSize size : {QSize(900, 600), QSize(1500, 950)}) {
+        window().resize(size);
+        QApplication::processEvents();
+        RECT r{};
+        GetWindowRect(acedGetAcadFrame()->m_hWnd, &r);
+        EXPECT_EQ(r.right - r.left, window().width());
+        EXPECT_EQ(r.bottom - r.top, window().height());
+    }
 }
 
 TEST_F(Desktop, TheStatusBarShowsTheDrawingPointUnderTheCursor)

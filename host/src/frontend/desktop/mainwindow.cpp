@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabBar>
@@ -25,6 +26,7 @@
 #include <filesystem>
 
 #include "arx/docman.h"
+#include "arx/editor.h"
 #include "arx/keyboard.h"
 #include "arx/winuser.h"
 #include "automation/automation.h"
@@ -161,6 +163,21 @@ void MainWindow::restoreLayout()
     if (!restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray()))
         resize(1200, 800);
     restoreState(settings.value(QStringLiteral("window/state")).toByteArray());
+}
+
+// The core's frame is the window: a module places its dialogs from the
+// frame's rectangle, and the mirrored dialogs are placed in the window's
+// coordinates, so the frame takes the window's size whenever it changes.
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    CFrameWnd* frame = acedGetAcadFrame();
+    if (frame == nullptr || frame->m_hWnd == nullptr)
+        return;
+    RECT r{};
+    GetWindowRect(frame->m_hWnd, &r);
+    if (r.right - r.left != width() || r.bottom - r.top != height())
+        MoveWindow(frame->m_hWnd, r.left, r.top, width(), height(), TRUE);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
