@@ -947,10 +947,12 @@ TEST_F(Desktop, SelectionsPickWithThePickBoxAWindowAndACrossingAndEndOnARightCli
     };
     int result = 0;
     int litBefore = -1, litAfter = -1;
+    QString prompt;
     // A click on the red line, 2 pixels off it, picks it and highlights it.
     EXPECT_EQ(selectedLayers(
                   window(),
                   [&] {
+                      prompt = window().findChild<QLabel*>(QStringLiteral("commandprompt"))->text();
                       litBefore = highlighted(view.grab().toImage());
                       click(view, Qt::LeftButton, at(-4.0, 0.0) + QPointF(0, 2));
                       litAfter = highlighted(view.grab().toImage());
@@ -959,6 +961,8 @@ TEST_F(Desktop, SelectionsPickWithThePickBoxAWindowAndACrossingAndEndOnARightCli
                   result),
               std::vector<std::wstring>{L"A"});
     EXPECT_EQ(result, RTNORM);
+    EXPECT_EQ(prompt, QStringLiteral("Select objects:")); // the selection's prompt at the input
+    EXPECT_EQ(window().findChild<QLabel*>(QStringLiteral("commandprompt"))->text(), QStringLiteral("Command:"));
     EXPECT_EQ(litBefore, 0);
     EXPECT_GT(litAfter, 20);
 

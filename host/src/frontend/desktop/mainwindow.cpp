@@ -573,7 +573,10 @@ void MainWindow::modalBegin(Modal& modal)
 {
     if (auto* selection = dynamic_cast<SelectionModal*>(&modal)) {
         print(L"\n" + selection->prompt);
-        m_prompt->setText(QStringLiteral(">"));
+        // The selection's own prompt stands where "Command:" stood, as the
+        // platform's command line shows it.
+        const QString prompt = q(selection->prompt).trimmed();
+        m_prompt->setText(prompt.isEmpty() ? QStringLiteral(">") : prompt);
         m_input->setFocus();
     }
 }
