@@ -514,9 +514,10 @@ void MainWindow::loadModule()
 {
     if (inModal())
         return;
-    const QString path = QFileDialog::getOpenFileName(this, q(arx::tr(L"Load Module")), QString(),
-                                                      q(arx::tr(L"Modules (*.arx)")) + QStringLiteral(";;")
-                                                          + q(arx::tr(L"All files (*)")));
+    // Modules come beside the program (vora2018.arx among them).
+    const QString path = QFileDialog::getOpenFileName(
+        this, q(arx::tr(L"Load Module")), QCoreApplication::applicationDirPath(),
+        q(arx::tr(L"Modules (*.arx)")) + QStringLiteral(";;") + q(arx::tr(L"All files (*)")));
     if (path.isEmpty())
         return;
     std::wstring why;
