@@ -8,6 +8,8 @@
 #include <cstring>
 #include <cwchar>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "arx/fileapi.h"
@@ -324,17 +326,178 @@ bool fillBlockGeometry(cJSON* geometry, const AcDbBlockReference& reference)
     return fillBlock(geometry, reference) == Fill::kFilled;
 }
 
-bool writeDocumentFile(const wchar_t* path, const cJSON* root, bool formatted)
+namespace {
+
+// Bytes on their way into a file, gathered in a buffer of their own so that
+// the many small pieces of a printed document cost a copy each, not a call
+// into the C library. A write that fails is remembered; everything after it
+// is dropped, and finish() answers false.
+class FileSink {
+public:
+    FileSink() = default;
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    void append(const char* bytes, size_t length)
+    {
+        if (length > kSize - m_used) {
+            flush();
+            if (length >= kSize) {
+                write(bytes, length);
+                return;
+            }
+        }
+        std::memcpy(m_buffer + m_used, bytes, length);
+        m_used += length;
+    }
+    void put(char c)
+    {
+        if (m_used == kSize)
+            flush();
+        m_buffer[m_used++] = c;
+    }
+    // Starts a new file.
+    void begin(std::FILE* file)
+    {
+        m_file = file;
+        m_used = 0;
+        m_ok = true;
+    }
+    bool finish()
+    {
+        flush();
+        return m_ok;
+    }
+
+private:
+    static constexpr size_t kSize = 64 * 1024;
+
+    void flush()
+    {
+        write(m_buffer, m_used);
+        m_used = 0;
+    }
+    void write(const char* bytes, size_t length)
+    {
+        if (m_ok && length > 0 && std::fwrite(bytes, 1, length, m_file) != length)
+            m_ok = false;
+    }
+
+    std::FILE* m_file = nullptr;
+    char m_buffer[kSize];
+    size_t m_used = 0;
+    bool m_ok = true;
+};
+
+// A string as cJSON's printer writes it: quoted, with '"', '\' and the
+// control characters escaped (the usual short forms, the others as \u00xx)
+// and every other byte as it is. No string prints as "".
+void printString(FileSink& out, const char* text)
 {
-    char* text = formatted ? cJSON_Print(root) : cJSON_PrintUnformatted(root);
-    if (text == nullptr)
-        return false;
-    const bool written = writeBytesToFile(path, text, std::strlen(text));
-    cJSON_free(text);
-    return written;
+    out.put('"');
+    if (text != nullptr) {
+        const char* run = text;
+        for (const char* at = text;; ++at) {
+            const unsigned char c = static_cast<unsigned char>(*at);
+            if (c >= 32 && c != '"' && c != '\\')
+                continue;
+            out.append(run, static_cast<size_t>(at - run));
+            run = at + 1;
+            if (c == 0)
+                break;
+            char escape[6] = {'\\', 0, 0, 0, 0, 0};
+            size_t length = 2;
+            switch (c) {
+            case '"': escape[1] = '"'; break;
+            case '\\': escape[1] = '\\'; break;
+            case '\b': escape[1] = 'b'; break;
+            case '\f': escape[1] = 'f'; break;
+            case '\n': escape[1] = 'n'; break;
+            case '\r': escape[1] = 'r'; break;
+            case '\t': escape[1] = 't'; break;
+            default:
+                static constexpr char kHex[] = "0123456789abcdef";
+                escape[1] = 'u';
+                escape[2] = '0';
+                escape[3] = '0';
+                escape[4] = kHex[c >> 4];
+                escape[5] = kHex[c & 15];
+                length = 6;
+                break;
+            }
+            out.append(escape, length);
+        }
+    }
+    out.put('"');
 }
 
-bool writeBytesToFile(const wchar_t* path, const char* bytes, size_t length)
+// True when every node of `item` can be printed: cJSON's printer fails on a
+// raw node without text and on a node of no known type.
+bool printable(const cJSON* item)
+{
+    switch (item->type & 0xFF) {
+    case cJSON_NULL:
+    case cJSON_False:
+    case cJSON_True:
+    case cJSON_Number:
+    case cJSON_String: return true;
+    case cJSON_Raw: return item->valuestring != nullptr;
+    case cJSON_Array:
+    case cJSON_Object:
+        for (const cJSON* child = item->child; child != nullptr; child = child->next)
+            if (!printable(child))
+                return false;
+        return true;
+    default: return false;
+    }
+}
+
+// Prints `item` as cJSON_PrintUnformatted does, numbers by writeJsonNumber's
+// rule. Answers false, as cJSON's printer fails, for a raw node without text
+// or a node of no known type.
+bool printCompact(FileSink& out, const cJSON* item)
+{
+    switch (item->type & 0xFF) {
+    case cJSON_NULL: out.append("null", 4); return true;
+    case cJSON_False: out.append("false", 5); return true;
+    case cJSON_True: out.append("true", 4); return true;
+    case cJSON_Number: {
+        char number[kJsonNumberMax];
+        out.append(number, static_cast<size_t>(writeJsonNumber(number, item->valuedouble) - number));
+        return true;
+    }
+    case cJSON_Raw:
+        if (item->valuestring == nullptr)
+            return false;
+        out.append(item->valuestring, std::strlen(item->valuestring));
+        return true;
+    case cJSON_String: printString(out, item->valuestring); return true;
+    case cJSON_Array:
+    case cJSON_Object: {
+        const bool object = (item->type & 0xFF) == cJSON_Object;
+        out.put(object ? '{' : '[');
+        for (const cJSON* child = item->child; child != nullptr; child = child->next) {
+            if (child != item->child)
+                out.put(',');
+            if (object) {
+                printString(out, child->string);
+                out.put(':');
+            }
+            if (!printCompact(out, child))
+                return false;
+        }
+        out.put(object ? '}' : ']');
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Writes the bytes `write(file)` puts into a file to `path`, by the rules of
+// writeBytesToFile. `write` answers false when it could not produce or write
+// everything.
+template <class Write>
+bool writeFileWith(const wchar_t* path, Write write)
 {
     if (path == nullptr || *path == L'\0')
         return false;
@@ -360,11 +523,11 @@ bool writeBytesToFile(const wchar_t* path, const char* bytes, size_t length)
         file = _wfopen(path, L"wb");
         if (file == nullptr)
             return false;
-        bool written = std::fwrite(bytes, 1, length, file) == length;
+        bool written = write(file);
         written = std::fflush(file) == 0 && written;
         return std::fclose(file) == 0 && written;
     }
-    bool written = std::fwrite(bytes, 1, length, file) == length;
+    bool written = write(file);
     written = std::fflush(file) == 0 && written;
     written = std::fclose(file) == 0 && written;
     if (written)
@@ -372,4 +535,40 @@ bool writeBytesToFile(const wchar_t* path, const char* bytes, size_t length)
     if (!written)
         DeleteFileW(partial.c_str());
     return written;
+}
+
+} // namespace
+
+bool writeDocumentFile(const wchar_t* path, const cJSON* root, bool formatted)
+{
+    if (root == nullptr)
+        return false;
+    if (formatted) {
+        char* text = cJSON_Print(root);
+        if (text == nullptr)
+            return false;
+        const bool written = writeBytesToFile(path, text, std::strlen(text));
+        cJSON_free(text);
+        return written;
+    }
+    // The compact document goes to the file as it is printed: a large
+    // project's text is never held whole in memory beside its tree. A tree
+    // that cannot be printed is refused before any file is touched (the
+    // target may be written in place), and so is a sink that finds no memory.
+    if (!printable(root))
+        return false;
+    std::unique_ptr<FileSink> sink(new (std::nothrow) FileSink);
+    if (sink == nullptr)
+        return false;
+    return writeFileWith(path, [&sink, root](std::FILE* file) {
+        sink->begin(file);
+        const bool printed = printCompact(*sink, root);
+        return sink->finish() && printed;
+    });
+}
+
+bool writeBytesToFile(const wchar_t* path, const char* bytes, size_t length)
+{
+    return writeFileWith(path,
+                         [bytes, length](std::FILE* file) { return std::fwrite(bytes, 1, length, file) == length; });
 }

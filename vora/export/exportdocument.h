@@ -58,7 +58,12 @@ bool fillBlockGeometry(cJSON* geometry, const AcDbBlockReference& reference);
 // keys are literals). Answers false when memory runs out.
 bool toUtf8Field(cJSON* object, const char* key, const wchar_t* text);
 
-// Prints `root` (compact unless `formatted`) and writes it to `path`.
+// Prints `root` (compact unless `formatted`) and writes it to `path` by the
+// rules of writeBytesToFile. The compact text is written as it is printed,
+// never held whole in memory, byte for byte what cJSON_PrintUnformatted
+// gives (numbers by writeJsonNumber's rule). A tree that cannot be printed
+// (a raw node without text, a node of no known type) answers false and
+// touches no file.
 bool writeDocumentFile(const wchar_t* path, const cJSON* root, bool formatted);
 
 // Writes `length` bytes to `path`. The bytes go to a new file beside the
