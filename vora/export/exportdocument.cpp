@@ -196,6 +196,11 @@ bool buildSubPrjInfo(AcDbDatabase* database, cJSON* root)
 {
     BoundaryItemArray items;
     readBuildingItems(database, items);
+    return buildSubPrjInfo(items, root);
+}
+
+bool buildSubPrjInfo(const BoundaryItemArray& items, cJSON* root)
+{
     if (items.isEmpty())
         return false;
     // Unlike a boundary, a building whose entity is gone is left out.

@@ -32,6 +32,10 @@ bool buildRedLineInfo(const ProjectInfo& info, cJSON* root);
 // outline that cannot be written or memory running out.
 bool buildSubPrjInfo(AcDbDatabase* database, cJSON* root);
 
+// The same from a building list already read from the store (the export
+// action reads it once, for its check and for the document).
+bool buildSubPrjInfo(const BoundaryItemArray& items, cJSON* root);
+
 // Fills an empty geometry object with "type":"Polygon" and one ring made from
 // the polyline's point ring, closed with the first position when the ring
 // does not already end on it. The ring is held as one raw node whose text is
