@@ -224,10 +224,28 @@ bool appendFast(TextOut& out, double value)
     // floor((binary - 1) * log10(2)) in integers; exact for these exponents.
     const int estimate = ((binary - 1) * 78913) >> 18;
 
-    std::uint64_t n15 = 0;
-    int x15 = 0;
-    if (!roundDigits(m, s, 15, estimate, n15, x15))
+    // The 17 digits first; the 15 are their rounding, except where the two
+    // dropped digits are exactly 50: the exact value may then lie on either
+    // side of the half, and only the value itself tells (rounding 17 digits
+    // again is right everywhere else, since the 17-digit text is within
+    // half a unit of its last digit, far from the half of the 15th).
+    std::uint64_t n17 = 0;
+    int x17 = 0;
+    if (!roundDigits(m, s, 17, estimate, n17, x17))
         return false;
+    std::uint64_t n15 = 0;
+    int x15 = x17;
+    const std::uint64_t dropped = n17 % 100;
+    if (dropped == 50) {
+        if (!roundDigits(m, s, 15, estimate, n15, x15))
+            return false;
+    } else {
+        n15 = n17 / 100 + (dropped > 50 ? 1 : 0);
+        if (n15 == static_cast<std::uint64_t>(pow10(15))) {
+            n15 = static_cast<std::uint64_t>(pow10(14)); // rounding carried into a new digit
+            ++x15;
+        }
+    }
     // The 15-digit text R reads back to the double nearest R; cJSON accepts
     // that when it is a's neighbour or a itself, i.e. when |R - a| < 1.5 ulp.
     // Scaled by 10^p * 2^s: |N * 2^s - m * 10^p| < 1.5 * 10^p.
@@ -241,15 +259,10 @@ bool appendFast(TextOut& out, double value)
     const u128 bound = 3 * pow10(p15);
     if (twiceGap == bound)
         return false; // R halfway between two doubles: let a reading decide
-    if (twiceGap < bound) {
+    if (twiceGap < bound)
         appendGeneral(out, negative, n15, x15, 15);
-        return true;
-    }
-    std::uint64_t n17 = 0;
-    int x17 = 0;
-    if (!roundDigits(m, s, 17, estimate, n17, x17))
-        return false;
-    appendGeneral(out, negative, n17, x17, 17);
+    else
+        appendGeneral(out, negative, n17, x17, 17);
     return true;
 }
 
