@@ -129,6 +129,9 @@ bool exportProject(AcDbDatabase* database, HWND owner)
         return false;
     }
 
+    // The lists are in the tree now; their memory goes before the printing.
+    buildings = BoundaryItemArray();
+    info.boundaries = BoundaryItemArray();
     const bool written = writeDocumentFile(path, root, false);
     cJSON_Delete(root);
     if (!written)

@@ -41,6 +41,19 @@ cJSON* addConstantText(cJSON* object, const char* key, const char* text)
     return addConstantMember(object, key, cJSON_CreateStringReference(text));
 }
 
+// Adds a building's type code as "MonomerType": the codes of the store's
+// convention as references to their literals (no copy for each of
+// thousands of buildings), any other text converted.
+bool addTypeCode(cJSON* properties, const std::wstring& type)
+{
+    static const char* const kCodes[] = {"JZDT", "DXS", ""};
+    static const wchar_t* const kWideCodes[] = {L"JZDT", L"DXS", L""};
+    for (size_t i = 0; i < sizeof kCodes / sizeof kCodes[0]; ++i)
+        if (type == kWideCodes[i])
+            return addConstantText(properties, "MonomerType", kCodes[i]) != nullptr;
+    return toUtf8Field(properties, "MonomerType", type.c_str());
+}
+
 // A collection {"type":"FeatureCollection","features":[]}, or null when
 // memory runs out.
 cJSON* newCollection()
@@ -156,17 +169,30 @@ bool buildCollection(cJSON* root, const char* key, const BoundaryItemArray& item
 
 bool toUtf8Field(cJSON* object, const char* key, const wchar_t* text)
 {
-    std::string utf8;
     const int units = text != nullptr ? static_cast<int>(std::wcslen(text)) : 0;
-    if (units > 0) {
-        // Sized by asking first, so that no text is ever cut; the platform
-        // conversion writes U+FFFD for a character without a UTF-8 form.
-        const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, units, nullptr, 0, nullptr, nullptr);
-        if (bytes > 0) {
-            utf8.assign(static_cast<size_t>(bytes), '\0');
-            if (WideCharToMultiByte(CP_UTF8, 0, text, units, utf8.data(), bytes, nullptr, nullptr) != bytes)
-                utf8.clear();
+    // A character takes at most four UTF-8 bytes (U+FFFD, written for one
+    // without a UTF-8 form, takes three): an ordinary text is converted
+    // once, into room on the stack. A longer one is sized by asking first,
+    // so that no text is ever cut.
+    constexpr int kShortUnits = 255;
+    if (units <= kShortUnits) {
+        char utf8[4 * kShortUnits + 1];
+        int bytes = 0;
+        if (units > 0) {
+            bytes =
+                WideCharToMultiByte(CP_UTF8, 0, text, units, utf8, static_cast<int>(sizeof utf8) - 1, nullptr, nullptr);
+            if (bytes < 0)
+                bytes = 0;
         }
+        utf8[bytes] = '\0';
+        return addConstantMember(object, key, cJSON_CreateString(utf8)) != nullptr;
+    }
+    std::string utf8;
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, units, nullptr, 0, nullptr, nullptr);
+    if (bytes > 0) {
+        utf8.assign(static_cast<size_t>(bytes), '\0');
+        if (WideCharToMultiByte(CP_UTF8, 0, text, units, utf8.data(), bytes, nullptr, nullptr) != bytes)
+            utf8.clear();
     }
     return addConstantMember(object, key, cJSON_CreateString(utf8.c_str())) != nullptr;
 }
@@ -204,11 +230,10 @@ bool buildSubPrjInfo(const BoundaryItemArray& items, cJSON* root)
     if (items.isEmpty())
         return false;
     // Unlike a boundary, a building whose entity is gone is left out.
-    return buildCollection(root, "SubPrjInfo", items, MissingOutline::kLeaveOut,
-                           [](cJSON* properties, const BoundaryItem& item) {
-                               return toUtf8Field(properties, "MonomerName", item.name.c_str())
-                                      && toUtf8Field(properties, "MonomerType", item.type.c_str());
-                           });
+    return buildCollection(
+        root, "SubPrjInfo", items, MissingOutline::kLeaveOut, [](cJSON* properties, const BoundaryItem& item) {
+            return toUtf8Field(properties, "MonomerName", item.name.c_str()) && addTypeCode(properties, item.type);
+        });
 }
 
 namespace {

@@ -81,6 +81,29 @@ TEST(ExportDocument, RectanglesAtIntegralCoordinatesPrintAsIntegers)
                     "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[[-5,-5],[-1,-5],[-1,-2],[-5,-5]]]}}]}}");
 }
 
+// The type codes of the convention and any other text a store may hold,
+// each as it is (letter case, quotes and Chinese included).
+TEST(ExportDocument, BuildingTypesAsStored)
+{
+    const std::pair<std::wstring, std::string> types[] = {
+        {L"JZDT", "\"JZDT\""}, {L"DXS", "\"DXS\""},   {L"", "\"\""},
+        {L"jzdt", "\"jzdt\""}, {L"DXS ", "\"DXS \""}, {L"地\"下", "\"地\\\"下\""},
+    };
+    Project p;
+    p.info.boundaries.append(item(addPolyline(p.db, {{0, 0}, {9, 0}, {9, 9}}, true), L"A"));
+    for (const auto& type : types)
+        p.buildings.append(item(addPolyline(p.db, {{1, 1}, {2, 1}, {2, 2}}, true), L"B", type.first.c_str()));
+    p.save();
+    const std::string document = p.document();
+    size_t at = 0;
+    for (const auto& type : types) {
+        const std::string member = "\"MonomerType\":" + type.second + "}";
+        at = document.find(member, at);
+        ASSERT_NE(at, std::string::npos) << member;
+        ++at;
+    }
+}
+
 TEST(ExportDocument, OpenOutlineIsClosedWithItsFirstPosition)
 {
     Project p;
@@ -354,6 +377,14 @@ TEST(ExportDocument, EmptyBuildingListAttachesNoSubPrjInfo)
     cJSON_Delete(root);
 }
 
+std::string repeat(const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
 TEST(ExportDocument, TextsAreWholeValidUtf8WithOnlyJsonEscapes)
 {
     struct Case {
@@ -371,6 +402,10 @@ TEST(ExportDocument, TextsAreWholeValidUtf8WithOnlyJsonEscapes)
         {longName, "\"" + longUtf8 + "\""},
         {L"\U0001F3E0", "\"\xF0\x9F\x8F\xA0\""},
         {std::wstring(1, static_cast<wchar_t>(0xD800)) + L"x", "\"\xEF\xBF\xBDx\""}, // lone surrogate
+        // Four-byte characters on both sides of 255 units, the most converted on the stack.
+        {std::wstring(255, L'\U0001F3E0'), "\"" + repeat("\xF0\x9F\x8F\xA0", 255) + "\""},
+        {std::wstring(256, L'\U0001F3E0'), "\"" + repeat("\xF0\x9F\x8F\xA0", 256) + "\""},
+        {std::wstring(254, L'楼') + static_cast<wchar_t>(0xDFFF), "\"" + repeat("楼", 254) + "\xEF\xBF\xBD\""},
     };
     for (const Case& c : cases) {
         cJSON* object = cJSON_CreateObject();
