@@ -377,11 +377,14 @@ TEST(ExportDocument, EmptyBuildingListAttachesNoSubPrjInfo)
     cJSON_Delete(root);
 }
 
-std::string repeat(const std::string& text, int times)
+// `text` `times` over, quoted, with `tail` before the closing quote.
+std::string quotedRepeat(const char* text, int times, const char* tail = "")
 {
-    std::string result;
+    std::string result = "\"";
     for (int i = 0; i < times; ++i)
         result += text;
+    result += tail;
+    result += '"';
     return result;
 }
 
@@ -403,9 +406,9 @@ TEST(ExportDocument, TextsAreWholeValidUtf8WithOnlyJsonEscapes)
         {L"\U0001F3E0", "\"\xF0\x9F\x8F\xA0\""},
         {std::wstring(1, static_cast<wchar_t>(0xD800)) + L"x", "\"\xEF\xBF\xBDx\""}, // lone surrogate
         // Four-byte characters on both sides of 255 units, the most converted on the stack.
-        {std::wstring(255, L'\U0001F3E0'), "\"" + repeat("\xF0\x9F\x8F\xA0", 255) + "\""},
-        {std::wstring(256, L'\U0001F3E0'), "\"" + repeat("\xF0\x9F\x8F\xA0", 256) + "\""},
-        {std::wstring(254, L'楼') + static_cast<wchar_t>(0xDFFF), "\"" + repeat("楼", 254) + "\xEF\xBF\xBD\""},
+        {std::wstring(255, L'\U0001F3E0'), quotedRepeat("\xF0\x9F\x8F\xA0", 255)},
+        {std::wstring(256, L'\U0001F3E0'), quotedRepeat("\xF0\x9F\x8F\xA0", 256)},
+        {std::wstring(254, L'楼') + static_cast<wchar_t>(0xDFFF), quotedRepeat("楼", 254, "\xEF\xBF\xBD")},
     };
     for (const Case& c : cases) {
         cJSON* object = cJSON_CreateObject();
