@@ -262,7 +262,11 @@ Fill fillRing(cJSON* geometry, const RingPoints& points, int n)
     const size_t positions = static_cast<size_t>(n) + 1;
     if (positions > (std::numeric_limits<size_t>::max() - 3) / kPositionMax)
         return Fill::kFailed;
-    char* text = static_cast<char*>(std::malloc(positions * kPositionMax + 3));
+    // cJSON copies the text into its node: the text of a ring of up to 120
+    // positions is made on the stack.
+    char small[120 * kPositionMax + 3];
+    const size_t room = positions * kPositionMax + 3;
+    char* text = room <= sizeof small ? small : static_cast<char*>(std::malloc(room));
     if (text == nullptr)
         return Fill::kFailed;
     char* at = text;
@@ -293,7 +297,8 @@ Fill fillRing(cJSON* geometry, const RingPoints& points, int n)
         else
             cJSON_Delete(ring);
     }
-    std::free(text);
+    if (text != small)
+        std::free(text);
     return fill;
 }
 
