@@ -385,6 +385,21 @@ public:
         std::memcpy(m_buffer + m_used, bytes, length);
         m_used += length;
     }
+    // `bytes` between double quotes.
+    void appendQuoted(const char* bytes, size_t length)
+    {
+        if (length + 2 > kSize - m_used) {
+            put('"');
+            append(bytes, length);
+            put('"');
+            return;
+        }
+        char* at = m_buffer + m_used;
+        *at = '"';
+        std::memcpy(at + 1, bytes, length);
+        at[length + 1] = '"';
+        m_used += length + 2;
+    }
     void put(char c)
     {
         if (m_used == kSize)
@@ -427,41 +442,66 @@ private:
 // A string as cJSON's printer writes it: quoted, with '"', '\' and the
 // control characters escaped (the usual short forms, the others as \u00xx)
 // and every other byte as it is. No string prints as "".
+// The bytes a JSON string cannot hold as they are: '"', '\\' and the
+// control characters.
+struct EscapeTable {
+    bool escaped[256];
+    constexpr EscapeTable() : escaped()
+    {
+        for (int c = 0; c < 32; ++c)
+            escaped[c] = true;
+        escaped[static_cast<unsigned char>('"')] = true;
+        escaped[static_cast<unsigned char>('\\')] = true;
+    }
+};
+constexpr EscapeTable kEscape;
+
 void printString(FileSink& out, const char* text)
 {
+    if (text == nullptr) {
+        out.append("\"\"", 2);
+        return;
+    }
+    const size_t length = std::strlen(text);
+    size_t clean = 0;
+    while (clean < length && !kEscape.escaped[static_cast<unsigned char>(text[clean])])
+        ++clean;
+    // Most texts (every key of the export) need no escape: one quoted copy.
+    if (clean == length) {
+        out.appendQuoted(text, length);
+        return;
+    }
     out.put('"');
-    if (text != nullptr) {
-        const char* run = text;
-        for (const char* at = text;; ++at) {
-            const unsigned char c = static_cast<unsigned char>(*at);
-            if (c >= 32 && c != '"' && c != '\\')
-                continue;
-            out.append(run, static_cast<size_t>(at - run));
-            run = at + 1;
-            if (c == 0)
-                break;
-            char escape[6] = {'\\', 0, 0, 0, 0, 0};
-            size_t length = 2;
-            switch (c) {
-            case '"': escape[1] = '"'; break;
-            case '\\': escape[1] = '\\'; break;
-            case '\b': escape[1] = 'b'; break;
-            case '\f': escape[1] = 'f'; break;
-            case '\n': escape[1] = 'n'; break;
-            case '\r': escape[1] = 'r'; break;
-            case '\t': escape[1] = 't'; break;
-            default:
-                static constexpr char kHex[] = "0123456789abcdef";
-                escape[1] = 'u';
-                escape[2] = '0';
-                escape[3] = '0';
-                escape[4] = kHex[c >> 4];
-                escape[5] = kHex[c & 15];
-                length = 6;
-                break;
-            }
-            out.append(escape, length);
+    const char* run = text;
+    for (const char* at = text + clean;; ++at) {
+        const unsigned char c = static_cast<unsigned char>(*at);
+        if (!kEscape.escaped[c])
+            continue;
+        out.append(run, static_cast<size_t>(at - run));
+        run = at + 1;
+        if (c == 0)
+            break;
+        char escape[6] = {'\\', 0, 0, 0, 0, 0};
+        size_t size = 2;
+        switch (c) {
+        case '"': escape[1] = '"'; break;
+        case '\\': escape[1] = '\\'; break;
+        case '\b': escape[1] = 'b'; break;
+        case '\f': escape[1] = 'f'; break;
+        case '\n': escape[1] = 'n'; break;
+        case '\r': escape[1] = 'r'; break;
+        case '\t': escape[1] = 't'; break;
+        default:
+            static constexpr char kHex[] = "0123456789abcdef";
+            escape[1] = 'u';
+            escape[2] = '0';
+            escape[3] = '0';
+            escape[4] = kHex[c >> 4];
+            escape[5] = kHex[c & 15];
+            size = 6;
+            break;
         }
+        out.append(escape, size);
     }
     out.put('"');
 }
