@@ -50,6 +50,11 @@ bool checkBuildingItems(AcDbDatabase* database)
 {
     BoundaryItemArray items;
     readBuildingItems(database, items);
+    return checkBuildingItems(items);
+}
+
+bool checkBuildingItems(const BoundaryItemArray& items)
+{
     if (items.isEmpty())
         return false;
     for (int i = 0; i < items.length(); ++i) {
@@ -91,7 +96,11 @@ bool exportProject(AcDbDatabase* database, HWND owner)
         showError(owner, L"没有指定项目范围线");
         return false;
     }
-    if (!checkBuildingItems(database)) {
+    // The building list is read once: the check and the document see the
+    // same rows.
+    BoundaryItemArray buildings;
+    readBuildingItems(database, buildings);
+    if (!checkBuildingItems(buildings)) {
         showWarning(L"单体信息不正确\n未选择单体,或有未命名单体\n请检查.");
         openBuildingDialog(acedGetAcadFrame());
         return false;
@@ -114,12 +123,15 @@ bool exportProject(AcDbDatabase* database, HWND owner)
         return false;
     }
 
-    if (!buildRedLineInfo(info, root) || !buildSubPrjInfo(database, root)) {
+    if (!buildRedLineInfo(info, root) || !buildSubPrjInfo(buildings, root)) {
         cJSON_Delete(root);
         showError(owner, L"导出图层数据失败");
         return false;
     }
 
+    // The lists are in the tree now; their memory goes before the printing.
+    buildings = BoundaryItemArray();
+    info.boundaries = BoundaryItemArray();
     const bool written = writeDocumentFile(path, root, false);
     cJSON_Delete(root);
     if (!written)

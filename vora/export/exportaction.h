@@ -9,6 +9,7 @@
 #include <string>
 
 #include "arx/wintypes.h"
+#include "store/projectstore.h"
 
 class AcDbDatabase;
 
@@ -26,6 +27,9 @@ bool exportProject(AcDbDatabase* database, HWND owner);
 // True when the store's building list is not empty and no outline in it is
 // unnamed (empty, or the placeholder "未命名" in any letter case).
 bool checkBuildingItems(AcDbDatabase* database);
+
+// The same check on a building list already read from the store.
+bool checkBuildingItems(const BoundaryItemArray& items);
 
 // Shows the save dialog over `owner` with `path` (a buffer of
 // kExportPathUnits units holding the proposed name) and `filter` (pairs of

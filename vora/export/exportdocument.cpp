@@ -8,6 +8,8 @@
 #include <cstring>
 #include <cwchar>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "arx/fileapi.h"
@@ -37,6 +39,19 @@ cJSON* addConstantMember(cJSON* object, const char* key, cJSON* item)
 cJSON* addConstantText(cJSON* object, const char* key, const char* text)
 {
     return addConstantMember(object, key, cJSON_CreateStringReference(text));
+}
+
+// Adds a building's type code as "MonomerType": the codes of the store's
+// convention as references to their literals (no copy for each of
+// thousands of buildings), any other text converted.
+bool addTypeCode(cJSON* properties, const std::wstring& type)
+{
+    static const char* const kCodes[] = {"JZDT", "DXS", ""};
+    static const wchar_t* const kWideCodes[] = {L"JZDT", L"DXS", L""};
+    for (size_t i = 0; i < sizeof kCodes / sizeof kCodes[0]; ++i)
+        if (type == kWideCodes[i])
+            return addConstantText(properties, "MonomerType", kCodes[i]) != nullptr;
+    return toUtf8Field(properties, "MonomerType", type.c_str());
 }
 
 // A collection {"type":"FeatureCollection","features":[]}, or null when
@@ -154,17 +169,30 @@ bool buildCollection(cJSON* root, const char* key, const BoundaryItemArray& item
 
 bool toUtf8Field(cJSON* object, const char* key, const wchar_t* text)
 {
-    std::string utf8;
     const int units = text != nullptr ? static_cast<int>(std::wcslen(text)) : 0;
-    if (units > 0) {
-        // Sized by asking first, so that no text is ever cut; the platform
-        // conversion writes U+FFFD for a character without a UTF-8 form.
-        const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, units, nullptr, 0, nullptr, nullptr);
-        if (bytes > 0) {
-            utf8.assign(static_cast<size_t>(bytes), '\0');
-            if (WideCharToMultiByte(CP_UTF8, 0, text, units, utf8.data(), bytes, nullptr, nullptr) != bytes)
-                utf8.clear();
+    // A character takes at most four UTF-8 bytes (U+FFFD, written for one
+    // without a UTF-8 form, takes three): an ordinary text is converted
+    // once, into room on the stack. A longer one is sized by asking first,
+    // so that no text is ever cut.
+    constexpr int kShortUnits = 255;
+    if (units <= kShortUnits) {
+        char utf8[4 * kShortUnits + 1];
+        int bytes = 0;
+        if (units > 0) {
+            bytes =
+                WideCharToMultiByte(CP_UTF8, 0, text, units, utf8, static_cast<int>(sizeof utf8) - 1, nullptr, nullptr);
+            if (bytes < 0)
+                bytes = 0;
         }
+        utf8[bytes] = '\0';
+        return addConstantMember(object, key, cJSON_CreateString(utf8)) != nullptr;
+    }
+    std::string utf8;
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, units, nullptr, 0, nullptr, nullptr);
+    if (bytes > 0) {
+        utf8.assign(static_cast<size_t>(bytes), '\0');
+        if (WideCharToMultiByte(CP_UTF8, 0, text, units, utf8.data(), bytes, nullptr, nullptr) != bytes)
+            utf8.clear();
     }
     return addConstantMember(object, key, cJSON_CreateString(utf8.c_str())) != nullptr;
 }
@@ -194,14 +222,18 @@ bool buildSubPrjInfo(AcDbDatabase* database, cJSON* root)
 {
     BoundaryItemArray items;
     readBuildingItems(database, items);
+    return buildSubPrjInfo(items, root);
+}
+
+bool buildSubPrjInfo(const BoundaryItemArray& items, cJSON* root)
+{
     if (items.isEmpty())
         return false;
     // Unlike a boundary, a building whose entity is gone is left out.
-    return buildCollection(root, "SubPrjInfo", items, MissingOutline::kLeaveOut,
-                           [](cJSON* properties, const BoundaryItem& item) {
-                               return toUtf8Field(properties, "MonomerName", item.name.c_str())
-                                      && toUtf8Field(properties, "MonomerType", item.type.c_str());
-                           });
+    return buildCollection(
+        root, "SubPrjInfo", items, MissingOutline::kLeaveOut, [](cJSON* properties, const BoundaryItem& item) {
+            return toUtf8Field(properties, "MonomerName", item.name.c_str()) && addTypeCode(properties, item.type);
+        });
 }
 
 namespace {
@@ -230,7 +262,11 @@ Fill fillRing(cJSON* geometry, const RingPoints& points, int n)
     const size_t positions = static_cast<size_t>(n) + 1;
     if (positions > (std::numeric_limits<size_t>::max() - 3) / kPositionMax)
         return Fill::kFailed;
-    char* text = static_cast<char*>(std::malloc(positions * kPositionMax + 3));
+    // cJSON copies the text into its node: the text of a ring of up to 120
+    // positions is made on the stack.
+    char small[120 * kPositionMax + 3];
+    const size_t room = positions * kPositionMax + 3;
+    char* text = room <= sizeof small ? small : static_cast<char*>(std::malloc(room));
     if (text == nullptr)
         return Fill::kFailed;
     char* at = text;
@@ -261,7 +297,8 @@ Fill fillRing(cJSON* geometry, const RingPoints& points, int n)
         else
             cJSON_Delete(ring);
     }
-    std::free(text);
+    if (text != small)
+        std::free(text);
     return fill;
 }
 
@@ -324,17 +361,218 @@ bool fillBlockGeometry(cJSON* geometry, const AcDbBlockReference& reference)
     return fillBlock(geometry, reference) == Fill::kFilled;
 }
 
-bool writeDocumentFile(const wchar_t* path, const cJSON* root, bool formatted)
+namespace {
+
+// Bytes on their way into a file, gathered in a buffer of their own so that
+// the many small pieces of a printed document cost a copy each, not a call
+// into the C library. A write that fails is remembered; everything after it
+// is dropped, and finish() answers false.
+class FileSink {
+public:
+    FileSink() = default;
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    void append(const char* bytes, size_t length)
+    {
+        if (length > kSize - m_used) {
+            flush();
+            if (length >= kSize) {
+                write(bytes, length);
+                return;
+            }
+        }
+        std::memcpy(m_buffer + m_used, bytes, length);
+        m_used += length;
+    }
+    // `bytes` between double quotes.
+    void appendQuoted(const char* bytes, size_t length)
+    {
+        if (length + 2 > kSize - m_used) {
+            put('"');
+            append(bytes, length);
+            put('"');
+            return;
+        }
+        char* at = m_buffer + m_used;
+        *at = '"';
+        std::memcpy(at + 1, bytes, length);
+        at[length + 1] = '"';
+        m_used += length + 2;
+    }
+    void put(char c)
+    {
+        if (m_used == kSize)
+            flush();
+        m_buffer[m_used++] = c;
+    }
+    // Starts a new file.
+    void begin(std::FILE* file)
+    {
+        m_file = file;
+        m_used = 0;
+        m_ok = true;
+    }
+    bool finish()
+    {
+        flush();
+        return m_ok;
+    }
+
+private:
+    static constexpr size_t kSize = 64 * 1024;
+
+    void flush()
+    {
+        write(m_buffer, m_used);
+        m_used = 0;
+    }
+    void write(const char* bytes, size_t length)
+    {
+        if (m_ok && length > 0 && std::fwrite(bytes, 1, length, m_file) != length)
+            m_ok = false;
+    }
+
+    std::FILE* m_file = nullptr;
+    char m_buffer[kSize];
+    size_t m_used = 0;
+    bool m_ok = true;
+};
+
+// A string as cJSON's printer writes it: quoted, with '"', '\' and the
+// control characters escaped (the usual short forms, the others as \u00xx)
+// and every other byte as it is. No string prints as "".
+// The bytes a JSON string cannot hold as they are: '"', '\\' and the
+// control characters.
+struct EscapeTable {
+    bool escaped[256];
+    constexpr EscapeTable() : escaped()
+    {
+        for (int c = 0; c < 32; ++c)
+            escaped[c] = true;
+        escaped[static_cast<unsigned char>('"')] = true;
+        escaped[static_cast<unsigned char>('\\')] = true;
+    }
+};
+constexpr EscapeTable kEscape;
+
+void printString(FileSink& out, const char* text)
 {
-    char* text = formatted ? cJSON_Print(root) : cJSON_PrintUnformatted(root);
-    if (text == nullptr)
-        return false;
-    const bool written = writeBytesToFile(path, text, std::strlen(text));
-    cJSON_free(text);
-    return written;
+    if (text == nullptr) {
+        out.append("\"\"", 2);
+        return;
+    }
+    const size_t length = std::strlen(text);
+    size_t clean = 0;
+    while (clean < length && !kEscape.escaped[static_cast<unsigned char>(text[clean])])
+        ++clean;
+    // Most texts (every key of the export) need no escape: one quoted copy.
+    if (clean == length) {
+        out.appendQuoted(text, length);
+        return;
+    }
+    out.put('"');
+    const char* run = text;
+    for (const char* at = text + clean;; ++at) {
+        const unsigned char c = static_cast<unsigned char>(*at);
+        if (!kEscape.escaped[c])
+            continue;
+        out.append(run, static_cast<size_t>(at - run));
+        run = at + 1;
+        if (c == 0)
+            break;
+        char escape[6] = {'\\', 0, 0, 0, 0, 0};
+        size_t size = 2;
+        switch (c) {
+        case '"': escape[1] = '"'; break;
+        case '\\': escape[1] = '\\'; break;
+        case '\b': escape[1] = 'b'; break;
+        case '\f': escape[1] = 'f'; break;
+        case '\n': escape[1] = 'n'; break;
+        case '\r': escape[1] = 'r'; break;
+        case '\t': escape[1] = 't'; break;
+        default:
+            static constexpr char kHex[] = "0123456789abcdef";
+            escape[1] = 'u';
+            escape[2] = '0';
+            escape[3] = '0';
+            escape[4] = kHex[c >> 4];
+            escape[5] = kHex[c & 15];
+            size = 6;
+            break;
+        }
+        out.append(escape, size);
+    }
+    out.put('"');
 }
 
-bool writeBytesToFile(const wchar_t* path, const char* bytes, size_t length)
+// True when every node of `item` can be printed: cJSON's printer fails on a
+// raw node without text and on a node of no known type.
+bool printable(const cJSON* item)
+{
+    switch (item->type & 0xFF) {
+    case cJSON_NULL:
+    case cJSON_False:
+    case cJSON_True:
+    case cJSON_Number:
+    case cJSON_String: return true;
+    case cJSON_Raw: return item->valuestring != nullptr;
+    case cJSON_Array:
+    case cJSON_Object:
+        for (const cJSON* child = item->child; child != nullptr; child = child->next)
+            if (!printable(child))
+                return false;
+        return true;
+    default: return false;
+    }
+}
+
+// Prints `item` as cJSON_PrintUnformatted does, numbers by writeJsonNumber's
+// rule. Answers false, as cJSON's printer fails, for a raw node without text
+// or a node of no known type.
+bool printCompact(FileSink& out, const cJSON* item)
+{
+    switch (item->type & 0xFF) {
+    case cJSON_NULL: out.append("null", 4); return true;
+    case cJSON_False: out.append("false", 5); return true;
+    case cJSON_True: out.append("true", 4); return true;
+    case cJSON_Number: {
+        char number[kJsonNumberMax];
+        out.append(number, static_cast<size_t>(writeJsonNumber(number, item->valuedouble) - number));
+        return true;
+    }
+    case cJSON_Raw:
+        if (item->valuestring == nullptr)
+            return false;
+        out.append(item->valuestring, std::strlen(item->valuestring));
+        return true;
+    case cJSON_String: printString(out, item->valuestring); return true;
+    case cJSON_Array:
+    case cJSON_Object: {
+        const bool object = (item->type & 0xFF) == cJSON_Object;
+        out.put(object ? '{' : '[');
+        for (const cJSON* child = item->child; child != nullptr; child = child->next) {
+            if (child != item->child)
+                out.put(',');
+            if (object) {
+                printString(out, child->string);
+                out.put(':');
+            }
+            if (!printCompact(out, child))
+                return false;
+        }
+        out.put(object ? '}' : ']');
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Writes the bytes `write(file)` puts into a file to `path`, by the rules of
+// writeBytesToFile. `write` answers false when it could not produce or write
+// everything.
+template <class Write>
+bool writeFileWith(const wchar_t* path, Write write)
 {
     if (path == nullptr || *path == L'\0')
         return false;
@@ -360,11 +598,11 @@ bool writeBytesToFile(const wchar_t* path, const char* bytes, size_t length)
         file = _wfopen(path, L"wb");
         if (file == nullptr)
             return false;
-        bool written = std::fwrite(bytes, 1, length, file) == length;
+        bool written = write(file);
         written = std::fflush(file) == 0 && written;
         return std::fclose(file) == 0 && written;
     }
-    bool written = std::fwrite(bytes, 1, length, file) == length;
+    bool written = write(file);
     written = std::fflush(file) == 0 && written;
     written = std::fclose(file) == 0 && written;
     if (written)
@@ -372,4 +610,40 @@ bool writeBytesToFile(const wchar_t* path, const char* bytes, size_t length)
     if (!written)
         DeleteFileW(partial.c_str());
     return written;
+}
+
+} // namespace
+
+bool writeDocumentFile(const wchar_t* path, const cJSON* root, bool formatted)
+{
+    if (root == nullptr)
+        return false;
+    if (formatted) {
+        char* text = cJSON_Print(root);
+        if (text == nullptr)
+            return false;
+        const bool written = writeBytesToFile(path, text, std::strlen(text));
+        cJSON_free(text);
+        return written;
+    }
+    // The compact document goes to the file as it is printed: a large
+    // project's text is never held whole in memory beside its tree. A tree
+    // that cannot be printed is refused before any file is touched (the
+    // target may be written in place), and so is a sink that finds no memory.
+    if (!printable(root))
+        return false;
+    std::unique_ptr<FileSink> sink(new (std::nothrow) FileSink);
+    if (sink == nullptr)
+        return false;
+    return writeFileWith(path, [&sink, root](std::FILE* file) {
+        sink->begin(file);
+        const bool printed = printCompact(*sink, root);
+        return sink->finish() && printed;
+    });
+}
+
+bool writeBytesToFile(const wchar_t* path, const char* bytes, size_t length)
+{
+    return writeFileWith(path,
+                         [bytes, length](std::FILE* file) { return std::fwrite(bytes, 1, length, file) == length; });
 }

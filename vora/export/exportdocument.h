@@ -32,6 +32,10 @@ bool buildRedLineInfo(const ProjectInfo& info, cJSON* root);
 // outline that cannot be written or memory running out.
 bool buildSubPrjInfo(AcDbDatabase* database, cJSON* root);
 
+// The same from a building list already read from the store (the export
+// action reads it once, for its check and for the document).
+bool buildSubPrjInfo(const BoundaryItemArray& items, cJSON* root);
+
 // Fills an empty geometry object with "type":"Polygon" and one ring made from
 // the polyline's point ring, closed with the first position when the ring
 // does not already end on it. The ring is held as one raw node whose text is
@@ -58,7 +62,12 @@ bool fillBlockGeometry(cJSON* geometry, const AcDbBlockReference& reference);
 // keys are literals). Answers false when memory runs out.
 bool toUtf8Field(cJSON* object, const char* key, const wchar_t* text);
 
-// Prints `root` (compact unless `formatted`) and writes it to `path`.
+// Prints `root` (compact unless `formatted`) and writes it to `path` by the
+// rules of writeBytesToFile. The compact text is written as it is printed,
+// never held whole in memory, byte for byte what cJSON_PrintUnformatted
+// gives (numbers by writeJsonNumber's rule). A tree that cannot be printed
+// (a raw node without text, a node of no known type) answers false and
+// touches no file.
 bool writeDocumentFile(const wchar_t* path, const cJSON* root, bool formatted);
 
 // Writes `length` bytes to `path`. The bytes go to a new file beside the

@@ -122,38 +122,50 @@ bool roundDigits(std::uint64_t m, int s, int precision, int estimate, std::uint6
 
 // Writes P digits with exponent X the way "%.{P}g" does: trailing zeros
 // dropped, style e below 1e-4 and from 10^P on, style f otherwise.
+// Eight decimal digits of v < 10^8 as ASCII, the first in the lowest byte:
+// v is split into halves of four digits, those into pairs and the pairs into
+// digits, each step for all parts at once in one 64-bit word. The divisions
+// are multiplications and shifts, exact for what they divide: by 10^4 below
+// 10^8, by 100 below 10^4 and by 10 below 100.
+std::uint64_t eightDigits(std::uint32_t v)
+{
+    const std::uint64_t high = (static_cast<std::uint64_t>(v) * 109951163) >> 40;
+    const std::uint64_t four = high | ((v - high * 10000) << 32);
+    const std::uint64_t hundreds = ((four * 10486) >> 20) & 0x0000007F0000007FULL;
+    const std::uint64_t two = hundreds | ((four - 100 * hundreds) << 16);
+    const std::uint64_t tens = ((two * 103) >> 10) & 0x000F000F000F000FULL;
+    const std::uint64_t one = tens | ((two - 10 * tens) << 8);
+    return one | 0x3030303030303030ULL;
+}
+
+// How many of the eight digits of a word from eightDigits are trailing zeros.
+int trailingZeros(std::uint64_t word)
+{
+    const std::uint64_t values = word ^ 0x3030303030303030ULL;
+    return values == 0 ? 8 : __builtin_clzll(values) / 8;
+}
+
+// Writes P digits with exponent X the way "%.{P}g" does: trailing zeros
+// dropped, style e below 1e-4 and from 10^P on, style f otherwise. P is 15
+// or 17.
 void appendGeneral(TextOut& out, bool negative, std::uint64_t digits, int exponent, int precision)
 {
-    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                     "8081828384858687888990919293949596979899";
-    // The last eight digits and the ones before them are written apart, in
-    // 32-bit steps two digits at a time.
-    char text[48];
-    const int length0 = precision;
-    auto writeEight = [](char* at, std::uint32_t v) {
-        for (int k = 6; k >= 0; k -= 2) {
-            const std::uint32_t pair = v % 100;
-            v /= 100;
-            at[k] = kPairs[2 * pair];
-            at[k + 1] = kPairs[2 * pair + 1];
-        }
-    };
-    const std::uint32_t low = static_cast<std::uint32_t>(digits % 100000000);
-    std::uint32_t high = static_cast<std::uint32_t>(digits / 100000000); // at most 9 digits
-    writeEight(text + length0 - 8, low);
-    int i = length0 - 9;
-    for (; i >= 1; i -= 2) {
-        const std::uint32_t pair = high % 100;
-        high /= 100;
-        text[i - 1] = kPairs[2 * pair];
-        text[i] = kPairs[2 * pair + 1];
-    }
-    if (i == 0)
-        text[0] = static_cast<char>('0' + high);
-    int length = length0;
-    while (length > 1 && text[length - 1] == '0')
-        --length;
+    // The last sixteen digits as two words of eight; 17 digits have one
+    // more before them, 15 digits lack the first of the sixteen (a zero).
+    char words[48];
+    const std::uint64_t low = eightDigits(static_cast<std::uint32_t>(digits % 100000000));
+    const std::uint64_t rest = digits / 100000000;
+    const std::uint64_t middle = eightDigits(static_cast<std::uint32_t>(rest % 100000000));
+    words[0] = static_cast<char>('0' + rest / 100000000);
+    std::memcpy(words + 1, &middle, 8);
+    std::memcpy(words + 9, &low, 8);
+    const char* text = precision == 17 ? words : words + 2;
+    int zeros = trailingZeros(low);
+    if (zeros == 8)
+        zeros += trailingZeros(middle);
+    int length = precision - zeros;
+    if (length < 1)
+        length = 1;
     char buffer[48];
     char* at = buffer;
     if (negative)
@@ -224,10 +236,28 @@ bool appendFast(TextOut& out, double value)
     // floor((binary - 1) * log10(2)) in integers; exact for these exponents.
     const int estimate = ((binary - 1) * 78913) >> 18;
 
-    std::uint64_t n15 = 0;
-    int x15 = 0;
-    if (!roundDigits(m, s, 15, estimate, n15, x15))
+    // The 17 digits first; the 15 are their rounding, except where the two
+    // dropped digits are exactly 50: the exact value may then lie on either
+    // side of the half, and only the value itself tells (rounding 17 digits
+    // again is right everywhere else, since the 17-digit text is within
+    // half a unit of its last digit, far from the half of the 15th).
+    std::uint64_t n17 = 0;
+    int x17 = 0;
+    if (!roundDigits(m, s, 17, estimate, n17, x17))
         return false;
+    std::uint64_t n15 = 0;
+    int x15 = x17;
+    const std::uint64_t dropped = n17 % 100;
+    if (dropped == 50) {
+        if (!roundDigits(m, s, 15, estimate, n15, x15))
+            return false;
+    } else {
+        n15 = n17 / 100 + (dropped > 50 ? 1 : 0);
+        if (n15 == static_cast<std::uint64_t>(pow10(15))) {
+            n15 = static_cast<std::uint64_t>(pow10(14)); // rounding carried into a new digit
+            ++x15;
+        }
+    }
     // The 15-digit text R reads back to the double nearest R; cJSON accepts
     // that when it is a's neighbour or a itself, i.e. when |R - a| < 1.5 ulp.
     // Scaled by 10^p * 2^s: |N * 2^s - m * 10^p| < 1.5 * 10^p.
@@ -241,15 +271,10 @@ bool appendFast(TextOut& out, double value)
     const u128 bound = 3 * pow10(p15);
     if (twiceGap == bound)
         return false; // R halfway between two doubles: let a reading decide
-    if (twiceGap < bound) {
+    if (twiceGap < bound)
         appendGeneral(out, negative, n15, x15, 15);
-        return true;
-    }
-    std::uint64_t n17 = 0;
-    int x17 = 0;
-    if (!roundDigits(m, s, 17, estimate, n17, x17))
-        return false;
-    appendGeneral(out, negative, n17, x17, 17);
+    else
+        appendGeneral(out, negative, n17, x17, 17);
     return true;
 }
 

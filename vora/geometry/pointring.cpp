@@ -89,8 +89,10 @@ public:
     PointIndex& operator=(const PointIndex&) = delete;
     ~PointIndex()
     {
-        std::free(m_slots);
-        std::free(m_next);
+        if (m_slots != m_inlineSlots)
+            std::free(m_slots);
+        if (m_next != m_inlineNext)
+            std::free(m_next);
     }
 
     // Room for `count` points in all; false when memory runs out.
@@ -116,8 +118,10 @@ public:
                 return false;
             slots *= 2;
         }
-        m_slots = allocateArray<Slot>(slots);
-        m_next = allocateArray<int>(count);
+        // The rings of most outlines are short: their index stays in the
+        // index itself, and only longer rings ask for memory.
+        m_slots = slots <= kInlineSlots ? m_inlineSlots : allocateArray<Slot>(slots);
+        m_next = count <= kInlinePoints ? m_inlineNext : allocateArray<int>(count);
         if (m_slots == nullptr || m_next == nullptr)
             return false;
         for (size_t i = 0; i < slots; ++i)
@@ -214,7 +218,12 @@ private:
         return false;
     }
 
+    static constexpr size_t kInlinePoints = 128;
+    static constexpr size_t kInlineSlots = 2 * kInlinePoints;
+
     const RingPoints& m_points;
+    Slot m_inlineSlots[kInlineSlots];
+    int m_inlineNext[kInlinePoints];
     Slot* m_slots = nullptr;
     int* m_next = nullptr;
     size_t m_mask = 0;
@@ -292,9 +301,16 @@ int buildPointRing(const AcDbPolyline& polyline, RingPoints& points)
     const size_t n = count + (closed && count > 0 ? 1 : 0);
     if (n < 2)
         return 0;
-    Segment* segments = allocateArray<Segment>(n);
+    // A short polyline's segments stay on the stack.
+    constexpr size_t kInlineSegments = 32;
+    Segment inlineSegments[kInlineSegments];
+    Segment* segments = n <= kInlineSegments ? inlineSegments : allocateArray<Segment>(n);
     if (segments == nullptr)
         return kRingFailed;
+    auto freeSegments = [&] {
+        if (segments != inlineSegments)
+            std::free(segments);
+    };
     // Seen from above, a polyline whose normal points down is its own
     // coordinate system mirrored: its arcs turn against their bulges' sign.
     const bool mirrored = polyline.normal().z < 0.0;
@@ -325,7 +341,7 @@ int buildPointRing(const AcDbPolyline& polyline, RingPoints& points)
     }
     PointIndex index(points);
     if (!fits || !points.reserve(static_cast<size_t>(total)) || !index.reserve(static_cast<size_t>(total))) {
-        std::free(segments);
+        freeSegments();
         return kRingFailed;
     }
 
@@ -351,7 +367,7 @@ int buildPointRing(const AcDbPolyline& polyline, RingPoints& points)
     }
 
     const AcGePoint3d last = flat(segments[n - 1].start);
-    std::free(segments);
+    freeSegments();
     if (!index.contains(last))
         appendIndexed(last);
     if (closed)

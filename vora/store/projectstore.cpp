@@ -143,21 +143,33 @@ void readItemTable(AcDbDictionary* store, const ACHAR* key, BoundaryItemArray& i
     AcDbDataTable* table = nullptr;
     if (openDataTable(store, key, AcDb::kForRead, table) != Acad::eOk)
         return;
-    AcDbDataCellArray row;
     const Adesk::UInt32 rows = table->numRows();
+    // Every row has one cell per column: a table of fewer columns than the
+    // store's has no item rows.
+    if (table->numColumns() <= static_cast<Adesk::UInt32>(kColType)) {
+        table->close();
+        return;
+    }
     // Room for every row at once: growing 8 items at a time would copy the
     // whole list again every 8 rows, which a project of thousands of
     // outlines feels.
     items.setPhysicalLength(static_cast<int>(rows));
+    // The cells are read one at a time into one cell kept for the purpose
+    // (its text keeps its room from row to row), and each item is filled
+    // where it stands in the list: no row copy and no item copy per row.
+    AcDbDataCell cell;
     for (Adesk::UInt32 r = 0; r < rows; ++r) {
-        if (table->getRowAt(r, row) != Acad::eOk || row.length() <= static_cast<int>(kColType))
+        if (table->getCellAt(r, kColObjId, cell) != Acad::eOk)
             continue;
-        BoundaryItem item;
-        item.objectId = static_cast<AcDbSoftPointerId&>(row[kColObjId]);
-        item.name = static_cast<const ACHAR*>(row[kColName]);
-        item.mode = static_cast<int>(row[kColMode]);
-        item.type = static_cast<const ACHAR*>(row[kColType]);
-        items.append(item);
+        items.append(BoundaryItem());
+        BoundaryItem& item = items.last();
+        item.objectId = static_cast<AcDbSoftPointerId&>(cell);
+        if (table->getCellAt(r, kColName, cell) == Acad::eOk)
+            item.name = static_cast<const ACHAR*>(cell);
+        if (table->getCellAt(r, kColMode, cell) == Acad::eOk)
+            item.mode = static_cast<int>(cell);
+        if (table->getCellAt(r, kColType, cell) == Acad::eOk)
+            item.type = static_cast<const ACHAR*>(cell);
     }
     table->close();
 }

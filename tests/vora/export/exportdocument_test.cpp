@@ -81,6 +81,29 @@ TEST(ExportDocument, RectanglesAtIntegralCoordinatesPrintAsIntegers)
                     "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[[-5,-5],[-1,-5],[-1,-2],[-5,-5]]]}}]}}");
 }
 
+// The type codes of the convention and any other text a store may hold,
+// each as it is (letter case, quotes and Chinese included).
+TEST(ExportDocument, BuildingTypesAsStored)
+{
+    const std::pair<std::wstring, std::string> types[] = {
+        {L"JZDT", "\"JZDT\""}, {L"DXS", "\"DXS\""},   {L"", "\"\""},
+        {L"jzdt", "\"jzdt\""}, {L"DXS ", "\"DXS \""}, {L"地\"下", "\"地\\\"下\""},
+    };
+    Project p;
+    p.info.boundaries.append(item(addPolyline(p.db, {{0, 0}, {9, 0}, {9, 9}}, true), L"A"));
+    for (const auto& type : types)
+        p.buildings.append(item(addPolyline(p.db, {{1, 1}, {2, 1}, {2, 2}}, true), L"B", type.first.c_str()));
+    p.save();
+    const std::string document = p.document();
+    size_t at = 0;
+    for (const auto& type : types) {
+        const std::string member = "\"MonomerType\":" + type.second + "}";
+        at = document.find(member, at);
+        ASSERT_NE(at, std::string::npos) << member;
+        ++at;
+    }
+}
+
 TEST(ExportDocument, OpenOutlineIsClosedWithItsFirstPosition)
 {
     Project p;
@@ -354,6 +377,17 @@ TEST(ExportDocument, EmptyBuildingListAttachesNoSubPrjInfo)
     cJSON_Delete(root);
 }
 
+// `text` `times` over, quoted, with `tail` before the closing quote.
+std::string quotedRepeat(const char* text, int times, const char* tail = "")
+{
+    std::string result = "\"";
+    for (int i = 0; i < times; ++i)
+        result += text;
+    result += tail;
+    result += '"';
+    return result;
+}
+
 TEST(ExportDocument, TextsAreWholeValidUtf8WithOnlyJsonEscapes)
 {
     struct Case {
@@ -371,6 +405,10 @@ TEST(ExportDocument, TextsAreWholeValidUtf8WithOnlyJsonEscapes)
         {longName, "\"" + longUtf8 + "\""},
         {L"\U0001F3E0", "\"\xF0\x9F\x8F\xA0\""},
         {std::wstring(1, static_cast<wchar_t>(0xD800)) + L"x", "\"\xEF\xBF\xBDx\""}, // lone surrogate
+        // Four-byte characters on both sides of 255 units, the most converted on the stack.
+        {std::wstring(255, L'\U0001F3E0'), quotedRepeat("\xF0\x9F\x8F\xA0", 255)},
+        {std::wstring(256, L'\U0001F3E0'), quotedRepeat("\xF0\x9F\x8F\xA0", 256)},
+        {std::wstring(254, L'楼') + static_cast<wchar_t>(0xDFFF), quotedRepeat("楼", 254, "\xEF\xBF\xBD")},
     };
     for (const Case& c : cases) {
         cJSON* object = cJSON_CreateObject();
@@ -429,6 +467,82 @@ TEST_F(DocumentFile, CompactTextWithoutTerminatorOrNewline)
     EXPECT_EQ(read(path), "{\n\t\"PrjInfo\":\t{\n\t\t\"reviewnum\":\t\"1\",\n\t\t\"CensorPrjName\":\t\"名\"\n\t}\n}");
     cJSON_Delete(root);
     EXPECT_EQ(names(), std::vector<std::string>{"项目_名.json"});
+}
+
+// The compact document is printed straight into the file; it must be what
+// cJSON's own printer makes of the same tree, escapes, nesting and raw text
+// included, also for a document far larger than any buffer on the way.
+TEST_F(DocumentFile, CompactTextIsWhatCJsonPrints)
+{
+    std::string large = "{\"features\":[";
+    for (int i = 0; i < 20000; ++i)
+        large += std::string(i == 0 ? "" : ",") + "{\"Name\":\"地块" + std::to_string(i)
+                 + "\",\"n\":" + std::to_string(i) + ".25}";
+    large += "]}";
+    const std::string documents[] = {
+        "{}",
+        "[]",
+        "{\"a\":{},\"b\":[],\"c\":[[],{}]}",
+        "{\"t\":true,\"f\":false,\"n\":null,\"i\":-12,\"d\":0.1,\"e\":1e-07,\"g\":3000000000}",
+        R"({"quote\"d":"\"\\\/\b\f\n\r\t","low":"\u0001\u001f\u007f","名":"中文 ü €"})",
+        "[\"\",\"x\",[1,[2,[3]]],{\"\":\"\"}]",
+        large,
+    };
+    const fs::path path = folder / "a.json";
+    for (const std::string& document : documents) {
+        cJSON* root = cJSON_Parse(document.c_str());
+        ASSERT_NE(root, nullptr) << document;
+        char* expected = cJSON_PrintUnformatted(root);
+        ASSERT_TRUE(writeDocumentFile(wide(path).c_str(), root, false)) << document.substr(0, 80);
+        EXPECT_EQ(read(path), expected) << document.substr(0, 80);
+        cJSON_free(expected);
+        cJSON_Delete(root);
+    }
+    // Raw text goes in as it is.
+    cJSON* root = cJSON_CreateObject();
+    cJSON_AddRawToObject(root, "coordinates", "[[[1,2],[3,4]]]");
+    ASSERT_TRUE(writeDocumentFile(wide(path).c_str(), root, false));
+    EXPECT_EQ(read(path), "{\"coordinates\":[[[1,2],[3,4]]]}");
+    cJSON_Delete(root);
+    EXPECT_EQ(names(), std::vector<std::string>{"a.json"});
+}
+
+// A tree cJSON could not print fails before any file is touched; a document
+// cut short by a full disk fails and leaves the old file.
+TEST_F(DocumentFile, DocumentThatCannotBeWrittenLeavesTheOldFile)
+{
+    const fs::path path = folder / "a.json";
+    const std::string old = "{\"old\":true}";
+    std::ofstream(path) << old;
+
+    cJSON* root = cJSON_CreateObject();
+    cJSON_AddRawToObject(root, "ring", "[]");
+    cJSON* array = cJSON_AddArrayToObject(root, "more");
+    cJSON* broken = cJSON_CreateRaw("[]");
+    cJSON_free(broken->valuestring);
+    broken->valuestring = nullptr;
+    cJSON_AddItemToArray(array, broken);
+    EXPECT_FALSE(writeDocumentFile(wide(path).c_str(), root, false));
+    EXPECT_EQ(read(path), old);
+    EXPECT_EQ(names(), std::vector<std::string>{"a.json"});
+    cJSON_Delete(root);
+
+    root = cJSON_CreateArray();
+    for (int i = 0; i < 4000; ++i)
+        cJSON_AddItemToArray(root, cJSON_CreateString("a text of some length"));
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = writeDocumentFile(wide(path).c_str(), root, false);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    cJSON_Delete(root);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(read(path), old);
+    EXPECT_EQ(names(), std::vector<std::string>{"a.json"}) << "the partial file is removed";
 }
 
 TEST_F(DocumentFile, ReplacesAnExistingFileWhole)
