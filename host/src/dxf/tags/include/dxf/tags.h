@@ -238,7 +238,7 @@ private:
     [[nodiscard]] bool nextAscii(Tag& tag);
     [[nodiscard]] bool nextBinary(Tag& tag);
     std::string_view takeLine();
-    void scanBlock(std::uint64_t at);
+    std::string_view takeLineCarefully();
     [[nodiscard]] bool finishValue(Tag& tag, std::string_view raw);
     std::string& scratch();
     void setError(DxfErrorCode code, std::uint64_t where, MessageArgs args = {});
@@ -266,11 +266,6 @@ private:
     std::deque<std::string> m_scratch;
     std::size_t m_scratchUsed = 0;
     std::string m_work;
-    // Line ends and NUL bytes of the 64 bytes from m_blockAt (ASCII), found
-    // ahead of the reader a block at a time: bit i stands for byte m_blockAt + i.
-    std::uint64_t m_blockAt = ~0ull;
-    std::uint64_t m_blockEnds = 0;
-    std::uint64_t m_blockNuls = 0;
 };
 
 // ----- writing -------------------------------------------------------------
