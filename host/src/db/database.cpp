@@ -2,6 +2,7 @@
 #include "arx/database.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -530,25 +531,43 @@ void arx::db::DatabaseAccess::removeObserver(AcDbDatabase& db, DatabaseObserver*
     v.erase(std::remove(v.begin(), v.end(), observer), v.end());
 }
 
+namespace {
+
+// Tells each observer of the moment: those of a copy, since an observer
+// told may add or remove observers. The copy is on the stack for the few a
+// database has, as it is told of every object added while a drawing is read.
+template <typename Tell>
+void tellObservers(const std::vector<arx::DatabaseObserver*>& observers, Tell tell)
+{
+    constexpr std::size_t kFew = 8;
+    if (observers.size() > kFew) {
+        const std::vector<arx::DatabaseObserver*> copy = observers;
+        for (arx::DatabaseObserver* o : copy)
+            tell(o);
+        return;
+    }
+    std::array<arx::DatabaseObserver*, kFew> few{};
+    const std::size_t n = observers.size();
+    std::copy(observers.begin(), observers.end(), few.begin());
+    for (std::size_t i = 0; i < n; ++i)
+        tell(few[i]);
+}
+
+} // namespace
+
 void AcDbDatabase::notifyAppended(const AcDbObject* obj)
 {
-    auto observers = m_impl->observers;
-    for (arx::DatabaseObserver* o : observers)
-        o->objectAppended(this, obj);
+    tellObservers(m_impl->observers, [&](arx::DatabaseObserver* o) { o->objectAppended(this, obj); });
 }
 
 void AcDbDatabase::notifyModified(const AcDbObject* obj)
 {
-    auto observers = m_impl->observers;
-    for (arx::DatabaseObserver* o : observers)
-        o->objectModified(this, obj);
+    tellObservers(m_impl->observers, [&](arx::DatabaseObserver* o) { o->objectModified(this, obj); });
 }
 
 void AcDbDatabase::notifyErased(const AcDbObject* obj, bool erased)
 {
-    auto observers = m_impl->observers;
-    for (arx::DatabaseObserver* o : observers)
-        o->objectErased(this, obj, erased);
+    tellObservers(m_impl->observers, [&](arx::DatabaseObserver* o) { o->objectErased(this, obj, erased); });
 }
 
 // ---- ids and handles ------------------------------------------------------

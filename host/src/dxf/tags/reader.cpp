@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -154,9 +155,17 @@ std::string& TagReader::scratch()
 void TagReader::unread(const Tag& tag)
 {
     // The text may live in the scratch, which the caller may reset before the
-    // tag is read again.
-    m_pushedText.assign(tag.text);
-    m_pushedRaw.assign(tag.raw);
+    // tag is read again: then it is copied. A view of the input stays valid.
+    auto inInput = [&](std::string_view s) {
+        return s.empty()
+               || (std::less_equal<>()(m_data.data(), s.data())
+                   && std::less_equal<>()(s.data() + s.size(), m_data.data() + m_data.size()));
+    };
+    m_pushedOwn = !inInput(tag.text) || !inInput(tag.raw);
+    if (m_pushedOwn) {
+        m_pushedText.assign(tag.text);
+        m_pushedRaw.assign(tag.raw);
+    }
     m_pushed = tag;
 }
 
@@ -175,12 +184,14 @@ bool TagReader::next(Tag& tag)
     if (m_pushed) {
         tag = *m_pushed;
         m_pushed.reset();
-        std::string& s = scratch();
-        s.assign(m_pushedText);
-        tag.text = s;
-        std::string& r = scratch();
-        r.assign(m_pushedRaw);
-        tag.raw = r;
+        if (m_pushedOwn) {
+            std::string& s = scratch();
+            s.assign(m_pushedText);
+            tag.text = s;
+            std::string& r = scratch();
+            r.assign(m_pushedRaw);
+            tag.raw = r;
+        }
         return true;
     }
     if (m_error || m_eofSeen)

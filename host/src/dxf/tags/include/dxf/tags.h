@@ -258,6 +258,7 @@ private:
     std::optional<Tag> m_pushed;
     std::string m_pushedText;
     std::string m_pushedRaw;
+    bool m_pushedOwn = false; // the pushed tag's strings are the copies above
     std::optional<DxfError> m_error;
     std::unique_ptr<TextCodec> m_codec;
     std::unique_ptr<TextCodec> m_utf8Codec;
