@@ -47,14 +47,16 @@ inline bool isNumeric(ValueType t) noexcept { return t != ValueType::String && t
 struct Tag {
     int code = 0;
     ValueType type = ValueType::String;
+    // The string holds a caret or a control character, as written or once
+    // decoded: keeping `text` and writing it again would not give the file's
+    // value back (`^a` and `^ a` both read as "^a"), so what is kept is `raw`.
+    // (Beside the type, so that a tag takes 64 bytes: a record's tags are
+    // held together, a data table's in the hundred thousands.)
+    bool keepRaw = false;
     std::string_view text;
     // A string as in the file, only decoded from its code page (carets and
     // escapes as written); empty for other types.
     std::string_view raw{};
-    // The string holds a caret or a control character, as written or once
-    // decoded: keeping `text` and writing it again would not give the file's
-    // value back (`^a` and `^ a` both read as "^a"), so what is kept is `raw`.
-    bool keepRaw = false;
     // The value to keep for writing back as read (TagWriter::tag).
     std::string_view kept() const { return keepRaw ? raw : text; }
     double real = 0.0;        // Double
