@@ -3,6 +3,7 @@
 // and the modified flag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +96,52 @@ TEST(Loading, ObjectsTakeTheirHandlesOwnersAndOrder)
     // New objects never reuse a loaded handle.
     AcDbObjectId fresh = addToModelSpace(db, new AcDbLine);
     EXPECT_GT(fresh.handle(), AcDbHandle(0x90));
+}
+
+// Thousands of objects under scattered handles, a third of them then moved
+// to other handles (the reader moves its own objects out of the file's
+// way): every id keeps its object and answers its new handle, the handle
+// finds the id again and the old one nothing, the ids come in handle order,
+// and a seed below the largest handle is not taken.
+TEST(Handles, ManyObjectsMovedKeepTheirIdsAndHandleOrder)
+{
+    AcDbDatabase db(false);
+    constexpr Adesk::UInt64 kCount = 3000;
+    std::vector<std::pair<AcDbObjectId, Adesk::UInt64>> objects; // id, handle now
+    for (Adesk::UInt64 i = 0; i < kCount; ++i) {
+        const Adesk::UInt64 h = (i * 7919) % 10007 + 1;
+        AcDbObjectId id;
+        auto* line = new AcDbLine;
+        ASSERT_EQ(arx::db::DatabaseAccess::addObjectWithHandle(db, line, AcDbHandle(h), AcDbObjectId(), id), Acad::eOk);
+        line->close();
+        objects.push_back({id, h});
+    }
+    for (std::size_t k = 0; k < objects.size(); k += 3) {
+        auto& [id, h] = objects[k];
+        const Adesk::UInt64 to = h + 20000;
+        ASSERT_EQ(arx::db::DatabaseAccess::moveHandle(db, AcDbHandle(h), AcDbHandle(to)), Acad::eOk);
+        AcDbObjectId gone;
+        EXPECT_EQ(db.getAcDbObjectId(gone, false, AcDbHandle(h)), Acad::eUnknownHandle) << h;
+        h = to;
+    }
+    EXPECT_EQ(arx::db::DatabaseAccess::moveHandle(db, AcDbHandle(objects[1].second), AcDbHandle(objects[2].second)),
+              Acad::eHandleExists);
+    Adesk::UInt64 largest = 0;
+    for (const auto& [id, h] : objects) {
+        EXPECT_EQ(id.handle().value(), h);
+        EXPECT_TRUE(id.isValid());
+        AcDbObjectId found;
+        ASSERT_EQ(db.getAcDbObjectId(found, false, AcDbHandle(h)), Acad::eOk) << h;
+        EXPECT_EQ(found, id) << h;
+        largest = std::max(largest, h);
+    }
+    std::vector<Adesk::UInt64> handles;
+    for (AcDbObjectId id : arx::db::DatabaseAccess::objectIds(db))
+        handles.push_back(id.handle().value());
+    EXPECT_EQ(handles.size(), kCount);
+    EXPECT_TRUE(std::is_sorted(handles.begin(), handles.end()));
+    db.setHandseed(AcDbHandle(2));
+    EXPECT_EQ(db.handseed(), AcDbHandle(largest + 1));
 }
 
 TEST(Loading, LoadedRecordsAreFoundByNameAndStayFoundWhenRenamed)

@@ -185,7 +185,7 @@ TEST(DxfRecordParts, SplitsHandleOwnerGroupsSubclassesAndXdata)
     EXPECT_EQ(p.xdata.end, rec.tags.size());
 
     Record bad;
-    Tag open{102, ValueType::String, "{ACAD_XDICTIONARY"};
+    Tag open{.code = 102, .type = ValueType::String, .text = "{ACAD_XDICTIONARY"};
     bad.tags = {open};
     std::string why;
     EXPECT_FALSE(splitRecord(bad, p, &why));

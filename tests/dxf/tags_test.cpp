@@ -67,8 +67,8 @@ TEST(DxfTagReader, AsciiForms)
     }
 }
 
-// Lines are scanned a block of bytes at a time: values of every length up
-// to beyond two blocks, with a NUL anywhere in them (the rest of the line is
+// Lines are scanned sixteen bytes at a time: values of every length up
+// to beyond several such runs, with a NUL anywhere in them (the rest of the line is
 // dropped) and either line end, come out whole, and the next tag too.
 TEST(DxfTagReader, LinesOfEveryLengthAndNul)
 {
@@ -215,6 +215,10 @@ TEST(DxfTagText, CodePagesAndEscapes)
         {"ANSI_1252", "A\\U+4E2DB", "A中B"},
         {"ANSI_1252", "\\M+5D6D0", "中"},
         {"ANSI_1252", "\\U+12G4 stays", "\\U+12G4 stays"},
+        // A double-byte character whose second byte is a backslash or a
+        // caret in the file: neither is an escape nor a caret once decoded.
+        {"ANSI_936", "\x95\\U+0041", "\xE6\x98\x9EU+0041"},
+        {"ANSI_936", "\x95^J", "\xE6\x98\xA2J"},
         // A character past U+FFFF as the two halves of its UTF-16 form; a
         // half alone is no character.
         {"ANSI_1252", "a\\U+D83D\\U+DE00b",

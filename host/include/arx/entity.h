@@ -20,7 +20,7 @@ public:
     ~AcDbEntity() override;
 
     // The layer's name, valid while the entity is open ("0" for a new one).
-    const ACHAR* layer() const { return m_layer.c_str(); }
+    const ACHAR* layer() const { return m_layer ? m_layer->c_str() : L"0"; }
     // The layer record's id in the entity's database; null for an entity of
     // no database or a layer name missing from the layer table.
     AcDbObjectId layerId() const;
@@ -50,7 +50,8 @@ protected:
     AcDbEntity(const AcDbEntity&) = default;
 
 private:
-    std::wstring m_layer = L"0";
+    // The name, kept once for all entities that name it; null for "0".
+    const std::wstring* m_layer = nullptr;
     Adesk::UInt16 m_color = 256;
 };
 

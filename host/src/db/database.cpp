@@ -2,7 +2,7 @@
 #include "arx/database.h"
 
 #include <algorithm>
-#include <map>
+#include <array>
 #include <memory>
 #include <unordered_map>
 
@@ -10,6 +10,7 @@
 #include "arx/entity.h"
 #include "arx/symtab.h"
 #include "internal.h"
+#include "stubindex.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ enum TableKind {
 } // namespace
 
 struct AcDbDatabase::Impl {
-    std::map<Adesk::UInt64, arx::ObjectStub> stubs; // by handle; a node never moves
+    arx::StubIndex stubs; // by handle; a stub never moves
     std::vector<arx::DatabaseObserver*> observers;
     AcDbObjectId tables[kTableKinds];
     AcDbObjectId nod;
@@ -136,10 +137,10 @@ AcDbDatabase::~AcDbDatabase()
         kept->push_back(std::move(m_impl));
         return;
     }
-    for (auto& [handle, stub] : m_impl->stubs) {
-        if (AcDbObject* obj = stub.object) {
+    for (arx::ObjectStub* stub : m_impl->stubs.inOrder()) {
+        if (AcDbObject* obj = stub->object) {
             obj->m_stub = nullptr;
-            stub.object = nullptr;
+            stub->object = nullptr;
             delete obj;
         }
     }
@@ -240,13 +241,7 @@ AcDbObjectId AcDbDatabase::paperSpaceId() const { return recordIn(m_impl->tables
 
 Acad::ErrorStatus AcDbDatabase::addWithHandle(AcDbObject* obj, const AcDbHandle& handle, AcDbObjectId& id)
 {
-    auto& stubs = m_impl->stubs;
-    const Adesk::UInt64 h = handle.value();
-    // A drawing read from a file brings its handles mostly in rising order:
-    // those go in at the end without a search.
-    auto it = !stubs.empty() && stubs.rbegin()->first < h ? stubs.emplace_hint(stubs.end(), h, arx::ObjectStub{})
-                                                          : stubs.try_emplace(h).first;
-    arx::ObjectStub* slot = &it->second;
+    arx::ObjectStub* slot = &m_impl->stubs.findOrMake(handle.value());
     if (!slot->db) {
         slot->db = this;
         slot->handle = handle;
@@ -281,14 +276,13 @@ Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool createIfN
     id.setNull();
     if (handle.isNull())
         return Acad::eNullHandle;
-    auto it = m_impl->stubs.find(handle.value());
-    if (it != m_impl->stubs.end()) {
-        id = arx::db::IdAccess::fromStub(&it->second);
+    if (arx::ObjectStub* found = m_impl->stubs.find(handle.value())) {
+        id = arx::db::IdAccess::fromStub(found);
         return Acad::eOk;
     }
     if (!createIfNotFound)
         return Acad::eUnknownHandle;
-    arx::ObjectStub& stub = m_impl->stubs[handle.value()];
+    arx::ObjectStub& stub = m_impl->stubs.findOrMake(handle.value());
     stub.db = this;
     stub.handle = handle;
     id = arx::db::IdAccess::fromStub(&stub);
@@ -318,11 +312,8 @@ Acad::ErrorStatus AcDbDatabase::addObjectWithHandle(AcDbObject* obj, const AcDbH
         return Acad::eAlreadyInDb;
     if (handle.isNull())
         return Acad::eNullHandle;
-    if (!m_impl->stubs.empty() && m_impl->stubs.rbegin()->first >= handle.value()) {
-        auto it = m_impl->stubs.find(handle.value());
-        if (it != m_impl->stubs.end() && it->second.object)
-            return Acad::eHandleExists;
-    }
+    if (const arx::ObjectStub* found = m_impl->stubs.find(handle.value()); found && found->object)
+        return Acad::eHandleExists;
     if (!ownerId.isNull() && ownerId.database() != this)
         return Acad::eWrongDatabase;
     if (const Acad::ErrorStatus es = addWithHandle(obj, handle, id); es != Acad::eOk)
@@ -352,23 +343,23 @@ void AcDbDatabase::reserveHandle(const AcDbHandle& handle)
 Acad::ErrorStatus AcDbDatabase::moveHandle(const AcDbHandle& from, const AcDbHandle& to)
 {
     auto& stubs = m_impl->stubs;
-    if (to.isNull() || stubs.count(to.value()))
+    if (to.isNull() || stubs.find(to.value()))
         return Acad::eHandleExists;
-    auto node = stubs.extract(from.value());
-    if (node.empty())
+    arx::ObjectStub* stub = stubs.find(from.value());
+    if (!stub)
         return Acad::eUnknownHandle;
     // The stub itself stays where it is (ids point at it); only its key and
     // its handle change.
-    node.key() = to.value();
-    node.mapped().handle = to;
-    stubs.insert(std::move(node));
+    if (!stubs.rekey(from.value(), to.value()))
+        return Acad::eHandleExists;
+    stub->handle = to;
     return Acad::eOk;
 }
 
 AcDbHandle AcDbDatabase::allocateHandle()
 {
     // The seed wraps to the null handle past a drawing's handle FFFFFFFFFFFFFFFF.
-    while (m_handseed.isNull() || m_impl->stubs.count(m_handseed.value()))
+    while (m_handseed.isNull() || m_impl->stubs.find(m_handseed.value()))
         ++m_handseed;
     AcDbHandle h = m_handseed;
     ++m_handseed;
@@ -379,7 +370,7 @@ void AcDbDatabase::setHandseed(const AcDbHandle& seed)
 {
     AcDbHandle least(1);
     if (!m_impl->stubs.empty())
-        least = AcDbHandle(m_impl->stubs.rbegin()->first + 1);
+        least = AcDbHandle(m_impl->stubs.largest() + 1);
     m_handseed = seed < least ? least : seed;
 }
 
@@ -463,9 +454,9 @@ std::vector<AcDbObjectId> AcDbDatabase::objectIds(bool includeErased) const
 {
     std::vector<AcDbObjectId> ids;
     ids.reserve(m_impl->stubs.size());
-    for (const auto& [handle, stub] : m_impl->stubs) {
-        if (stub.object && (includeErased || !stub.object->isErased()))
-            ids.push_back(arx::db::IdAccess::fromStub(const_cast<arx::ObjectStub*>(&stub)));
+    for (arx::ObjectStub* stub : m_impl->stubs.inOrder()) {
+        if (stub->object && (includeErased || !stub->object->isErased()))
+            ids.push_back(arx::db::IdAccess::fromStub(stub));
     }
     return ids;
 }
@@ -530,25 +521,43 @@ void arx::db::DatabaseAccess::removeObserver(AcDbDatabase& db, DatabaseObserver*
     v.erase(std::remove(v.begin(), v.end(), observer), v.end());
 }
 
+namespace {
+
+// Tells each observer of the moment: those of a copy, since an observer
+// told may add or remove observers. The copy is on the stack for the few a
+// database has, as it is told of every object added while a drawing is read.
+template <typename Tell>
+void tellObservers(const std::vector<arx::DatabaseObserver*>& observers, Tell tell)
+{
+    constexpr std::size_t kFew = 8;
+    if (observers.size() > kFew) {
+        const std::vector<arx::DatabaseObserver*> copy = observers;
+        for (arx::DatabaseObserver* o : copy)
+            tell(o);
+        return;
+    }
+    std::array<arx::DatabaseObserver*, kFew> few{};
+    const std::size_t n = observers.size();
+    std::copy(observers.begin(), observers.end(), few.begin());
+    for (std::size_t i = 0; i < n; ++i)
+        tell(few[i]);
+}
+
+} // namespace
+
 void AcDbDatabase::notifyAppended(const AcDbObject* obj)
 {
-    auto observers = m_impl->observers;
-    for (arx::DatabaseObserver* o : observers)
-        o->objectAppended(this, obj);
+    tellObservers(m_impl->observers, [&](arx::DatabaseObserver* o) { o->objectAppended(this, obj); });
 }
 
 void AcDbDatabase::notifyModified(const AcDbObject* obj)
 {
-    auto observers = m_impl->observers;
-    for (arx::DatabaseObserver* o : observers)
-        o->objectModified(this, obj);
+    tellObservers(m_impl->observers, [&](arx::DatabaseObserver* o) { o->objectModified(this, obj); });
 }
 
 void AcDbDatabase::notifyErased(const AcDbObject* obj, bool erased)
 {
-    auto observers = m_impl->observers;
-    for (arx::DatabaseObserver* o : observers)
-        o->objectErased(this, obj, erased);
+    tellObservers(m_impl->observers, [&](arx::DatabaseObserver* o) { o->objectErased(this, obj, erased); });
 }
 
 // ---- ids and handles ------------------------------------------------------

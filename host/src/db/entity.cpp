@@ -1,6 +1,13 @@
 // AcDbEntity's layer and colour, and the generic kinds.
 #include "arx/entity.h"
 
+#include <array>
+#include <cwchar>
+#include <functional>
+#include <mutex>
+#include <string_view>
+#include <unordered_set>
+
 #include "arx/database.h"
 #include "arx/symtab.h"
 #include "internal.h"
@@ -8,6 +15,40 @@
 ARX_DEFINE_MEMBERS(AcDbEntity, AcDbObject, L"")
 ARX_DEFINE_MEMBERS(AcDbGenericEntity, AcDbEntity, L"")
 ARX_DEFINE_MEMBERS(AcDbGenericObject, AcDbObject, L"")
+
+namespace {
+
+// A layer name as entities hold it: each spelling once for the whole
+// process, since a drawing's entities name the same few layers over and
+// over. The names are never let go: entities left to the end of the process
+// still point at them.
+const std::wstring* keptLayerName(const ACHAR* name)
+{
+    // The last few met on this thread, looked at first: a drawing's entities
+    // take turns among a few layers.
+    constexpr std::size_t kRecent = 4;
+    thread_local std::array<const std::wstring*, kRecent> recent{};
+    thread_local std::size_t next = 0;
+    for (const std::wstring* r : recent)
+        if (r && std::wcscmp(r->c_str(), name) == 0)
+            return r;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::wstring_view s) const noexcept { return std::hash<std::wstring_view>()(s); }
+    };
+    static std::mutex lock;
+    static auto* names = new std::unordered_set<std::wstring, Hash, std::equal_to<>>;
+    const std::wstring_view key(name);
+    const std::lock_guard<std::mutex> hold(lock);
+    auto found = names->find(key);
+    if (found == names->end())
+        found = names->emplace(key).first;
+    recent[next] = &*found;
+    next = (next + 1) % kRecent;
+    return &*found;
+}
+
+} // namespace
 
 AcDbEntity::~AcDbEntity() = default;
 
@@ -18,7 +59,7 @@ AcDbObjectId AcDbEntity::layerId() const
         return {};
     AcDbObjectId id;
     if (AcDbLayerTable* layers = arx::peekAs<AcDbLayerTable>(db->layerTableId()))
-        layers->getAt(m_layer.c_str(), id);
+        layers->getAt(layer(), id);
     return id;
 }
 
@@ -33,10 +74,10 @@ Acad::ErrorStatus AcDbEntity::setLayer(const ACHAR* name, bool)
         AcDbObjectId id;
         if (!layers || layers->getAt(name, id) != Acad::eOk)
             return Acad::eKeyNotFound;
-        m_layer = arx::peekAs<AcDbLayerTableRecord>(id)->getName();
+        m_layer = keptLayerName(arx::peekAs<AcDbLayerTableRecord>(id)->getName());
         return Acad::eOk;
     }
-    m_layer = name;
+    m_layer = keptLayerName(name);
     return Acad::eOk;
 }
 
@@ -49,7 +90,7 @@ Acad::ErrorStatus AcDbEntity::setLayer(AcDbObjectId layerId, bool)
         return Acad::eInvalidInput;
     if (database() && layerId.database() != database())
         return Acad::eWrongDatabase;
-    m_layer = rec->getName();
+    m_layer = keptLayerName(rec->getName());
     return Acad::eOk;
 }
 

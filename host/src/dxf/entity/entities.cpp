@@ -818,8 +818,10 @@ AcDbObjectId loadEntity(LoadContext& c, const Record& record, AcDbObjectId owner
             c.warn(DxfWarningCode::ValueNotModelled, record.where, {type}, c.recordHandle());
         return addGeneric(c, record, owner);
     }
-    std::shared_ptr<KeptTags> kept = c.keptFromRecord();
+    // Kept tags the entity changes are its own; add() makes the others.
+    std::shared_ptr<KeptTags> kept;
     if (extra || isInsert) {
+        kept = c.keptFromRecord();
         if (!kept)
             kept = std::make_shared<KeptTags>();
         kept->present |= extra;

@@ -152,6 +152,19 @@ AcDbObjectId LoadContext::add(AcDbObject* obj, int handleField, AcDbObjectId own
         kept->flat |= rr.flat;
         if (kept->tags.empty())
             kept->tags = std::move(rr.kept);
+    } else if (rr.kept.empty() && reals.empty() && AcDbEntity::cast(obj)) {
+        // Presence bits alone, as most entities have: the one shared by all
+        // entities read alike, without making one to throw away.
+        const std::uint64_t present = rr.present & lastPresenceMask;
+        if (present != 0 || rr.flat != 0) {
+            auto& one = m_presenceOnly[{present, rr.flat}];
+            if (!one) {
+                one = std::make_shared<KeptTags>();
+                one->present = present;
+                one->flat = rr.flat;
+            }
+            kept = one;
+        }
     } else {
         kept = keptFromRecord();
     }

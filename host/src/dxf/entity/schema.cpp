@@ -90,8 +90,14 @@ int Schema::find(FieldType type, int code) const
 
 void ReadRecord::reset(std::size_t n)
 {
-    values.resize(n);
-    for (auto& v : values) {
+    // Never fewer values than the longest schema read so far: records of
+    // kinds that take turns (a text, a polyline, a line) would otherwise
+    // free and make the values' strings over and over. Fields are indexed
+    // by the schema; values past its size are left alone.
+    if (values.size() < n)
+        values.resize(n);
+    for (std::size_t f = 0; f < n; ++f) {
+        Value& v = values[f];
         v.present = false;
         v.v = {0.0, 0.0, 0.0};
         v.i = 0;

@@ -116,7 +116,7 @@ inline constexpr std::uint64_t kOwnerAbsent = 1ull << 63;
 
 // The result of reading one record against a schema.
 struct ReadRecord {
-    std::vector<Value> values;
+    std::vector<Value> values; // by field of the schema (maybe more: see reset)
     std::vector<KeptTag> kept;
     std::uint64_t present = 0; // bit i: field i was read (i < 48)
     std::uint64_t flat = 0;    // bit i: point field i was read without its z

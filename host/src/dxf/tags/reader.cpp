@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -27,12 +28,42 @@ bool hasEscape(std::string_view s) noexcept
     return false;
 }
 
-bool isAsciiText(std::string_view s) noexcept
+// What a string value holds that a view of its bytes cannot stand for.
+enum StringTraits : unsigned {
+    kNotAscii = 1,       // a byte of 0x80 or more: decoded from the file's encoding
+    kCaretOrControl = 2, // a caret or a byte below 0x20
+    kBackslash = 4,      // maybe an escape
+};
+
+// The traits of a string's bytes, eight at a time by the exact "has a byte
+// less than" and "has a zero byte" tests on the word; the last bytes padded
+// with a letter, which has none of the traits.
+[[gnu::always_inline]] inline unsigned stringTraits(std::string_view s) noexcept
 {
-    for (unsigned char c : s)
-        if (c >= 0x80)
-            return false;
-    return true;
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    std::uint64_t high = 0, low = 0, slash = 0;
+    auto add = [&](std::uint64_t word) {
+        const std::uint64_t carets = word ^ (kOnes * '^');
+        const std::uint64_t slashes = word ^ (kOnes * '\\');
+        high |= word;
+        low |= ((word - kOnes * 0x20) & ~word) | ((carets - kOnes) & ~carets);
+        slash |= (slashes - kOnes) & ~slashes;
+    };
+    const char* p = s.data();
+    std::size_t n = s.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        add(word);
+    }
+    if (n) {
+        std::uint64_t word = kOnes * 'A';
+        std::memcpy(&word, p, n);
+        add(word);
+    }
+    return (high & kHighs ? kNotAscii : 0u) | (low & kHighs ? kCaretOrControl : 0u)
+           | (slash & kHighs ? kBackslash : 0u);
 }
 
 std::string shown(std::string_view s)
@@ -124,9 +155,17 @@ std::string& TagReader::scratch()
 void TagReader::unread(const Tag& tag)
 {
     // The text may live in the scratch, which the caller may reset before the
-    // tag is read again.
-    m_pushedText.assign(tag.text);
-    m_pushedRaw.assign(tag.raw);
+    // tag is read again: then it is copied. A view of the input stays valid.
+    auto inInput = [&](std::string_view s) {
+        return s.empty()
+               || (std::less_equal<>()(m_data.data(), s.data())
+                   && std::less_equal<>()(s.data() + s.size(), m_data.data() + m_data.size()));
+    };
+    m_pushedOwn = !inInput(tag.text) || !inInput(tag.raw);
+    if (m_pushedOwn) {
+        m_pushedText.assign(tag.text);
+        m_pushedRaw.assign(tag.raw);
+    }
     m_pushed = tag;
 }
 
@@ -145,12 +184,14 @@ bool TagReader::next(Tag& tag)
     if (m_pushed) {
         tag = *m_pushed;
         m_pushed.reset();
-        std::string& s = scratch();
-        s.assign(m_pushedText);
-        tag.text = s;
-        std::string& r = scratch();
-        r.assign(m_pushedRaw);
-        tag.raw = r;
+        if (m_pushedOwn) {
+            std::string& s = scratch();
+            s.assign(m_pushedText);
+            tag.text = s;
+            std::string& r = scratch();
+            r.assign(m_pushedRaw);
+            tag.raw = r;
+        }
         return true;
     }
     if (m_error || m_eofSeen)
@@ -196,8 +237,15 @@ bool TagReader::next(Tag& tag)
     case ValueType::Binary: tag.text = trimBlanks(raw); return true;
     case ValueType::String: break;
     }
+    const unsigned traits = stringTraits(raw);
+    if (traits == 0) {
+        // Plain ASCII, as names, handles and most texts are: the file's bytes.
+        tag.raw = raw;
+        tag.text = raw;
+        return true;
+    }
     std::string_view text = raw;
-    if (!isAsciiText(raw)) {
+    if (traits & kNotAscii) {
         std::string& s = scratch();
         if (m_utf8Strings) {
             // Bytes that are no UTF-8 read as U+FFFD, as the warning about them
@@ -212,8 +260,11 @@ bool TagReader::next(Tag& tag)
     tag.raw = text;
     if (m_options.decodeEscapes) {
         // Carets first, then escapes: `\U+005EJ` is a caret and a J.
-        const bool carets = holdsCaretOrControl(text);
-        if (carets || hasEscape(text)) {
+        // Decoded text is looked at again: a double-byte character's second
+        // byte may be a caret or a backslash in the file.
+        const bool decoded = traits & kNotAscii;
+        const bool carets = decoded ? holdsCaretOrControl(text) : (traits & kCaretOrControl) != 0;
+        if (carets || ((decoded || (traits & kBackslash)) && hasEscape(text))) {
             std::string& s = scratch();
             if (decodeText(text, s))
                 text = s;
@@ -253,77 +304,53 @@ namespace {
 
 } // namespace
 
-void TagReader::scanBlock(std::uint64_t at)
-{
-    m_blockAt = at;
-    const char* p = m_data.data() + at;
-    const std::size_t n = std::min<std::size_t>(64, m_data.size() - at);
-    std::uint64_t ends = 0, nuls = 0;
-#if defined(__SSE2__)
-    if (n == 64) {
-        const __m128i nl = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
-        for (int k = 0; k < 4; ++k) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-            ends |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl))))
-                    << (16 * k);
-            nuls |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))))
-                    << (16 * k);
-        }
-        m_blockEnds = ends;
-        m_blockNuls = nuls;
-        return;
-    }
-#endif
-    for (std::size_t i = 0; i < n; ++i) {
-        if (p[i] == '\n')
-            ends |= 1ull << i;
-        if (p[i] == '\0')
-            nuls |= 1ull << i;
-    }
-    m_blockEnds = ends;
-    m_blockNuls = nuls;
-}
-
 // The line at m_pos without its end (nor a \r before it), cut at a NUL: a
 // NUL has no place in a text file, and what follows it on the line is
 // dropped, as C string readers drop it. m_pos moves past the line end.
-[[gnu::always_inline]] inline std::string_view TagReader::takeLine()
+// Byte by byte, for the lines the quick path leaves (a NUL, the input's
+// last bytes).
+std::string_view TagReader::takeLineCarefully()
 {
+    const char* const base = m_data.data();
     const std::uint64_t size = m_data.size();
     const std::uint64_t start = m_pos;
-    std::uint64_t nul = ~0ull;
-    std::uint64_t at = start;
-    for (;;) {
-        if (at < m_blockAt || at - m_blockAt >= 64)
-            scanBlock(at);
-        const std::uint64_t from = at - m_blockAt;
-        const std::uint64_t ends = m_blockEnds >> from, nuls = m_blockNuls >> from;
-        const std::uint64_t span = std::min<std::uint64_t>(64, size - m_blockAt) - from; // bytes left in the block
-        if (nuls && nul == ~0ull)
-            nul = at + static_cast<std::uint64_t>(std::countr_zero(nuls));
-        if (ends) {
-            const std::uint64_t e = at + static_cast<std::uint64_t>(std::countr_zero(ends));
-            if (nul > e)
-                nul = ~0ull;
-            m_pos = e + 1;
-            std::uint64_t len = e - start;
-            if (len && m_data[e - 1] == '\r')
-                --len;
-            if (nul != ~0ull)
-                len = nul - start;
-            return m_data.substr(start, len);
-        }
-        at += span;
-        if (at >= size) {
-            m_pos = size;
-            std::uint64_t len = size - start;
-            if (len && m_data[size - 1] == '\r')
-                --len;
-            if (nul != ~0ull)
-                len = nul - start;
-            return m_data.substr(start, len);
-        }
+    const void* nl = std::memchr(base + start, '\n', size - start);
+    const std::uint64_t e = nl ? static_cast<std::uint64_t>(static_cast<const char*>(nl) - base) : size;
+    m_pos = nl ? e + 1 : size;
+    std::uint64_t len = e - start;
+    if (const void* nul = std::memchr(base + start, '\0', len))
+        return m_data.substr(start, static_cast<std::uint64_t>(static_cast<const char*>(nul) - base) - start);
+    if (len && base[e - 1] == '\r')
+        --len;
+    return m_data.substr(start, len);
+}
+
+[[gnu::always_inline]] inline std::string_view TagReader::takeLine()
+{
+#if defined(__SSE2__)
+    // DXF lines are short: sixteen bytes at a time, looking for the line end
+    // and a NUL together, while the sixteen lie inside the input.
+    const char* const base = m_data.data();
+    const std::uint64_t size = m_data.size();
+    const std::uint64_t start = m_pos;
+    const __m128i nl = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    for (std::uint64_t at = start; at + 16 <= size; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at));
+        const auto stops =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, nl), _mm_cmpeq_epi8(v, zero))));
+        if (stops == 0)
+            continue;
+        const std::uint64_t e = at + static_cast<std::uint64_t>(std::countr_zero(stops));
+        if (base[e] != '\n')
+            break; // a NUL first
+        m_pos = e + 1;
+        std::uint64_t len = e - start;
+        if (len && base[e - 1] == '\r')
+            --len;
+        return {base + start, len};
     }
+#endif
+    return takeLineCarefully();
 }
 
 [[gnu::always_inline]] inline bool TagReader::nextAscii(Tag& tag)

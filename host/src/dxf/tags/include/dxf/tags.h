@@ -47,14 +47,16 @@ inline bool isNumeric(ValueType t) noexcept { return t != ValueType::String && t
 struct Tag {
     int code = 0;
     ValueType type = ValueType::String;
+    // The string holds a caret or a control character, as written or once
+    // decoded: keeping `text` and writing it again would not give the file's
+    // value back (`^a` and `^ a` both read as "^a"), so what is kept is `raw`.
+    // (Beside the type, so that a tag takes 64 bytes: a record's tags are
+    // held together, a data table's in the hundred thousands.)
+    bool keepRaw = false;
     std::string_view text;
     // A string as in the file, only decoded from its code page (carets and
     // escapes as written); empty for other types.
     std::string_view raw{};
-    // The string holds a caret or a control character, as written or once
-    // decoded: keeping `text` and writing it again would not give the file's
-    // value back (`^a` and `^ a` both read as "^a"), so what is kept is `raw`.
-    bool keepRaw = false;
     // The value to keep for writing back as read (TagWriter::tag).
     std::string_view kept() const { return keepRaw ? raw : text; }
     double real = 0.0;        // Double
@@ -238,7 +240,7 @@ private:
     [[nodiscard]] bool nextAscii(Tag& tag);
     [[nodiscard]] bool nextBinary(Tag& tag);
     std::string_view takeLine();
-    void scanBlock(std::uint64_t at);
+    std::string_view takeLineCarefully();
     [[nodiscard]] bool finishValue(Tag& tag, std::string_view raw);
     std::string& scratch();
     void setError(DxfErrorCode code, std::uint64_t where, MessageArgs args = {});
@@ -258,6 +260,7 @@ private:
     std::optional<Tag> m_pushed;
     std::string m_pushedText;
     std::string m_pushedRaw;
+    bool m_pushedOwn = false; // the pushed tag's strings are the copies above
     std::optional<DxfError> m_error;
     std::unique_ptr<TextCodec> m_codec;
     std::unique_ptr<TextCodec> m_utf8Codec;
@@ -266,11 +269,6 @@ private:
     std::deque<std::string> m_scratch;
     std::size_t m_scratchUsed = 0;
     std::string m_work;
-    // Line ends and NUL bytes of the 64 bytes from m_blockAt (ASCII), found
-    // ahead of the reader a block at a time: bit i stands for byte m_blockAt + i.
-    std::uint64_t m_blockAt = ~0ull;
-    std::uint64_t m_blockEnds = 0;
-    std::uint64_t m_blockNuls = 0;
 };
 
 // ----- writing -------------------------------------------------------------
