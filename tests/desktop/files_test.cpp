@@ -23,6 +23,7 @@
 #include "desktop/desktop.h"
 #include "desktop/mainwindow.h"
 #include "desktop/recentdrawings.h"
+#include "desktoptest.h"
 #include "editor/editorsys.h"
 #include "support/otherhost.h"
 #include "win/winsys.h"
@@ -35,37 +36,10 @@ void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(QStri
 
 namespace {
 
-fs::path scratch()
-{
-    const fs::path folder = fs::path(ARX_BINARY_DIR) / "tests" / "desktop" / ("files-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    return folder;
-}
+fs::path scratch() { return arx::desktoptest::scratchFolder("files"); }
 
-// One application for the process, offscreen, with the host's settings in a
-// folder of the test's own.
-class Application : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("XDG_CONFIG_HOME", (scratch() / "config").c_str(), 1);
-        static int argc = 1;
-        static char name[] = "desktop_files_test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override
-    {
-        m_app.reset();
-        fs::remove_all(scratch());
-    }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-
-const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new Application);
+const auto* const kApplication =
+    arx::desktoptest::addOffscreenApplication({"desktop_files_test", scratch() / "config", {}, scratch()});
 
 std::string contents(const fs::path& path)
 {
@@ -73,26 +47,20 @@ std::string contents(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class Files : public ::testing::Test {
+class Files : public arx::desktoptest::DesktopTest {
 protected:
     void SetUp() override
     {
         fs::remove_all(scratch() / "config");
         fs::remove_all(drawings());
         fs::create_directories(drawings());
-        m_frontEnd = std::make_unique<arx::desktop::DesktopFrontEnd>(*qApp);
-        arx::setFrontEnd(m_frontEnd.get());
-        arx::editor::start();
+        DesktopTest::SetUp();
         window().refresh();
     }
     void TearDown() override
     {
         arx::editor::useDrawingLocks(false);
-        arx::editor::shutdown();
-        arx::automation::shutdown();
-        arx::win::pumpMessages();
-        arx::setFrontEnd(nullptr);
-        m_frontEnd.reset();
+        DesktopTest::TearDown();
     }
 
     static fs::path drawings() { return scratch() / "drawings"; }
@@ -107,8 +75,6 @@ protected:
         EXPECT_EQ(arx::editor::closeDocument(doc), Acad::eOk);
         return QString::fromStdString(path.native());
     }
-
-    arx::desktop::MainWindow& window() { return m_frontEnd->window(); }
 
     QMenu* fileMenu() { return window().menuBar()->actions().front()->menu(); }
     QAction* fileAction(const QString& text)
@@ -159,8 +125,6 @@ protected:
                 chooseFileLater(name, path, tries - 1);
         });
     }
-
-    std::unique_ptr<arx::desktop::DesktopFrontEnd> m_frontEnd;
 };
 
 QString entry(int n, const QString& path)

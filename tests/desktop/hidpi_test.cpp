@@ -27,6 +27,7 @@
 #include "desktop/drawingview.h"
 #include "desktop/mainwindow.h"
 #include "desktop/palettedock.h"
+#include "desktoptest.h"
 #include "editor/editorsys.h"
 #include "support/dialogtemplate.h"
 #include "support/entities.h"
@@ -41,55 +42,10 @@ namespace {
 using arx::desktop::DrawingPoint;
 using arx::desktop::DrawingView;
 
-class Application : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("QT_SCALE_FACTOR", "2", 1);
-        const std::filesystem::path folder =
-            std::filesystem::path(ARX_BINARY_DIR) / "tests" / "desktop" / ("hidpi-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-        static int argc = 1;
-        static char name[] = "desktop_hidpi_test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
+const auto* const kApplication = arx::desktoptest::addOffscreenApplication(
+    {"desktop_hidpi_test", arx::desktoptest::scratchFolder("hidpi"), {{"QT_SCALE_FACTOR", "2"}}, {}});
 
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-
-const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new Application);
-
-class HiDpi : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_frontEnd = std::make_unique<arx::desktop::DesktopFrontEnd>(*qApp);
-        arx::setFrontEnd(m_frontEnd.get());
-        arx::editor::start();
-    }
-    void TearDown() override
-    {
-        arx::editor::shutdown();
-        arx::win::pumpMessages();
-        arx::setFrontEnd(nullptr);
-        m_frontEnd.reset();
-    }
-    arx::desktop::MainWindow& window() { return m_frontEnd->window(); }
-    void showWindow()
-    {
-        window().resize(900, 700);
-        m_frontEnd->show();
-        window().resize(900, 700);
-        QApplication::processEvents();
-    }
-
-    std::unique_ptr<arx::desktop::DesktopFrontEnd> m_frontEnd;
-};
+class HiDpi : public arx::desktoptest::DesktopTest {};
 
 TEST_F(HiDpi, TheScreenHasTwiceTheDevicePixels) { EXPECT_EQ(qApp->devicePixelRatio(), 2.0); }
 

@@ -21,6 +21,7 @@
 #include "arx/winuser.h"
 #include "desktop/desktop.h"
 #include "desktop/dialogmirror.h"
+#include "desktoptest.h"
 #include "editor/editorsys.h"
 #include "support/dialogtemplate.h"
 #include "win/dialog.h"
@@ -31,27 +32,8 @@ namespace {
 
 constexpr int kCodeLabel = 1002, kCode = 1003, kName = 1004, kGroup = 1020, kList = 1030;
 
-class Application : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        const std::filesystem::path folder =
-            std::filesystem::path(ARX_BINARY_DIR) / "tests" / "desktop" / ("mirror-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-        static int argc = 1;
-        static char name[] = "desktop_mirror_test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-
-const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new Application);
+const auto* const kApplication = arx::desktoptest::addOffscreenApplication(
+    {"desktop_mirror_test", arx::desktoptest::scratchFolder("mirror"), {}, {}});
 
 // Colours its code box and the code's label red on the window's colour, as
 // the project dialog does; every other control keeps the system's colours.
@@ -71,13 +53,11 @@ protected:
     }
 };
 
-class Mirror : public ::testing::Test {
+class Mirror : public arx::desktoptest::DesktopTest {
 protected:
     void SetUp() override
     {
-        m_frontEnd = std::make_unique<arx::desktop::DesktopFrontEnd>(*qApp);
-        arx::setFrontEnd(m_frontEnd.get());
-        arx::editor::start();
+        DesktopTest::SetUp();
         using arx::test::ItemSpec;
         const auto bytes = arx::test::makeTemplate(
             L"项目信息", WS_POPUP | WS_CAPTION, 220, 200,
@@ -111,10 +91,7 @@ protected:
     {
         if (IsWindow(m_dialog))
             DestroyWindow(m_dialog);
-        arx::editor::shutdown();
-        arx::win::pumpMessages();
-        arx::setFrontEnd(nullptr);
-        m_frontEnd.reset();
+        DesktopTest::TearDown();
     }
 
     HWND item(int id) const { return GetDlgItem(m_dialog, id); }
@@ -148,7 +125,6 @@ protected:
         QApplication::processEvents();
     }
 
-    std::unique_ptr<arx::desktop::DesktopFrontEnd> m_frontEnd;
     ColouringDialog m_object;
     HWND m_dialog = nullptr;
     QDialog* m_shown = nullptr;

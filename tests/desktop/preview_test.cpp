@@ -31,6 +31,7 @@
 #include "desktop/exportpreview.h"
 #include "desktop/mainwindow.h"
 #include "desktop/previewoverlay.h"
+#include "desktoptest.h"
 #include "dxf/dxf.h"
 #include "editor/editorsys.h"
 #include "win/winsys.h"
@@ -42,55 +43,17 @@ using arx::desktop::DrawingPoint;
 using arx::desktop::DrawingView;
 using arx::desktop::ExportPreview;
 
-std::filesystem::path scratch()
-{
-    const std::filesystem::path folder =
-        std::filesystem::path(ARX_BINARY_DIR) / "tests" / "desktop" / ("preview-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    return folder;
-}
+std::filesystem::path scratch() { return arx::desktoptest::scratchFolder("preview"); }
 
-class Application : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("XDG_CONFIG_HOME", scratch().c_str(), 1);
-        static int argc = 1;
-        static char name[] = "desktop_preview_test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-
-const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new Application);
+const auto* const kApplication = arx::desktoptest::addOffscreenApplication({"desktop_preview_test", scratch(), {}, {}});
 
 QString example(const char* name) { return QStringLiteral(ARX_SOURCE_DIR "/examples/") + QString::fromLatin1(name); }
 
-class Preview : public ::testing::Test {
+class Preview : public arx::desktoptest::DesktopTest {
 protected:
-    void SetUp() override
-    {
-        m_frontEnd = std::make_unique<arx::desktop::DesktopFrontEnd>(*qApp);
-        arx::setFrontEnd(m_frontEnd.get());
-        arx::editor::start();
-    }
-    void TearDown() override
-    {
-        arx::editor::shutdown();
-        arx::automation::shutdown();
-        arx::win::pumpMessages();
-        arx::setFrontEnd(nullptr);
-        m_frontEnd.reset();
-    }
-
-    arx::desktop::MainWindow& window() { return m_frontEnd->window(); }
     DrawingView& view() { return window().view(); }
-
+    // The size is set before showing only: the places where the colours are
+    // looked for were taken at the size the window then has.
     void showWindow()
     {
         window().resize(1000, 700);
@@ -120,8 +83,6 @@ protected:
         EXPECT_EQ(arx::writeDxfBytes(acDocManagerPtr()->curDocument()->database(), out), Acad::eOk);
         return out;
     }
-
-    std::unique_ptr<arx::desktop::DesktopFrontEnd> m_frontEnd;
 };
 
 struct Box {

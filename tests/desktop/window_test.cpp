@@ -47,6 +47,7 @@
 #include "desktop/drawingview.h"
 #include "desktop/mainwindow.h"
 #include "desktop/palettedock.h"
+#include "desktoptest.h"
 #include "editor/editorsys.h"
 #include "support/entities.h"
 #include "win/dialog.h"
@@ -60,62 +61,12 @@ using arx::desktop::DrawingPoint;
 using arx::desktop::DrawingView;
 using arx::desktop::ViewRecord;
 
-std::filesystem::path scratch()
-{
-    const std::filesystem::path folder =
-        std::filesystem::path(ARX_BINARY_DIR) / "tests" / "desktop" / ("window-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    return folder;
-}
+std::filesystem::path scratch() { return arx::desktoptest::scratchFolder("window"); }
 
-// One application for the process, offscreen, with the host's settings in a
-// folder of the test's own.
-class Application : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("XDG_CONFIG_HOME", scratch().c_str(), 1);
-        static int argc = 1;
-        static char name[] = "desktop_window_test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
+const auto* const kApplication = arx::desktoptest::addOffscreenApplication({"desktop_window_test", scratch(), {}, {}});
 
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-
-const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new Application);
-
-class Desktop : public ::testing::Test {
+class Desktop : public arx::desktoptest::DesktopTest {
 protected:
-    void SetUp() override
-    {
-        m_frontEnd = std::make_unique<arx::desktop::DesktopFrontEnd>(*qApp);
-        arx::setFrontEnd(m_frontEnd.get());
-        arx::editor::start();
-    }
-    void TearDown() override
-    {
-        arx::editor::shutdown();
-        arx::automation::shutdown();
-        arx::win::pumpMessages();
-        arx::setFrontEnd(nullptr);
-        m_frontEnd.reset();
-    }
-
-    arx::desktop::MainWindow& window() { return m_frontEnd->window(); }
-
-    void showWindow()
-    {
-        window().resize(900, 700);
-        m_frontEnd->show();
-        window().resize(900, 700);
-        QApplication::processEvents();
-    }
-
     static void open(const std::string& name)
     {
         std::wstring why;
@@ -149,8 +100,6 @@ protected:
         QTimer::singleShot(0, &window(), std::move(act));
         return call();
     }
-
-    std::unique_ptr<arx::desktop::DesktopFrontEnd> m_frontEnd;
 };
 
 template <class W>

@@ -45,6 +45,7 @@
 #include "desktop/drawingview.h"
 #include "desktop/mainwindow.h"
 #include "desktop/palettedock.h"
+#include "desktoptest.h"
 #include "editor/editorsys.h"
 #include "transcript/transcript.h"
 #include "win/gdi.h"
@@ -66,27 +67,8 @@ const fs::path& scratch()
     return folder;
 }
 
-class Application : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "desktop_workflow_test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override
-    {
-        m_app.reset();
-        fs::remove_all(scratch());
-    }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-
-const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new Application);
+const auto* const kApplication =
+    arx::desktoptest::addOffscreenApplication({"desktop_workflow_test", {}, {}, scratch()});
 
 // A new empty folder under the scratch folder, named after `what`.
 fs::path freshFolder(const std::string& what)
