@@ -36,10 +36,10 @@ inline std::filesystem::path scratchFolder(const std::string& name)
 
 // How the program's application starts and ends.
 struct ApplicationSetup {
-    std::string program;                                      // the program's name, for Qt
-    std::filesystem::path settings;                           // XDG_CONFIG_HOME; empty leaves it
+    std::string program;                                          // the program's name, for Qt
+    std::filesystem::path settings;                               // XDG_CONFIG_HOME; empty leaves it
     std::vector<std::pair<std::string, std::string>> environment; // set before Qt starts
-    std::filesystem::path removeAtEnd;                        // a folder removed once Qt has gone
+    std::filesystem::path removeAtEnd;                            // a folder removed once Qt has gone
 };
 
 // The process's one QApplication, on the offscreen platform.

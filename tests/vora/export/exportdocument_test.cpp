@@ -507,6 +507,30 @@ TEST_F(DocumentFile, CompactTextIsWhatCJsonPrints)
     EXPECT_EQ(names(), std::vector<std::string>{"a.json"});
 }
 
+// Runs `write` with the process's file size limit at 4 kB, so that a write
+// stops part way as on a full disk; its result.
+template <class Write>
+bool underSmallFileLimit(Write write)
+{
+    rlimit saved{};
+    if (::getrlimit(RLIMIT_FSIZE, &saved) != 0) {
+        ADD_FAILURE() << "getrlimit";
+        return true;
+    }
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) {
+        std::signal(SIGXFSZ, previous);
+        ADD_FAILURE() << "setrlimit";
+        return true;
+    }
+    const bool written = write();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    return written;
+}
+
 // A tree cJSON could not print fails before any file is touched; a document
 // cut short by a full disk fails and leaves the old file.
 TEST_F(DocumentFile, DocumentThatCannotBeWrittenLeavesTheOldFile)
@@ -530,15 +554,7 @@ TEST_F(DocumentFile, DocumentThatCannotBeWrittenLeavesTheOldFile)
     root = cJSON_CreateArray();
     for (int i = 0; i < 4000; ++i)
         cJSON_AddItemToArray(root, cJSON_CreateString("a text of some length"));
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = writeDocumentFile(wide(path).c_str(), root, false);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    const bool written = underSmallFileLimit([&] { return writeDocumentFile(wide(path).c_str(), root, false); });
     cJSON_Delete(root);
     EXPECT_FALSE(written);
     EXPECT_EQ(read(path), old);
@@ -561,15 +577,8 @@ TEST_F(DocumentFile, ShortWriteFailsAndLeavesTheOldFile)
     const std::string old = "{\"old\":true}";
     std::ofstream(path) << old;
     const std::string text(64 * 1024, 'x');
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = writeBytesToFile(wide(path).c_str(), text.data(), text.size());
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    const bool written =
+        underSmallFileLimit([&] { return writeBytesToFile(wide(path).c_str(), text.data(), text.size()); });
     EXPECT_FALSE(written);
     EXPECT_EQ(read(path), old);
     EXPECT_EQ(names(), std::vector<std::string>{"a.json"}) << "the partial file is removed";
