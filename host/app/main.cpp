@@ -47,9 +47,10 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: arxhost [--headless [--script FILE]] [--transcript FILE] [DRAWING ...]\n"
-                 "       arxhost batch [OPTIONS] DRAWING|FOLDER ...   (arxhost batch --help)\n"
-                 "       arxhost preview [--headless] EXPORT.json [DRAWING]\n";
+    std::cerr << arx::toUtf8(arx::tr(L"usage: arxhost [--headless [--script FILE]] [--transcript FILE] [DRAWING ...]\n"
+                                     L"       arxhost batch [OPTIONS] DRAWING|FOLDER ...   (arxhost batch --help)\n"
+                                     L"       arxhost preview [--headless] EXPORT.json [DRAWING]"))
+              << "\n";
     return 2;
 }
 
@@ -58,7 +59,7 @@ int usage()
 bool openCommandLineDrawing(const std::string& name, std::wstring& why)
 {
     if (const std::size_t bad = arx::firstInvalidUtf8(name); bad != std::string::npos) {
-        why = L"the name is not UTF-8 (byte " + std::to_wstring(bad + 1) + L")";
+        why = arx::tr(L"the name is not UTF-8 (byte %1)", {std::to_wstring(bad + 1)});
         return false;
     }
     try {
@@ -70,9 +71,9 @@ bool openCommandLineDrawing(const std::string& name, std::wstring& why)
         }
         return arx::editor::openDrawing(arx::fromUtf8(path.native()), why) == Acad::eOk;
     } catch (const std::exception& e) {
-        why = L"fault of the host: " + arx::fromUtf8(e.what());
+        why = arx::tr(L"fault of the host: %1", {arx::fromUtf8(e.what())});
     } catch (...) {
-        why = L"fault of the host: an unknown exception";
+        why = arx::tr(L"fault of the host: an unknown exception");
     }
     return false;
 }
@@ -98,7 +99,10 @@ bool loadDesktop(Desktop& desktop)
     const std::string path = arx::toUtf8(arx::headless::programFolder()) + "/libarxdesktop.so";
     desktop.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (desktop.handle == nullptr) {
-        std::cerr << "arxhost: cannot load the desktop front end: " << ::dlerror() << "\n";
+        const char* error = ::dlerror();
+        std::cerr << "arxhost: "
+                  << arx::toUtf8(arx::tr(L"cannot load the desktop front end: %1", {arx::fromUtf8(error ? error : "")}))
+                  << "\n";
         return false;
     }
     desktop.create = reinterpret_cast<arx::FrontEnd* (*)(int*, char**)>(::dlsym(desktop.handle, "arxDesktopCreate"));
@@ -110,7 +114,8 @@ bool loadDesktop(Desktop& desktop)
         ::dlsym(desktop.handle, "arxDesktopSetTranscript"));
     if (desktop.create == nullptr || desktop.run == nullptr || desktop.destroy == nullptr || desktop.preview == nullptr
         || desktop.setTranscript == nullptr) {
-        std::cerr << "arxhost: " << path << " is not the desktop front end\n";
+        std::cerr << "arxhost: " << arx::toUtf8(arx::tr(L"%1 is not the desktop front end", {arx::fromUtf8(path)}))
+                  << "\n";
         return false;
     }
     return true;
@@ -154,7 +159,9 @@ bool finishTranscript(arx::Transcript* transcript, const std::string& path)
 {
     if (transcript == nullptr || transcript->finish())
         return true;
-    std::cerr << "arxhost: cannot write the transcript " << path << ": it is not complete\n";
+    std::cerr << "arxhost: "
+              << arx::toUtf8(arx::tr(L"cannot write the transcript %1: it is not complete", {arx::fromUtf8(path)}))
+              << "\n";
     return false;
 }
 
@@ -247,7 +254,8 @@ int main(int argc, char** argv)
     // Names go into the host's wide strings as UTF-8; one that is not UTF-8
     // would name another file there, so it is refused.
     if (arx::firstInvalidUtf8(script) != std::string::npos) {
-        std::cerr << "arxhost: the script's name " << script << " is not UTF-8\n";
+        std::cerr << "arxhost: " << arx::toUtf8(arx::tr(L"the script's name %1 is not UTF-8", {arx::fromUtf8(script)}))
+                  << "\n";
         return 2;
     }
 
@@ -259,12 +267,16 @@ int main(int argc, char** argv)
         if (!std::filesystem::is_directory(script, ec))
             file.open(script, std::ios::binary);
         if (!file.is_open()) {
-            std::cerr << "arxhost: cannot read the script " << script << "\n";
+            std::cerr << "arxhost: " << arx::toUtf8(arx::tr(L"cannot read the script %1", {arx::fromUtf8(script)}))
+                      << "\n";
             return 2;
         }
         const auto folder = std::filesystem::absolute(script, ec).parent_path().lexically_normal();
         if (ec) {
-            std::cerr << "arxhost: cannot read the script " << script << ": " << ec.message() << "\n";
+            std::cerr << "arxhost: "
+                      << arx::toUtf8(arx::tr(L"cannot read the script %1: %2",
+                                             {arx::fromUtf8(script), arx::fromUtf8(ec.message())}))
+                      << "\n";
             return 2;
         }
         frontEnd.addInput(file, arx::fromUtf8(std::filesystem::path(script).filename().string()),

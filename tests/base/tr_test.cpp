@@ -119,7 +119,7 @@ TEST(Translate, FillsThePlaceholdersInTheTranslationsOrder)
 
 // ----- the catalog against the code ------------------------------------------
 
-// Every text the host's sources wrap in tr(L"...") or trLater(L"...") (with
+// Every text the host's sources wrap in tr(L"..."), trUtf8(L"...") or trLater(L"...") (with
 // literals that follow one another joined), by text, with one place of it.
 std::map<std::wstring, std::string> wrappedTexts()
 {
@@ -138,7 +138,7 @@ std::map<std::wstring, std::string> wrappedTexts()
                     code += line;
                 code += '\n';
             }
-            for (const std::string call : {"tr(", "trLater("})
+            for (const std::string call : {"tr(", "trUtf8(", "trLater("})
                 for (std::size_t at = code.find(call); at != std::string::npos; at = code.find(call, at + 1)) {
                     const char before = at == 0 ? ' ' : code[at - 1];
                     if (std::isalnum(static_cast<unsigned char>(before)) || before == '_')

@@ -3,11 +3,13 @@
 // the files it writes, its summary, its report and its exit status.
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,12 +53,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    // Runs arxhost with the words in the test's folder; the output without
-    // its standard error.
-    HostRun arxhost(const std::string& words)
+    // Runs arxhost with the words in the test's folder, the environment
+    // changed as `env` says; the output without its standard error.
+    HostRun arxhost(const std::string& words, const std::string& env = "")
     {
-        const std::string command = "cd '" + m_dir.string() + "' && XDG_CONFIG_HOME='" + (m_dir / "config").string()
-                                    + "' '" + ARX_BIN_DIR + "/arxhost' " + words + " 2>/dev/null";
+        const std::string command = "cd '" + m_dir.string() + "' && env " + env + " XDG_CONFIG_HOME='"
+                                    + (m_dir / "config").string() + "' '" + ARX_BIN_DIR + "/arxhost' " + words
+                                    + " 2>/dev/null";
         HostRun run;
         std::FILE* p = ::popen(command.c_str(), "r");
         char buf[4096];
@@ -207,6 +210,44 @@ TEST_F(Batch, AFolderOfDrawingsGivesTheRightExportsSummaryReportAndStatus)
     EXPECT_NE(run.out.find("10 drawing(s): 5 exported, 5 failed"), std::string::npos) << run.out;
     // Nothing was saved without --save.
     EXPECT_FALSE(fs::exists(m_dir / "in/a.dxf.bak"));
+}
+
+// The person reads the progress and the summary in the locale's language;
+// the report, read by programs, is English in every locale, down to the
+// reasons the hosts it runs give for a drawing that does not open.
+TEST_F(Batch, ThePersonReadsTheLocalesLanguageAndTheReportStaysEnglish)
+{
+    site("one.dxf");
+    ASSERT_EQ(::mkfifo((m_dir / "pipe.dxf").c_str(), 0600), 0); // no drawing, and it does not block
+    struct Case {
+        const char* env;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"LANG=C.UTF-8",
+         {"] pipe.dxf: failed: does not open: ", "] one.dxf: exported\n",
+          "drawing   PREDLINE  MNMRLINE  UNDERGROUNGOUTDOORCOMTOURLINE  unnamed  export\n",
+          "  FAILED: does not open: ", "2 drawing(s): 1 exported, 1 failed\n"}},
+        {"LANG=zh_CN.UTF-8",
+         {"] pipe.dxf: 失败: does not open: ", "] one.dxf: 已导出\n",
+          "图形      PREDLINE  MNMRLINE  UNDERGROUNGOUTDOORCOMTOURLINE  未命名  导出文件\n",
+          "  失败: does not open: ", "2 个图形: 1 个已导出，1 个失败\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env);
+        const HostRun run =
+            arxhost(std::string("batch --jobs 2 --out out --code ") + kCodeA + " --report report.json one.dxf pipe.dxf",
+                    std::string("-u LC_ALL -u LANGUAGE -u LC_MESSAGES ") + c.env);
+        EXPECT_EQ(run.status, 1) << run.out;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+        std::unique_ptr<cJSON, void (*)(cJSON*)> report(cJSON_Parse(readFile(m_dir / "report.json").c_str()),
+                                                        cJSON_Delete);
+        ASSERT_TRUE(report);
+        EXPECT_EQ(str(entry(report.get(), "pipe.dxf"), "failure"),
+                  "does not open: cannot open " + (m_dir / "pipe.dxf").string() + ": '" + (m_dir / "pipe.dxf").string()
+                      + "' is not a regular file, not a drawing");
+    }
 }
 
 // The export of a drawing whose outlines are all named, as the batch gives

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tr.h"
 #include "batch/preview.h"
 
 namespace fs = std::filesystem;
@@ -50,8 +51,9 @@ fs::path writeTemp(const std::string& name, const std::string& text)
     return p;
 }
 
-std::vector<std::string> findingsOf(const std::string& json)
+std::vector<std::string> findingsOf(const std::string& json, arx::Language language = arx::Language::kEnglish)
 {
+    arx::setLanguage(language);
     const fs::path p = writeTemp("case.json", json);
     arx::batch::Preview preview;
     std::string why;
@@ -64,45 +66,94 @@ std::vector<std::string> findingsOf(const std::string& json)
             texts.push_back(std::to_string(f.feature + 1) + ". " + f.text);
     }
     fs::remove(p);
+    arx::setLanguage(arx::Language::kEnglish);
     return texts;
 }
 
+// Each finding in English and in Chinese: the whole text, and the problem
+// alone (what the desktop lists beside the feature's kind and name).
 TEST(Preview, EachFindingOnAnExportMadeToShowIt)
 {
     struct Case {
         const char* what;
         std::string json;
         std::vector<std::string> findings;
+        std::vector<std::string> chinese;
     };
     const Case cases[] = {
-        {"all well", exportOf(boundary("地块", kPlot), building("1号楼", "JZDT", kInside)), {}},
+        {"all well", exportOf(boundary("地块", kPlot), building("1号楼", "JZDT", kInside)), {}, {}},
         {"a building on the boundary's edge is inside",
          exportOf(boundary("地块", kPlot), building("1号楼", "JZDT", "[[0,0],[10,0],[10,10],[0,10],[0,0]]")),
+         {},
          {}},
         {"fewer than four positions",
          exportOf(boundary("地块", kPlot), building("1号楼", "JZDT", kShort)),
-         {"2. building \"1号楼\" ring has 3 position(s), fewer than four"}},
+         {"2. building \"1号楼\" ring has 3 position(s), fewer than four"},
+         {"2. 建筑“1号楼”：环只有 3 个点，少于四个"}},
+        {"fewer than four positions in the second ring",
+         exportOf(boundary("地块", kPlot),
+                  R"({"type":"Feature","properties":{"MonomerName":"2号楼","MonomerType":"JZDT"},)"
+                  R"("geometry":{"type":"Polygon","coordinates":[)"
+                      + kInside + "," + kShort + "]}}"),
+         {"2. building \"2号楼\" ring 2 has 3 position(s), fewer than four"},
+         {"2. 建筑“2号楼”：第 2 环只有 3 个点，少于四个"}},
         {"not closed",
          exportOf(boundary("地块", kPlot), building("车库", "DXS", kOpen)),
-         {"2. basement \"车库\" ring is not closed"}},
-        {"crossing itself", exportOf(boundary("地块", kBowtie), ""), {"1. planning boundary \"地块\" crosses itself"}},
+         {"2. basement \"车库\" ring is not closed"},
+         {"2. 地下室“车库”：环未闭合"}},
+        {"crossing itself",
+         exportOf(boundary("地块", kBowtie), ""),
+         {"1. planning boundary \"地块\" crosses itself"},
+         {"1. 规划范围线“地块”：自相交"}},
         {"outside every boundary",
          exportOf(boundary("地块", kPlot), building("1号楼", "JZDT", kAcross) + "," + building("车库", "DXS", kInside)),
-         {"2. building \"1号楼\" is not wholly inside any planning boundary"}},
+         {"2. building \"1号楼\" is not wholly inside any planning boundary"},
+         {"2. 建筑“1号楼”：不完全在任何规划范围线内"}},
         {"no boundary at all",
          exportOf("", building("车库", "DXS", kInside)),
-         {"1. basement \"车库\" is not wholly inside any planning boundary"}},
+         {"1. basement \"车库\" is not wholly inside any planning boundary"},
+         {"1. 地下室“车库”：不完全在任何规划范围线内"}},
         {"a name used twice among the buildings and basements",
          exportOf(boundary("1号楼", kPlot),
                   building("1号楼", "JZDT", kInside) + "," + building("1号楼", "DXS", kInside)),
-         {"3. buildings and basements share the name \"1号楼\" (features 2, 3)"}},
+         {"3. buildings and basements share the name \"1号楼\" (features 2, 3)"},
+         {"3. 建筑和地下室同名“1号楼” (要素 2, 3)"}},
         {"no geometry",
          exportOf(boundary("地块", kPlot),
                   R"({"type":"Feature","properties":{"MonomerName":"5号楼","MonomerType":"JZDT"},"geometry":null})"),
-         {"2. building \"5号楼\" has no geometry"}},
+         {"2. building \"5号楼\" has no geometry"},
+         {"2. 建筑“5号楼”：没有几何图形"}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(findingsOf(c.json), c.findings) << c.what;
+        EXPECT_EQ(findingsOf(c.json, arx::Language::kChinese), c.chinese) << c.what;
+    }
+}
+
+// The desktop lists a finding's problem beside the feature's kind and name:
+// the problem is the text without them, in either language; a finding said
+// of names rather than of one feature is its whole text.
+TEST(Preview, AFindingsProblemIsItsTextWithoutTheFeature)
+{
+    const fs::path p =
+        writeTemp("problem.json", exportOf(boundary("地块", kPlot), building("1号楼", "JZDT", kAcross) + ","
+                                                                        + building("1号楼", "DXS", kInside)));
+    for (const arx::Language language : {arx::Language::kEnglish, arx::Language::kChinese}) {
+        arx::setLanguage(language);
+        arx::batch::Preview preview;
+        std::string why;
+        ASSERT_TRUE(arx::batch::readPreview(p.string(), preview, why)) << why;
+        arx::batch::findProblems(preview);
+        std::vector<std::string> problems;
+        for (const auto& f : preview.findings)
+            problems.push_back(f.problem);
+        const std::vector<std::string> english = {"is not wholly inside any planning boundary",
+                                                  "buildings and basements share the name \"1号楼\" (features 2, 3)"};
+        const std::vector<std::string> chinese = {"不完全在任何规划范围线内", "建筑和地下室同名“1号楼” (要素 2, 3)"};
+        EXPECT_EQ(problems, language == arx::Language::kChinese ? chinese : english);
+    }
+    arx::setLanguage(arx::Language::kEnglish);
+    fs::remove(p);
 }
 
 // site-export.json is clean. In sample-export.json the boundary's southern
@@ -182,10 +233,12 @@ TEST(Preview, TheCommandLineSaysWhetherToPrintOrToDraw)
     }
 }
 
-std::string run(const std::string& words, int& status)
+// The output of `arxhost WORDS`, run with the environment `env` changes.
+std::string run(const std::string& words, int& status, const std::string& env = "")
 {
     const fs::path config = fs::temp_directory_path() / ("preview-config-" + std::to_string(::getpid()));
-    const std::string command = "XDG_CONFIG_HOME='" + config.string() + "' '" + ARX_BIN_DIR + "/arxhost' " + words;
+    const std::string command =
+        "env " + env + " XDG_CONFIG_HOME='" + config.string() + "' '" + ARX_BIN_DIR + "/arxhost' " + words;
     std::string out;
     std::FILE* p = ::popen(command.c_str(), "r");
     char buf[4096];
@@ -208,9 +261,21 @@ TEST(Preview, TheCommandAndTheHeadlessLinePrintTheFeaturesAndFindings)
     EXPECT_NE(out.find(". basement \"地下车库\""), std::string::npos) << out;
     EXPECT_NE(out.find("no findings"), std::string::npos) << out;
 
-    out = run("preview --headless '" + bad.string() + "'", status);
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(out.find("1 finding(s):\n  2. building \"1号楼\" is not wholly inside"), std::string::npos) << out;
+    struct Language {
+        const char* env;
+        const char* findings;
+    };
+    const Language languages[] = {
+        {"", "1 finding(s):\n  2. building \"1号楼\" is not wholly inside"},
+        {"-u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=zh_CN.UTF-8",
+         "C N 的导出文件: 2 个要素\n  1. 规划范围线“地块”: 环(5 点)\n  2. 建筑“1号楼”: 环(5 点)\n"
+         "1 个问题:\n  2. 建筑“1号楼”：不完全在任何规划范围线内\n"},
+    };
+    for (const Language& l : languages) {
+        out = run("preview --headless '" + bad.string() + "'", status, l.env);
+        EXPECT_EQ(status, 1) << l.env;
+        EXPECT_NE(out.find(l.findings), std::string::npos) << l.env << "\n" << out;
+    }
     for (const char* badLine : {"preview", "preview --headless", "preview --bogus a.json", "preview a b c"}) {
         EXPECT_EQ(run(std::string(badLine) + " 2>/dev/null", status), "") << badLine;
         EXPECT_EQ(status, 2) << badLine;

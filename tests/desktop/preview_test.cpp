@@ -24,6 +24,7 @@
 #include "arx/database.h"
 #include "arx/docman.h"
 #include "automation/automation.h"
+#include "base/tr.h"
 #include "base/utf8.h"
 #include "db/access.h"
 #include "desktop/desktop.h"
@@ -210,6 +211,34 @@ TEST_F(Preview, ANamesPlaceIsItsRingsCentre)
 }
 
 // ----- the lists and the zoom ------------------------------------------------
+
+// The findings list gives the feature's kind, its name and the problem
+// apart, in the host's language.
+TEST_F(Preview, AFindingsKindNameAndProblemAreListedInTheHostsLanguage)
+{
+    struct Case {
+        arx::Language language;
+        QString kind;
+        QString problem;
+    };
+    const Case cases[] = {
+        {arx::Language::kEnglish, QStringLiteral("basement"),
+         QStringLiteral("is not wholly inside any planning boundary")},
+        {arx::Language::kChinese, QStringLiteral("地下室"), QStringLiteral("不完全在任何规划范围线内")},
+    };
+    for (const Case& c : cases) {
+        arx::setLanguage(c.language);
+        ExportPreview* shown = preview("sample.dxf", "sample-export.json");
+        arx::setLanguage(arx::Language::kEnglish);
+        ASSERT_NE(shown, nullptr);
+        QTreeWidget& findings = shown->findings();
+        ASSERT_EQ(findings.topLevelItemCount(), 1);
+        QTreeWidgetItem* row = findings.topLevelItem(0);
+        EXPECT_EQ(row->text(0), c.kind);
+        EXPECT_EQ(row->text(1), QStringLiteral("地下车库"));
+        EXPECT_EQ(row->text(2), c.problem);
+    }
+}
 
 TEST_F(Preview, TheFirstSamplesOneFindingIsListedAndChoosingItZoomsToIt)
 {

@@ -1,6 +1,8 @@
 // The catalog lookup and the choice of language.
 #include "base/tr.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -111,6 +113,11 @@ std::wstring tr(const wchar_t* source, std::initializer_list<std::wstring_view> 
         out += text[i];
     }
     return out;
+}
+
+std::string trUtf8(const wchar_t* source, std::initializer_list<std::wstring_view> args)
+{
+    return toUtf8(tr(source, args));
 }
 
 } // namespace arx

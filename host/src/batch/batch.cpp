@@ -17,6 +17,7 @@
 #include <optional>
 #include <thread>
 
+#include "base/tr.h"
 #include "base/utf8.h"
 #include "hostsession.h"
 #include "projects.h"
@@ -26,6 +27,11 @@ namespace fs = std::filesystem;
 namespace arx::batch {
 
 namespace {
+
+// The person reads the usage, the complaints about the command line, the
+// progress and the summary in the host's language; the report's keys and
+// values and the drawings' failure reasons stay English (programs read them).
+std::wstring w(const std::string& s) { return arx::fromUtf8(s); }
 
 constexpr const char* kBoundaryLayer = "PREDLINE";
 constexpr const char* kBuildingLayer = "MNMRLINE";
@@ -63,8 +69,10 @@ struct Result {
 
 void usage(std::ostream& err)
 {
-    err << "usage: arxhost batch --out FOLDER [-r] [--projects FILE | --code CODE [--name NAME]] [--save]\n"
-           "                     [--jobs N] [--report FILE] DRAWING|FOLDER...\n";
+    err << arx::trUtf8(
+        L"usage: arxhost batch --out FOLDER [-r] [--projects FILE | --code CODE [--name NAME]] [--save]\n"
+        L"                     [--jobs N] [--report FILE] DRAWING|FOLDER...")
+        << "\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::ostream& err, bool& help)
@@ -74,7 +82,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::ostream& err, bool& he
         const std::string a = argv[i];
         auto value = [&](std::string& into) {
             if (i + 1 >= argc) {
-                err << "arxhost batch: " << a << " needs a value\n";
+                err << "arxhost batch: " << arx::trUtf8(L"%1 needs a value", {w(a)}) << "\n";
                 return false;
             }
             into = argv[++i];
@@ -111,38 +119,39 @@ bool parseOptions(int argc, char** argv, Options& o, std::ostream& err, bool& he
             char* end = nullptr;
             const long n = std::strtol(v.c_str(), &end, 10);
             if (v.empty() || *end != '\0' || n < 1 || n > 1024) {
-                err << "arxhost batch: --jobs takes a number from 1 to 1024, not " << v << "\n";
+                err << "arxhost batch: " << arx::trUtf8(L"--jobs takes a number from 1 to 1024, not %1", {w(v)})
+                    << "\n";
                 return false;
             }
             o.jobs = static_cast<unsigned>(n);
         } else if (!a.empty() && a[0] == '-') {
-            err << "arxhost batch: unknown option " << a << "\n";
+            err << "arxhost batch: " << arx::trUtf8(L"unknown option %1", {w(a)}) << "\n";
             return false;
         } else {
             o.inputs.push_back(a);
         }
     }
     if (o.out.empty()) {
-        err << "arxhost batch: --out FOLDER is needed\n";
+        err << "arxhost batch: " << arx::trUtf8(L"--out FOLDER is needed") << "\n";
         return false;
     }
     if (o.inputs.empty()) {
-        err << "arxhost batch: no drawing or folder given\n";
+        err << "arxhost batch: " << arx::trUtf8(L"no drawing or folder given") << "\n";
         return false;
     }
     if (!o.projects.empty() && (o.code || o.name)) {
-        err << "arxhost batch: --projects and --code/--name exclude each other\n";
+        err << "arxhost batch: " << arx::trUtf8(L"--projects and --code/--name exclude each other") << "\n";
         return false;
     }
     if (o.name && !o.code) {
-        err << "arxhost batch: --name needs --code\n";
+        err << "arxhost batch: " << arx::trUtf8(L"--name needs --code") << "\n";
         return false;
     }
     const std::string code = o.code.value_or(std::string());
     const std::string name = o.name.value_or(std::string());
     for (const std::string* s : std::initializer_list<const std::string*>{&o.out, &o.projects, &o.report, &code, &name})
         if (firstInvalidUtf8(*s) != std::string::npos) {
-            err << "arxhost batch: " << *s << " is not UTF-8\n";
+            err << "arxhost batch: " << arx::trUtf8(L"%1 is not UTF-8", {w(*s)}) << "\n";
             return false;
         }
     return true;
@@ -504,11 +513,12 @@ std::string count(int n) { return n < 0 ? "-" : std::to_string(n); }
 void printSummary(const std::vector<Result>& results, std::ostream& out)
 {
     std::vector<std::vector<std::string>> table;
-    table.push_back({"drawing", kBoundaryLayer, kBuildingLayer, kBasementLayer, "unnamed", "export"});
+    table.push_back({arx::trUtf8(L"drawing"), kBoundaryLayer, kBuildingLayer, kBasementLayer, arx::trUtf8(L"unnamed"),
+                     arx::trUtf8(L"export")});
     for (const Result& r : results)
         table.push_back({r.drawing, count(r.boundaries), count(r.buildings), count(r.basements),
                          r.boundaries < 0 ? "-" : std::to_string(r.unnamed),
-                         r.failure.empty() ? r.exportFile : "FAILED: " + r.failure});
+                         r.failure.empty() ? r.exportFile : arx::trUtf8(L"FAILED: %1", {w(r.failure)})});
     std::vector<int> widths(table[0].size(), 0);
     for (const auto& row : table)
         for (std::size_t c = 0; c < row.size(); ++c)
@@ -525,14 +535,19 @@ void printSummary(const std::vector<Result>& results, std::ostream& out)
     int failed = 0;
     for (const Result& r : results) {
         failed += r.failure.empty() ? 0 : 1;
-        for (const std::string& w : r.warnings)
-            out << "warning: " << r.drawing << ": " << w << "\n";
+        for (const std::string& warning : r.warnings)
+            out << arx::trUtf8(L"warning: %1: %2", {arx::fromUtf8(r.drawing), arx::fromUtf8(warning)}) << "\n";
         if (r.clash)
-            out << "note: " << r.drawing << ": another drawing gives the export name \"" << r.proposed
-                << "\" too; its drawing's name was added: " << r.exportFile << "\n";
+            out << arx::trUtf8(
+                L"note: %1: another drawing gives the export name \"%2\" too; its drawing's name was added: "
+                L"%3",
+                {w(r.drawing), w(r.proposed), w(r.exportFile)})
+                << "\n";
     }
-    out << results.size() << " drawing(s): " << results.size() - static_cast<std::size_t>(failed) << " exported, "
-        << failed << " failed\n";
+    out << arx::trUtf8(L"%1 drawing(s): %2 exported, %3 failed",
+                       {std::to_wstring(results.size()),
+                        std::to_wstring(results.size() - static_cast<std::size_t>(failed)), std::to_wstring(failed)})
+        << "\n";
 }
 
 bool writeReport(const std::vector<Result>& results, const std::string& file, std::string& why)
@@ -652,7 +667,8 @@ public:
         ++m_done;
         if (!m_tty) {
             m_out << "[" << m_done << "/" << m_total << "] " << r.drawing << ": "
-                  << (r.failure.empty() ? "exported" : "failed: " + r.failure) << "\n";
+                  << (r.failure.empty() ? arx::trUtf8(L"exported") : arx::trUtf8(L"failed: %1", {w(r.failure)}))
+                  << "\n";
             m_out.flush();
             return;
         }
@@ -660,7 +676,7 @@ public:
         const std::size_t filled = m_total == 0 ? width : width * m_done / m_total;
         m_failed += r.failure.empty() ? 0 : 1;
         m_out << "\r[" << std::string(filled, '#') << std::string(width - filled, ' ') << "] " << m_done << "/"
-              << m_total << " (" << m_failed << " failed)";
+              << m_total << " " << arx::trUtf8(L"(%1 failed)", {std::to_wstring(m_failed)});
         if (m_done == m_total)
             m_out << "\n";
         m_out.flush();
@@ -693,7 +709,7 @@ int runBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err)
     const fs::path outFolder = fs::absolute(o.out, ec).lexically_normal();
     fs::create_directories(outFolder, ec);
     if (!fs::is_directory(outFolder, ec)) {
-        err << "arxhost batch: cannot make the folder " << o.out << "\n";
+        err << "arxhost batch: " << arx::trUtf8(L"cannot make the folder %1", {w(o.out)}) << "\n";
         return 2;
     }
     ProjectList projects;
@@ -706,7 +722,7 @@ int runBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err)
     }
     const std::vector<fs::path> drawings = collectDrawings(o);
     if (drawings.empty()) {
-        err << "arxhost batch: no drawing (*.dxf) found\n";
+        err << "arxhost batch: " << arx::trUtf8(L"no drawing (*.dxf) found") << "\n";
         return 1;
     }
 
@@ -716,7 +732,7 @@ int runBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err)
     std::string pattern =
         std::string(tmp != nullptr && *tmp != '\0' && std::strlen(tmp) < 120 ? tmp : "/tmp") + "/arxbatch-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
-        err << "arxhost batch: cannot make a working folder in " << pattern << "\n";
+        err << "arxhost batch: " << arx::trUtf8(L"cannot make a working folder in %1", {w(pattern)}) << "\n";
         return 1;
     }
     const std::string work = pattern;

@@ -67,11 +67,16 @@ bool HostSession::start(const std::string& program, const std::string& configDir
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
+    // The host speaks English to the batch whatever the person's locale:
+    // the batch reads its lines, and what it reports of them is read by
+    // programs (the report), not only by the person.
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e)
-        if (!startsWith(*e, "XDG_CONFIG_HOME="))
+        if (!startsWith(*e, "XDG_CONFIG_HOME=") && !startsWith(*e, "LC_ALL=") && !startsWith(*e, "LC_MESSAGES=")
+            && !startsWith(*e, "LANGUAGE="))
             env.emplace_back(*e);
     env.push_back("XDG_CONFIG_HOME=" + configDir);
+    env.push_back("LC_ALL=C.UTF-8");
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());

@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "base/tr.h"
 #include "base/utf8.h"
 
 namespace arx::batch {
@@ -73,7 +74,7 @@ bool readCollection(const cJSON* root, const char* key, bool buildings, Preview&
     const cJSON* collection = cJSON_GetObjectItemCaseSensitive(root, key);
     const cJSON* features = cJSON_GetObjectItemCaseSensitive(collection, "features");
     if (!cJSON_IsArray(features)) {
-        why = std::string("no \"") + key + "\" feature collection";
+        why = arx::trUtf8(L"no \"%1\" feature collection", {arx::fromUtf8(key)});
         return false;
     }
     const cJSON* feature = nullptr;
@@ -100,10 +101,10 @@ bool readCollection(const cJSON* root, const char* key, bool buildings, Preview&
     return true;
 }
 
-std::string label(const Preview& preview, int index)
+// A feature named in a sentence: its kind and its name.
+std::string label(const PreviewFeature& f)
 {
-    const PreviewFeature& f = preview.features[static_cast<std::size_t>(index)];
-    return std::string(kindName(f.kind)) + " \"" + f.name + "\"";
+    return arx::trUtf8(L"%1 \"%2\"", {arx::fromUtf8(kindText(f.kind)), arx::fromUtf8(f.name)});
 }
 
 bool ringUsable(const std::vector<std::pair<double, double>>& ring)
@@ -139,6 +140,17 @@ std::vector<Polygon> polygonsOf(const PreviewFeature& f)
 
 } // namespace
 
+std::string kindText(PreviewFeature::Kind kind)
+{
+    switch (kind) {
+    case PreviewFeature::Kind::kBoundary: return arx::trUtf8(L"planning boundary");
+    case PreviewFeature::Kind::kBuilding: return arx::trUtf8(L"building");
+    case PreviewFeature::Kind::kBasement: return arx::trUtf8(L"basement");
+    case PreviewFeature::Kind::kOther: break;
+    }
+    return arx::trUtf8(L"outline of another type");
+}
+
 const char* kindName(PreviewFeature::Kind kind)
 {
     switch (kind) {
@@ -155,7 +167,7 @@ bool readPreview(const std::string& path, Preview& preview, std::string& why)
     preview = Preview();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        why = "cannot read " + path;
+        why = arx::trUtf8(L"cannot read %1", {arx::fromUtf8(path)});
         return false;
     }
     std::ostringstream bytes;
@@ -163,7 +175,7 @@ bool readPreview(const std::string& path, Preview& preview, std::string& why)
     const std::string s = bytes.str();
     std::unique_ptr<cJSON, JsonDeleter> root(cJSON_ParseWithLength(s.data(), s.size()));
     if (!root || !cJSON_IsObject(root.get())) {
-        why = path + " is not JSON";
+        why = arx::trUtf8(L"%1 is not JSON", {arx::fromUtf8(path)});
         return false;
     }
     const cJSON* info = cJSON_GetObjectItemCaseSensitive(root.get(), "PrjInfo");
@@ -182,24 +194,31 @@ bool readPreview(const std::string& path, Preview& preview, std::string& why)
 void findProblems(Preview& preview)
 {
     preview.findings.clear();
-    auto add = [&preview](int feature, std::string what) { preview.findings.push_back({feature, std::move(what)}); };
+    // A problem of one feature, said after the feature's kind and name.
+    auto add = [&preview](int feature, std::string problem) {
+        const PreviewFeature& f = preview.features[static_cast<std::size_t>(feature)];
+        std::string text = arx::trUtf8(L"%1 %2", {arx::fromUtf8(label(f)), arx::fromUtf8(problem)});
+        preview.findings.push_back({feature, std::move(problem), std::move(text)});
+    };
     const int count = static_cast<int>(preview.features.size());
     for (int i = 0; i < count; ++i) {
         const PreviewFeature& f = preview.features[static_cast<std::size_t>(i)];
         if (!f.hasGeometry) {
-            add(i, label(preview, i) + " has no geometry");
+            add(i, arx::trUtf8(L"has no geometry"));
             continue;
         }
         bool usable = true;
         for (std::size_t r = 0; r < f.rings.size(); ++r) {
             const auto& ring = f.rings[r];
-            const std::string which = f.rings.size() > 1 ? " ring " + std::to_string(r + 1) : " ring";
+            const bool numbered = f.rings.size() > 1;
+            const std::wstring number = std::to_wstring(r + 1);
+            const std::wstring positions = std::to_wstring(ring.size());
             if (ring.size() < 4) {
-                add(i, label(preview, i) + which + " has " + std::to_string(ring.size())
-                           + " position(s), fewer than four");
+                add(i, numbered ? arx::trUtf8(L"ring %1 has %2 position(s), fewer than four", {number, positions})
+                                : arx::trUtf8(L"ring has %1 position(s), fewer than four", {positions}));
                 usable = false;
             } else if (ring.front() != ring.back()) {
-                add(i, label(preview, i) + which + " is not closed");
+                add(i, numbered ? arx::trUtf8(L"ring %1 is not closed", {number}) : arx::trUtf8(L"ring is not closed"));
                 usable = false;
             }
         }
@@ -210,10 +229,10 @@ void findProblems(Preview& preview)
             // the crossing is looked for first.
             bg::validity_failure_type failure;
             if (bg::intersects(p))
-                add(i, label(preview, i) + " crosses itself");
-            else if (!bg::is_valid(p, failure))
-                add(i,
-                    label(preview, i) + " is not a valid polygon (" + bg::validity_failure_type_message(failure) + ")");
+                add(i, arx::trUtf8(L"crosses itself"));
+            else if (!bg::is_valid(p, failure)) // Boost.Geometry's own words, in English
+                add(i, arx::trUtf8(L"is not a valid polygon (%1)",
+                                   {arx::fromUtf8(bg::validity_failure_type_message(failure))}));
         }
     }
 
@@ -235,7 +254,7 @@ void findProblems(Preview& preview)
             for (const Polygon& b : boundaries)
                 inside = inside || bg::covered_by(p, b);
             if (!inside)
-                add(i, label(preview, i) + " is not wholly inside any planning boundary");
+                add(i, arx::trUtf8(L"is not wholly inside any planning boundary"));
         }
     }
 
@@ -252,33 +271,40 @@ void findProblems(Preview& preview)
         std::string rows;
         for (int u : uses)
             rows += (rows.empty() ? "" : ", ") + std::to_string(u + 1);
-        add(uses[1], std::string(key.first ? "planning boundaries" : "buildings and basements") + " share the name \""
-                         + key.second + "\" (features " + rows + ")");
+        const std::wstring name = arx::fromUtf8(key.second);
+        const std::wstring features = arx::fromUtf8(rows);
+        // Said of the names, not of one feature: no kind and name before it.
+        std::string text =
+            key.first ? arx::trUtf8(L"planning boundaries share the name \"%1\" (features %2)", {name, features})
+                      : arx::trUtf8(L"buildings and basements share the name \"%1\" (features %2)", {name, features});
+        preview.findings.push_back({uses[1], text, text});
     }
 }
 
 void printPreview(const Preview& preview, std::ostream& out)
 {
-    out << "export of " << preview.code << " " << preview.name << ": " << preview.features.size() << " feature(s)\n";
+    out << arx::trUtf8(L"export of %1 %2: %3 feature(s)", {arx::fromUtf8(preview.code), arx::fromUtf8(preview.name),
+                                                           std::to_wstring(preview.features.size())})
+        << "\n";
     for (std::size_t i = 0; i < preview.features.size(); ++i) {
         const PreviewFeature& f = preview.features[i];
-        out << "  " << i + 1 << ". " << kindName(f.kind) << " \"" << f.name << "\"";
+        out << "  " << i + 1 << ". " << label(f);
         if (f.kind == PreviewFeature::Kind::kOther)
-            out << " (type \"" << f.type << "\")";
+            out << arx::trUtf8(L" (type \"%1\")", {arx::fromUtf8(f.type)});
         if (!f.hasGeometry) {
-            out << ": no geometry\n";
+            out << arx::trUtf8(L": no geometry") << "\n";
             continue;
         }
         out << ":";
         for (const auto& ring : f.rings)
-            out << " ring of " << ring.size();
+            out << arx::trUtf8(L" ring of %1", {std::to_wstring(ring.size())});
         out << "\n";
     }
     if (preview.findings.empty()) {
-        out << "no findings\n";
+        out << arx::trUtf8(L"no findings") << "\n";
         return;
     }
-    out << preview.findings.size() << " finding(s):\n";
+    out << arx::trUtf8(L"%1 finding(s):", {std::to_wstring(preview.findings.size())}) << "\n";
     for (const PreviewFinding& finding : preview.findings)
         out << "  " << (finding.feature >= 0 ? std::to_string(finding.feature + 1) + ". " : std::string())
             << finding.text << "\n";
@@ -295,7 +321,7 @@ bool readPreviewArguments(int argc, char** argv, PreviewArguments& args, std::st
         } else if (a == "--headless") {
             args.headless = true;
         } else if (!a.empty() && a[0] == '-') {
-            why = "unknown option " + a;
+            why = arx::trUtf8(L"unknown option %1", {arx::fromUtf8(a)});
             return false;
         } else {
             names.push_back(a);
@@ -304,7 +330,7 @@ bool readPreviewArguments(int argc, char** argv, PreviewArguments& args, std::st
     if (args.help)
         return true;
     if (names.empty() || names.size() > 2) {
-        why = names.empty() ? "no export file" : "more than an export file and a drawing";
+        why = names.empty() ? arx::trUtf8(L"no export file") : arx::trUtf8(L"more than an export file and a drawing");
         return false;
     }
     args.exportFile = names[0];
@@ -315,15 +341,15 @@ bool readPreviewArguments(int argc, char** argv, PreviewArguments& args, std::st
 
 int runPreviewCommand(int argc, char** argv, std::ostream& out, std::ostream& err)
 {
-    static const char kUsage[] = "usage: arxhost preview [--headless] EXPORT.json [DRAWING]\n";
+    const std::string usage = arx::trUtf8(L"usage: arxhost preview [--headless] EXPORT.json [DRAWING]") + "\n";
     PreviewArguments args;
     std::string bad;
     if (!readPreviewArguments(argc, argv, args, bad)) {
-        err << "arxhost preview: " << bad << "\n" << kUsage;
+        err << "arxhost preview: " << bad << "\n" << usage;
         return 2;
     }
     if (args.help) {
-        out << kUsage;
+        out << usage;
         return 0;
     }
     Preview preview;
@@ -337,7 +363,8 @@ int runPreviewCommand(int argc, char** argv, std::ostream& out, std::ostream& er
         // only has to be there.
         std::ifstream drawing(args.drawing, std::ios::binary);
         if (!drawing) {
-            err << "arxhost preview: cannot read the drawing " << args.drawing << "\n";
+            err << "arxhost preview: " << arx::trUtf8(L"cannot read the drawing %1", {arx::fromUtf8(args.drawing)})
+                << "\n";
             return 1;
         }
     }

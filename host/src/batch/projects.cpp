@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/tr.h"
 #include "base/utf8.h"
 
 namespace arx::batch {
@@ -47,12 +48,12 @@ bool parseCsv(const std::string& text, std::vector<std::vector<std::string>>& re
                 field += text[i++];
             }
             if (!closed) {
-                why = "line " + std::to_string(line) + ": a quoted field is not closed";
+                why = arx::trUtf8(L"line %1: a quoted field is not closed", {std::to_wstring(line)});
                 return false;
             }
             any = true;
             if (i < n && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
-                why = "line " + std::to_string(line) + ": text after a closing quote";
+                why = arx::trUtf8(L"line %1: text after a closing quote", {std::to_wstring(line)});
                 return false;
             }
             continue;
@@ -95,14 +96,14 @@ bool ProjectList::load(const std::filesystem::path& file, std::string& why)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        why = "cannot read " + file.string();
+        why = arx::trUtf8(L"cannot read %1", {arx::fromUtf8(file.string())});
         return false;
     }
     std::ostringstream text;
     text << in.rdbuf();
     const std::string bytes = text.str();
     if (const std::size_t bad = firstInvalidUtf8(bytes); bad != std::string::npos) {
-        why = file.string() + " is not UTF-8 (byte " + std::to_string(bad + 1) + ")";
+        why = arx::trUtf8(L"%1 is not UTF-8 (byte %2)", {arx::fromUtf8(file.string()), std::to_wstring(bad + 1)});
         return false;
     }
     std::vector<std::vector<std::string>> records;
@@ -111,13 +112,14 @@ bool ProjectList::load(const std::filesystem::path& file, std::string& why)
         return false;
     }
     if (records.empty() || records[0] != std::vector<std::string>{"drawing", "code", "name"}) {
-        why = file.string() + ": the first row must be drawing,code,name";
+        why = arx::trUtf8(L"%1: the first row must be drawing,code,name", {arx::fromUtf8(file.string())});
         return false;
     }
     for (std::size_t r = 1; r < records.size(); ++r) {
         if (records[r].size() != 3) {
-            why = file.string() + ": record " + std::to_string(r + 1) + " has " + std::to_string(records[r].size())
-                  + " fields, not 3";
+            why =
+                arx::trUtf8(L"%1: record %2 has %3 fields, not 3",
+                            {arx::fromUtf8(file.string()), std::to_wstring(r + 1), std::to_wstring(records[r].size())});
             return false;
         }
         m_rows.push_back({records[r][0], records[r][1], records[r][2]});

@@ -6,6 +6,7 @@
 #include <list>
 #include <map>
 
+#include "base/tr.h"
 #include "base/utf8.h"
 #include "internal.h"
 #include "seam/frontend.h"
@@ -208,9 +209,9 @@ void invoke(const AcEdCommand& cmd)
     try {
         cmd.functionAddr()();
     } catch (const std::exception& e) {
-        frontEnd().reportError(std::wstring(L"command ") + cmd.globalName() + L" failed: " + arx::fromUtf8(e.what()));
+        frontEnd().reportError(arx::tr(L"command %1 failed: %2", {cmd.globalName(), arx::fromUtf8(e.what())}));
     } catch (...) {
-        frontEnd().reportError(std::wstring(L"command ") + cmd.globalName() + L" failed with an unknown exception");
+        frontEnd().reportError(arx::tr(L"command %1 failed with an unknown exception", {cmd.globalName()}));
     }
 }
 

@@ -45,6 +45,22 @@ std::wstring lockTaken(const std::wstring& title, int holder)
 
 std::filesystem::path fileOf(const std::wstring& path) { return std::filesystem::path(arx::toUtf8(path)); }
 
+// Why a drawing file could not be read, in the person's language where the
+// file itself is the trouble; what is wrong inside a damaged drawing is the
+// DXF reader's diagnostic and stays as it wrote it.
+std::wstring openFailure(const DxfReadResult& read, const std::filesystem::path& file)
+{
+    const std::wstring shown = arx::fromUtf8(file.native());
+    switch (read.errorCode) {
+    case DxfErrorCode::NoSuchFile: return arx::tr(L"no such file: '%1'", {shown});
+    case DxfErrorCode::CannotRead: return arx::tr(L"cannot read '%1'", {shown});
+    case DxfErrorCode::IsAFolder: return arx::tr(L"'%1' is a folder, not a drawing", {shown});
+    case DxfErrorCode::NotARegularFile: return arx::tr(L"'%1' is not a regular file, not a drawing", {shown});
+    default: break;
+    }
+    return read.errorText.empty() ? std::wstring(acadErrorStatusText(read.status)) : read.errorText;
+}
+
 } // namespace
 
 void useDrawingLocks(bool on)
@@ -90,7 +106,7 @@ Acad::ErrorStatus openDrawing(const std::wstring& path, std::wstring& why)
     const LockAttempt attempt = gLocksInUse ? lockFile(file) : LockAttempt{};
     DxfReadResult read = attempt.held ? readDxfDescriptor(attempt.held->fd(), file) : readDxfFile(file);
     if (read.database == nullptr) {
-        why = read.errorText.empty() ? std::wstring(acadErrorStatusText(read.status)) : read.errorText;
+        why = openFailure(read, file);
         return read.status == Acad::eOk ? Acad::eFileAccessErr : read.status;
     }
     for (const arx::DxfReadWarning& w : read.warnings)
@@ -124,12 +140,12 @@ Acad::ErrorStatus saveHolding(AcApDocument* doc, const std::filesystem::path& fi
 Acad::ErrorStatus saveDrawing(AcApDocument* doc, const std::wstring& path, std::wstring& why)
 {
     if (doc == nullptr) {
-        why = L"no drawing is open";
+        why = arx::tr(L"no drawing is open");
         return Acad::eNoDocument;
     }
     const std::wstring target = path.empty() ? std::wstring(doc->fileName()) : path;
     if (target.empty()) {
-        why = L"the drawing has no file yet; use saveas";
+        why = arx::tr(L"the drawing has no file yet; use saveas");
         return Acad::eInvalidInput;
     }
     const std::filesystem::path file = fileOf(target);

@@ -55,9 +55,9 @@ AcRx::AppRetCode send(Module& m, AcRx::AppMsgCode message)
     try {
         return m.entryPoint(message, &m);
     } catch (const std::exception& e) {
-        frontEnd().reportError(L"module " + fileNameOf(m.path) + L" failed: " + arx::fromUtf8(e.what()));
+        frontEnd().reportError(arx::tr(L"module %1 failed: %2", {fileNameOf(m.path), arx::fromUtf8(e.what())}));
     } catch (...) {
-        frontEnd().reportError(L"module " + fileNameOf(m.path) + L" failed with an unknown exception");
+        frontEnd().reportError(arx::tr(L"module %1 failed with an unknown exception", {fileNameOf(m.path)}));
     }
     return AcRx::kRetError;
 }
@@ -95,7 +95,7 @@ LoadResult loadModule(const std::wstring& requested, std::wstring& why)
     }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(arx::toUtf8(path), ec)) {
-        why = L"no such file: " + path;
+        why = arx::tr(L"no such file: %1", {path});
         return LoadResult::kFailed;
     }
 
@@ -104,7 +104,8 @@ LoadResult loadModule(const std::wstring& requested, std::wstring& why)
     m->handle = ::dlopen(arx::toUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (m->handle == nullptr) {
         const char* err = ::dlerror();
-        why = L"cannot open " + name + L": " + arx::fromUtf8(err ? err : "unknown reason");
+        why =
+            arx::tr(L"cannot open %1: %2", {name, err ? arx::fromUtf8(err) : std::wstring(arx::tr(L"unknown reason"))});
         return LoadResult::kFailed;
     }
     m->entryPoint = reinterpret_cast<ArxEntryPointFunc>(::dlsym(m->handle, "acrxEntryPoint"));
@@ -114,7 +115,7 @@ LoadResult loadModule(const std::wstring& requested, std::wstring& why)
     if (m->entryPoint == nullptr || version == nullptr
         || ::dladdr(reinterpret_cast<void*>(m->entryPoint), &info) == 0) {
         ::dlclose(m->handle);
-        why = name + L" is not a module: it lacks acrxEntryPoint or acrxGetApiVersion";
+        why = arx::tr(L"%1 is not a module: it lacks acrxEntryPoint or acrxGetApiVersion", {name});
         return LoadResult::kFailed;
     }
     m->instance = arx::win::instanceForPath(path);
@@ -122,7 +123,7 @@ LoadResult loadModule(const std::wstring& requested, std::wstring& why)
 
     if (m->dllMain && !m->dllMain(m->instance, DLL_PROCESS_ATTACH, nullptr)) {
         detachAndClose(*m, false);
-        why = name + L" refused to attach";
+        why = arx::tr(L"%1 refused to attach", {name});
         return LoadResult::kFailed;
     }
     const unsigned answered = version(0);
@@ -131,7 +132,7 @@ LoadResult loadModule(const std::wstring& requested, std::wstring& why)
         detachAndClose(*m, true);
         wchar_t text[64];
         swprintf_s(text, 64, L"0x%08X", answered);
-        why = name + L" was built for another interface (version " + text + L")";
+        why = arx::tr(L"%1 was built for another interface (version %2)", {name, text});
         return LoadResult::kFailed;
     }
 
@@ -140,7 +141,7 @@ LoadResult loadModule(const std::wstring& requested, std::wstring& why)
     if (send(mod, AcRx::kInitAppMsg) != AcRx::kRetOK) {
         detachAndClose(mod, true);
         list().pop_back();
-        why = name + L" failed to initialise";
+        why = arx::tr(L"%1 failed to initialise", {name});
         return LoadResult::kFailed;
     }
     print(L"\n" + arx::tr(L"%1 successfully loaded.", {name}) + L"\n");
@@ -153,15 +154,15 @@ bool unloadModule(const std::wstring& requested, std::wstring& why)
     const std::wstring name = fileNameOf(path);
     Module* m = findModule(path);
     if (m == nullptr) {
-        why = name + L" is not loaded";
+        why = arx::tr(L"%1 is not loaded", {name});
         return false;
     }
     if (!m->unlocked) {
-        why = name + L" is locked and cannot be unloaded";
+        why = arx::tr(L"%1 is locked and cannot be unloaded", {name});
         return false;
     }
     if (send(*m, AcRx::kUnloadAppMsg) != AcRx::kRetOK) {
-        why = name + L" refused to unload";
+        why = arx::tr(L"%1 refused to unload", {name});
         return false;
     }
     detachAndClose(*m, true);
@@ -193,7 +194,7 @@ std::vector<std::wstring> loadStartupModules()
         // A relative path would load whatever file of that name lies in the
         // folder the host happens to start in.
         if (!std::filesystem::path(arx::toUtf8(path)).is_absolute()) {
-            failures.push_back(path + L" is not an absolute path");
+            failures.push_back(arx::tr(L"%1 is not an absolute path", {path}));
             continue;
         }
         std::wstring why;

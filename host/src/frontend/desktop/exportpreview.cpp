@@ -37,19 +37,6 @@ QString u(const std::string& s) { return QString::fromStdString(s); }
 QString q(const wchar_t* s) { return QString::fromWCharArray(s); }
 QString q(const std::wstring& s) { return QString::fromStdWString(s); }
 
-// What is wrong, without the feature's kind and name that open most
-// findings' texts.
-QString problemOf(const batch::Preview& preview, const batch::PreviewFinding& finding)
-{
-    if (finding.feature < 0)
-        return u(finding.text);
-    const batch::PreviewFeature& f = preview.features[static_cast<std::size_t>(finding.feature)];
-    const std::string opening = std::string(batch::kindName(f.kind)) + " \"" + f.name + "\" ";
-    if (finding.text.rfind(opening, 0) == 0)
-        return u(finding.text.substr(opening.size()));
-    return u(finding.text);
-}
-
 QTreeWidget* table(QWidget* parent, const char* name, const QStringList& headers)
 {
     auto* tree = new QTreeWidget(parent);
@@ -105,7 +92,7 @@ void ExportPreview::build(const QString& path)
         const batch::PreviewFeature* feature =
             whole ? nullptr : &m_preview.features[static_cast<std::size_t>(f.feature)];
         auto* row = new QTreeWidgetItem(m_findings, {whole ? q(arx::tr(L"the whole file")) : kindLabel(feature->kind),
-                                                     whole ? QString() : u(feature->name), problemOf(m_preview, f)});
+                                                     whole ? QString() : u(feature->name), u(f.problem)});
         row->setData(0, kFeatureRole, f.feature);
         row->setToolTip(2, u(f.text));
     }

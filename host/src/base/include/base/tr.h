@@ -63,6 +63,10 @@ const wchar_t* translate(const wchar_t* source, Language language);
 // placeholder without an argument is left as written, "%%" is one "%".
 std::wstring tr(const wchar_t* source, std::initializer_list<std::wstring_view> args);
 
+// tr(source, args) as UTF-8, for what goes to a narrow stream (the
+// command-line tools' usage, complaints and summaries).
+std::string trUtf8(const wchar_t* source, std::initializer_list<std::wstring_view> args = {});
+
 // One entry of the Chinese catalog.
 struct Translation {
     const wchar_t* source;

@@ -19,8 +19,9 @@ struct PreviewFeature {
 };
 
 struct PreviewFinding {
-    int feature = -1; // index into the features, -1 for the file as a whole
-    std::string text;
+    int feature = -1;    // index into the features, -1 for the file as a whole
+    std::string problem; // what is wrong, said without the feature's kind and name
+    std::string text;    // the whole finding: the feature's kind and name, then the problem
 };
 
 struct Preview {
@@ -41,6 +42,8 @@ void findProblems(Preview& preview);
 
 // "planning boundary", "building", "basement" or "outline of another type".
 const char* kindName(PreviewFeature::Kind kind);
+// The same in the host's language (UTF-8).
+std::string kindText(PreviewFeature::Kind kind);
 
 // Prints the features and the findings, one per line.
 void printPreview(const Preview& preview, std::ostream& out);
