@@ -117,15 +117,19 @@ public:
     std::uint64_t lastPresenceMask = 0; // of the schema last read against
     // The plane-to-world and world-to-plane matrices of a normal: those of
     // the last normal asked for are kept, since entities repeat theirs.
+    // `identity`: the plan view's normal, whose matrices are the identity
+    // (AcGeMatrix3d::setToPlaneToWorld gives exactly that for it).
     struct Planes {
         AcGeMatrix3d toWorld;
         AcGeMatrix3d toPlane;
+        bool identity = false;
     };
     const Planes& planesOf(const AcGeVector3d& normal)
     {
         if (!m_planesKnown || std::memcmp(&m_planesNormal, &normal, sizeof normal) != 0) {
             m_planes.toWorld = AcGeMatrix3d::planeToWorld(normal);
             m_planes.toPlane = AcGeMatrix3d::worldToPlane(normal);
+            m_planes.identity = normal.x == 0.0 && normal.y == 0.0 && normal.z > 0.0;
             m_planesNormal = normal;
             m_planesKnown = true;
         }
