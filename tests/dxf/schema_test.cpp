@@ -55,3 +55,57 @@ TEST(DxfSchema, ACustomFieldWithoutAReaderKeepsItsTags)
     EXPECT_EQ(seen, 4);
     EXPECT_TRUE(rr.kept.empty());
 }
+
+// One ReadRecord read against schemas taking turns, as the reader uses it:
+// each record's values are its own, a field it does not hold at its default
+// whatever an earlier record held there (fields past the 48 that have a
+// presence bit too).
+TEST(DxfSchema, ARecordReadAfterOthersHoldsOnlyItsOwnValues)
+{
+    std::vector<Field> reals;
+    for (int code = 10; code < 60; ++code)
+        reals.push_back(real(code));
+    for (int code = 110; code < 120; ++code)
+        reals.push_back(real(code));
+    const Schema wide{reals};
+    const Schema small{{handleField(), ownerField()}, {marker("AcDbThing"), str(1), integer(70), real(40)}};
+    std::string all;
+    for (const Field& f : wide.fields())
+        all += std::to_string(f.code) + "\n" + std::to_string(f.code + 0.5) + "\n";
+    struct Case {
+        const Schema* schema;
+        std::string tags;
+    };
+    const Case cases[] = {
+        {&wide, all},
+        {&small, "  5\n1A\n330\n1F\n100\nAcDbThing\n  1\nabc\n 70\n3\n 40\n2.5\n"},
+        {&wide, " 10\n1.5\n119\n9.5\n"},
+        {&small, " 40\n7.5\n"},
+        {&wide, all},
+        {&wide, ""},
+    };
+    ReadRecord rr;
+    int step = 0;
+    for (const Case& c : cases) {
+        ++step;
+        TagReader reader(c.tags);
+        const Record record = recordOf(reader);
+        readAgainst(*c.schema, record, rr);
+        for (std::size_t f = 0; f < c.schema->size(); ++f) {
+            const Field& fd = (*c.schema)[f];
+            const int code = fd.type == FieldType::Marker ? 100 : fd.code;
+            const Tag* given = nullptr;
+            for (const Tag& t : record.tags)
+                if (t.code == code)
+                    given = &t;
+            const Value& v = rr.values[f];
+            SCOPED_TRACE("step " + std::to_string(step) + ", code " + std::to_string(code));
+            EXPECT_EQ(v.present, given != nullptr);
+            const bool text =
+                fd.type == FieldType::String || fd.type == FieldType::Handle || fd.type == FieldType::Owner;
+            EXPECT_EQ(v.s, given && text ? std::string(given->text) : std::string());
+            EXPECT_EQ(v.i, given && fd.type == FieldType::Int ? given->integer : 0);
+            EXPECT_EQ(v.v[0], given && fd.type == FieldType::Real ? given->real : 0.0);
+        }
+    }
+}

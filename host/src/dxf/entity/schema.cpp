@@ -2,6 +2,7 @@
 #include "schema.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -93,16 +94,23 @@ void ReadRecord::reset(std::size_t n)
     // Never fewer values than the longest schema read so far: records of
     // kinds that take turns (a text, a polyline, a line) would otherwise
     // free and make the values' strings over and over. Fields are indexed
-    // by the schema; values past its size are left alone.
+    // by the schema. Only a field that was read holds anything but its
+    // defaults, and a read field below 48 has its bit in `present` (a
+    // marker, the handle and the owner too), so those and the fields from
+    // 48 on are the ones made over.
     if (values.size() < n)
         values.resize(n);
-    for (std::size_t f = 0; f < n; ++f) {
-        Value& v = values[f];
+    auto clear = [](Value& v) {
         v.present = false;
         v.v = {0.0, 0.0, 0.0};
         v.i = 0;
         v.s.clear();
-    }
+    };
+    for (std::uint64_t read = present & ((1ull << 48) - 1); read; read &= read - 1)
+        clear(values[static_cast<std::size_t>(std::countr_zero(read))]);
+    for (std::size_t f = 48; f < readUpTo; ++f)
+        clear(values[f]);
+    readUpTo = std::max(readUpTo, n);
     kept.clear();
     dropped = 0;
     present = 0;
