@@ -109,3 +109,47 @@ TEST(DxfSchema, ARecordReadAfterOthersHoldsOnlyItsOwnValues)
         }
     }
 }
+
+// Tags inside a {group} and after an embedded object (101) are kept, not
+// taken for the fields or the handle whose codes they have, and go out where
+// they stood.
+TEST(DxfSchema, GroupsAndTheTailKeepTagsWithTheCodesOfFields)
+{
+    const Schema s{{handleField(), ownerField()}, {marker("AcDbThing"), integer(70), real(40)}};
+    struct Case {
+        const char* what;
+        std::string tags;
+        std::int64_t field70;
+        std::size_t kept;
+        bool asRead = true; // false: the fields left out are written with their defaults
+    };
+    const Case cases[] = {
+        {"group before the fields",
+         "  5\n1A\n102\n{APP\n 70\n9\n  5\n2B\n 40\n9.5\n102\n}\n330\n0\n100\nAcDbThing\n 70\n1\n 40\n5.0\n", 1, 5},
+        {"group among the fields", "  5\n1A\n330\n0\n100\nAcDbThing\n102\n{APP\n 70\n9\n102\n}\n 70\n1\n 40\n5.0\n", 1,
+         3},
+        {"embedded object",
+         "  5\n1A\n330\n0\n100\nAcDbThing\n 70\n1\n 40\n5.0\n101\nEmbedded Object\n 70\n9\n  5\n2B\n", 1, 3},
+        {"embedded object first", "  5\n1A\n330\n0\n100\nAcDbThing\n101\nEmbedded Object\n 70\n9\n 40\n9.5\n", 0, 3,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TagReader reader(c.tags);
+        const Record record = recordOf(reader);
+        ReadRecord rr;
+        readAgainst(s, record, rr);
+        EXPECT_EQ(rr.values[static_cast<std::size_t>(s.handleField())].s, "1A");
+        EXPECT_EQ(rr.values[static_cast<std::size_t>(s.first(70))].i, c.field70);
+        ASSERT_EQ(rr.kept.size(), c.kept);
+        std::vector<Value> values = rr.values;
+        settlePresence(s, values, nullptr);
+        std::string out;
+        TagWriter w(out, false, nullptr);
+        writeAgainst(w, s, values, &rr.kept, {});
+        if (c.asRead)
+            EXPECT_EQ(tagsOf(out), tagsOf(c.tags)) << out;
+        else
+            EXPECT_NE(out.find(" 70\n0\n 40\n0.0\n101\n"), std::string::npos) << out;
+    }
+}

@@ -138,64 +138,70 @@ void readAgainst(const Schema& schema, const Record& record, ReadRecord& out, co
         if (f < 48)
             out.present |= (1ull << f);
     };
+    // Codes below 100 other than the handle's are fields or kept tags,
+    // whatever came before them outside a group and before the tail: the
+    // markers, the owner, groups and the tail have codes from 100 on.
+    const int handleCode = handleField >= 0 ? schema[static_cast<std::size_t>(handleField)].code : -1;
     for (std::size_t i = 0; i < n; ++i) {
         const Tag& t = tags[i];
-        if (tail) {
-            keep(t);
-            continue;
-        }
-        if (t.code == 101 || (t.code == 1001 && !inGroup)) {
-            tail = true;
-            keep(t);
-            continue;
-        }
-        if (t.code == 102) {
-            if (!t.text.empty() && t.text.front() == '{')
-                inGroup = true;
-            else if (t.text == "}")
-                inGroup = false;
-            keep(t);
-            continue;
-        }
-        if (inGroup) {
-            keep(t);
-            continue;
-        }
-        if (r12 && (t.code == 100 || t.code == 330)) {
-            ++out.dropped;
-            continue;
-        }
-        if (t.code == 100) {
-            sawMarker = true;
-            int f = -1;
-            for (const Schema::MarkerField& m : schema.markers())
-                if (!out.values[static_cast<std::size_t>(m.field)].present && t.text == m.name) {
-                    f = m.field;
-                    break;
-                }
-            if (f < 0) {
+        if (t.code >= 100 || t.code == handleCode || tail || inGroup) {
+            if (tail) {
                 keep(t);
                 continue;
             }
-            out.values[static_cast<std::size_t>(f)].present = true;
-            matched(f);
-            continue;
-        }
-        if (!sawMarker && handleField >= 0 && t.code == schema[static_cast<std::size_t>(handleField)].code
-            && !out.values[static_cast<std::size_t>(handleField)].present) {
-            auto& v = out.values[static_cast<std::size_t>(handleField)];
-            v.s.assign(t.text);
-            v.present = true;
-            matched(handleField);
-            continue;
-        }
-        if (!sawMarker && ownerField >= 0 && t.code == 330
-            && !out.values[static_cast<std::size_t>(ownerField)].present) {
-            auto& v = out.values[static_cast<std::size_t>(ownerField)];
-            v.s.assign(t.text);
-            v.present = true;
-            matched(ownerField);
-            continue;
+            if (t.code == 101 || (t.code == 1001 && !inGroup)) {
+                tail = true;
+                keep(t);
+                continue;
+            }
+            if (t.code == 102) {
+                if (!t.text.empty() && t.text.front() == '{')
+                    inGroup = true;
+                else if (t.text == "}")
+                    inGroup = false;
+                keep(t);
+                continue;
+            }
+            if (inGroup) {
+                keep(t);
+                continue;
+            }
+            if (r12 && (t.code == 100 || t.code == 330)) {
+                ++out.dropped;
+                continue;
+            }
+            if (t.code == 100) {
+                sawMarker = true;
+                int f = -1;
+                for (const Schema::MarkerField& m : schema.markers())
+                    if (!out.values[static_cast<std::size_t>(m.field)].present && t.text == m.name) {
+                        f = m.field;
+                        break;
+                    }
+                if (f < 0) {
+                    keep(t);
+                    continue;
+                }
+                out.values[static_cast<std::size_t>(f)].present = true;
+                matched(f);
+                continue;
+            }
+            if (!sawMarker && handleField >= 0 && t.code == schema[static_cast<std::size_t>(handleField)].code
+                && !out.values[static_cast<std::size_t>(handleField)].present) {
+                auto& v = out.values[static_cast<std::size_t>(handleField)];
+                v.s.assign(t.text);
+                v.present = true;
+                matched(handleField);
+                continue;
+            }
+            if (!sawMarker && ownerField >= 0 && t.code == 330
+                && !out.values[static_cast<std::size_t>(ownerField)].present) {
+                auto& v = out.values[static_cast<std::size_t>(ownerField)];
+                v.s.assign(t.text);
+                v.present = true;
+                matched(ownerField);
+                continue;
+            }
         }
         int f = schema.first(t.code);
         while (f >= 0 && schema[static_cast<std::size_t>(f)].type != FieldType::Custom
