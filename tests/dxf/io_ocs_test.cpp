@@ -4,6 +4,7 @@
 // written as read while the entity is unchanged.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -317,6 +318,53 @@ TEST(DxfOcs, UnchangedEntitiesAreWrittenAsReadChangedOnesThroughTheirExtrusion)
     EXPECT_TRUE(moved->position().x == -150 && moved->position().y == 250 && moved->position().z == 0);
     moved->close();
     EXPECT_TRUE(dxftest::sameBytes(write(back.database.get()), changed));
+}
+
+// In the plan view (no extrusion, or the world z axis) the points are world
+// points as read, a negative zero made positive as the plane's product makes
+// it (and so written as a zero).
+TEST(DxfOcs, PlanViewPointsAreReadAsTheyStandNegativeZerosMadePositive)
+{
+    struct Case {
+        const char* what;
+        std::string record; // handle 2A
+        std::vector<std::pair<const char*, const char*>> written;
+    };
+    const std::string plan = extrusion("0", "0", "1");
+    const Case cases[] = {
+        {"circle",
+         "  0\nCIRCLE\n  5\n2A\n  8\n0\n 10\n-0.0\n 20\n2.5\n 30\n-0\n 40\n1\n",
+         {{" 10", "0.0"}, {" 20", "2.5"}, {" 30", "0.0"}}},
+        {"text, plan extrusion",
+         "  0\nTEXT\n  5\n2A\n  8\n0\n 10\n1.5\n 20\n-0.0\n 30\n0\n 40\n2\n  1\nT\n 72\n2\n 11\n-0.0\n 21\n-7.25\n "
+         "31\n0\n"
+             + plan,
+         {{" 10", "1.5"}, {" 20", "0.0"}, {" 30", "0.0"}, {" 11", "0.0"}, {" 21", "-7.25"}, {" 31", "0.0"}}},
+        {"insert",
+         "  0\nINSERT\n  5\n2A\n  8\n0\n  2\nB\n 10\n-0.0\n 20\n-0.0\n 30\n-0.0\n",
+         {{" 10", "0.0"}, {" 20", "0.0"}, {" 30", "0.0"}}},
+    };
+    for (const Case& c : cases) {
+        auto r = read(drawing(c.record));
+        ASSERT_TRUE(r.database) << c.what;
+        AcGePoint3d p;
+        if (auto* e = openAs<AcDbEntity>(r.database.get(), "2A")) {
+            if (const auto* circle = AcDbCircle::cast(e))
+                p = circle->center();
+            else if (const auto* text = AcDbText::cast(e))
+                p = text->position();
+            else if (const auto* ref = AcDbBlockReference::cast(e))
+                p = ref->position();
+            e->close();
+        } else {
+            ADD_FAILURE() << c.what << ": no entity 2A";
+            continue;
+        }
+        EXPECT_FALSE(std::signbit(p.x) || std::signbit(p.y) || std::signbit(p.z)) << c.what;
+        const auto lines = recordLines(write(r.database.get()), "2A");
+        for (const auto& [code, text] : c.written)
+            EXPECT_EQ(valueOf(lines, code), text) << c.what << " group " << code;
+    }
 }
 
 } // namespace

@@ -255,4 +255,52 @@ TEST(DxfStrings, MTextCaretCutBetweenChunks)
     m->close();
 }
 
+// Texts taking turns among more layers and styles than a few, whose names
+// differ in length, case and script, each read back on its own layer in its
+// own style.
+TEST(DxfStrings, TextsTakingTurnsAmongLayersAndStylesKeepTheirOwn)
+{
+    const std::wstring layerNames[] = {L"L", L"LL", L"L中", L"ll2", L"LAYER-4", L"层5", L"L6"};
+    const std::wstring styleNames[] = {L"S", L"S中", L"SS", L"s3", L"STYLE-4", L"样式5"};
+    auto db = dxftest::newDrawing();
+    AcDbLayerTable* layers = nullptr;
+    ASSERT_EQ(db->getSymbolTable(layers, AcDb::kForWrite), Acad::eOk);
+    for (const std::wstring& n : layerNames) {
+        auto* rec = new AcDbLayerTableRecord();
+        EXPECT_EQ(rec->setName(n.c_str()), Acad::eOk);
+        EXPECT_EQ(layers->add(rec), Acad::eOk);
+        rec->close();
+    }
+    layers->close();
+    AcDbTextStyleTable* styles = nullptr;
+    ASSERT_EQ(db->getSymbolTable(styles, AcDb::kForWrite), Acad::eOk);
+    for (const std::wstring& n : styleNames) {
+        auto* rec = new AcDbTextStyleTableRecord();
+        EXPECT_EQ(rec->setName(n.c_str()), Acad::eOk);
+        EXPECT_EQ(styles->add(rec), Acad::eOk);
+        rec->close();
+    }
+    styles->close();
+    constexpr std::size_t kLayers = std::size(layerNames), kStyles = std::size(styleNames);
+    std::vector<AcDbHandle> handles;
+    for (std::size_t i = 0; i < 3 * kLayers * kStyles; ++i) {
+        auto* t = new AcDbText();
+        t->setTextString(L"T");
+        EXPECT_EQ(t->setLayer(layerNames[(i * i + i / 3) % kLayers].c_str()), Acad::eOk);
+        EXPECT_EQ(t->setTextStyleName(styleNames[(i * 5 + i / 7) % kStyles].c_str()), Acad::eOk);
+        handles.push_back(dxftest::appendEntity(db.get(), t).handle());
+    }
+    auto r = dxftest::read(dxftest::write(db.get()));
+    ASSERT_TRUE(r.database);
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        AcDbObjectId id;
+        AcDbText* t = nullptr;
+        ASSERT_EQ(r.database->getAcDbObjectId(id, false, handles[i]), Acad::eOk);
+        ASSERT_EQ(acdbOpenObject(t, id, AcDb::kForRead), Acad::eOk);
+        EXPECT_EQ(std::wstring(t->layer()), layerNames[(i * i + i / 3) % kLayers]) << "text " << i;
+        EXPECT_EQ(std::wstring(t->textStyleName()), styleNames[(i * 5 + i / 7) % kStyles]) << "text " << i;
+        t->close();
+    }
+}
+
 } // namespace

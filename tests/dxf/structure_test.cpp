@@ -206,3 +206,38 @@ TEST(DxfHandles, ParseAndFormat)
     EXPECT_FALSE(parseHandle("G1", h));
     EXPECT_EQ(formatHandle(0xABC), "ABC");
 }
+
+TEST(DxfHandles, OnlyHexDigitsWithBlanksAroundAreAHandle)
+{
+    struct Case {
+        std::string_view text;
+        bool ok;
+        std::uint64_t value;
+    };
+    const Case cases[] = {
+        {"F", true, 0xF},
+        {"a", true, 0xA},
+        {" 1a\t", true, 0x1A},
+        {"0000000000000001", true, 1},
+        {"FEDCBA9876543210", true, 0xFEDCBA9876543210u},
+        {"09afAF", true, 0x09AFAF},
+        {" ", false, 0},
+        {"-1", false, 0},
+        {"+1", false, 0},
+        {"0x1", false, 0},
+        {"1 2", false, 0},
+        // The characters beside the digits' and letters' ranges.
+        {"/", false, 0},
+        {":", false, 0},
+        {"@", false, 0},
+        {"G", false, 0},
+        {"`", false, 0},
+        {"g", false, 0},
+        {"1\xC1", false, 0},
+    };
+    for (const Case& c : cases) {
+        std::uint64_t h = 7;
+        EXPECT_EQ(parseHandle(c.text, h), c.ok) << c.text;
+        EXPECT_EQ(h, c.ok ? c.value : 7u) << c.text;
+    }
+}

@@ -83,8 +83,11 @@ AcGePoint3d worldOf(LoadContext& c, std::size_t slot, const AcGeVector3d& normal
 {
     const AcGePoint3d ocs = pt(read);
     const LoadContext::Planes& planes = c.planesOf(normal);
-    const AcGePoint3d world = planes.toWorld * ocs;
-    const AcGePoint3d back = planes.toPlane * world;
+    // Through the identity a finite coordinate comes out as itself plus a
+    // positive zero (a negative zero turns positive), as the product gives it.
+    const AcGePoint3d world =
+        planes.identity ? AcGePoint3d(ocs.x + 0.0, ocs.y + 0.0, ocs.z + 0.0) : planes.toWorld * ocs;
+    const AcGePoint3d back = planes.identity ? world : planes.toPlane * world;
     if (std::memcmp(&back.x, &ocs.x, sizeof(double)) != 0 || std::memcmp(&back.y, &ocs.y, sizeof(double)) != 0
         || std::memcmp(&back.z, &ocs.z, sizeof(double)) != 0) {
         if (c.reals.size() < slot + 3)

@@ -147,12 +147,14 @@ AcDbObjectId LoadContext::add(AcDbObject* obj, int handleField, AcDbObjectId own
         if (!r12 || (handleField >= 0 && has(handleField)))
             warn(DxfWarningCode::NoValidHandle, record.where, {type, formatHandle(h)}, h);
     }
+    const bool entity = AcDbEntity::cast(obj) != nullptr;
+    bool sharedAlready = false;
     if (kept) {
         kept->present |= rr.present & lastPresenceMask;
         kept->flat |= rr.flat;
         if (kept->tags.empty())
             kept->tags = std::move(rr.kept);
-    } else if (rr.kept.empty() && reals.empty() && AcDbEntity::cast(obj)) {
+    } else if (rr.kept.empty() && reals.empty() && entity) {
         // Presence bits alone, as most entities have: the one shared by all
         // entities read alike, without making one to throw away.
         const std::uint64_t present = rr.present & lastPresenceMask;
@@ -164,6 +166,7 @@ AcDbObjectId LoadContext::add(AcDbObject* obj, int handleField, AcDbObjectId own
                 one->flat = rr.flat;
             }
             kept = one;
+            sharedAlready = true;
         }
     } else {
         kept = keptFromRecord();
@@ -174,9 +177,9 @@ AcDbObjectId LoadContext::add(AcDbObject* obj, int handleField, AcDbObjectId own
         kept->reals = std::move(reals);
         reals.clear();
     }
-    if (kept && AcDbEntity::cast(obj))
+    if (kept && entity && !sharedAlready)
         kept = shared(std::move(kept));
-    ObjectAccess::setKeptTags(*obj, kept);
+    ObjectAccess::setKeptTags(*obj, std::move(kept));
     AcDbObjectId id;
     Acad::ErrorStatus es = DatabaseAccess::addObjectWithHandle(*db, obj, AcDbHandle(h), owner, id);
     if (es == Acad::eHandleExists && m_madeHere.count(h)) {

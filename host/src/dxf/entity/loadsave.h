@@ -117,30 +117,38 @@ public:
     std::uint64_t lastPresenceMask = 0; // of the schema last read against
     // The plane-to-world and world-to-plane matrices of a normal: those of
     // the last normal asked for are kept, since entities repeat theirs.
+    // `identity`: the plan view's normal, whose matrices are the identity
+    // (AcGeMatrix3d::setToPlaneToWorld gives exactly that for it).
     struct Planes {
         AcGeMatrix3d toWorld;
         AcGeMatrix3d toPlane;
+        bool identity = false;
     };
     const Planes& planesOf(const AcGeVector3d& normal)
     {
         if (!m_planesKnown || std::memcmp(&m_planesNormal, &normal, sizeof normal) != 0) {
             m_planes.toWorld = AcGeMatrix3d::planeToWorld(normal);
             m_planes.toPlane = AcGeMatrix3d::worldToPlane(normal);
+            m_planes.identity = normal.x == 0.0 && normal.y == 0.0 && normal.z > 0.0;
             m_planesNormal = normal;
             m_planesKnown = true;
         }
         return m_planes;
     }
-    // A layer or style name as a wide string: entities name the same few
-    // over and over, so the last one of each is kept.
+    // A layer or style name as a wide string: entities take turns among the
+    // same few, so the last few of each kind are kept, the oldest made over
+    // for a new one.
     enum NameKind { kLayerName, kStyleName, kNameKinds };
     const std::wstring& wideName(NameKind kind, std::string_view utf8)
     {
-        auto& [from, to] = m_names[kind];
-        if (from != utf8) {
-            from.assign(utf8);
-            to = wide(utf8);
-        }
+        RecentNames& names = m_names[kind];
+        for (auto& [from, to] : names.entries)
+            if (from == utf8) // an unused entry stands for "", as it should
+                return to;
+        auto& [from, to] = names.entries[names.next];
+        names.next = (names.next + 1) % names.entries.size();
+        from.assign(utf8);
+        to = wide(utf8);
         return to;
     }
     const Value& val(int field) const { return rr.values[static_cast<std::size_t>(field)]; }
@@ -171,7 +179,11 @@ private:
     std::uint64_t m_fresh = 0;
     std::unordered_set<std::uint64_t> m_madeHere; // handles freshHandle gave out
     int m_lastHandleField = -1;
-    std::array<std::pair<std::string, std::wstring>, kNameKinds> m_names;
+    struct RecentNames {
+        std::array<std::pair<std::string, std::wstring>, 4> entries;
+        std::size_t next = 0;
+    };
+    std::array<RecentNames, kNameKinds> m_names;
     struct DegreesSeen {
         std::uint64_t bits = 0;
         bool known = false;

@@ -2,6 +2,7 @@
 #include "schema.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -93,16 +94,23 @@ void ReadRecord::reset(std::size_t n)
     // Never fewer values than the longest schema read so far: records of
     // kinds that take turns (a text, a polyline, a line) would otherwise
     // free and make the values' strings over and over. Fields are indexed
-    // by the schema; values past its size are left alone.
+    // by the schema. Only a field that was read holds anything but its
+    // defaults, and a read field below 48 has its bit in `present` (a
+    // marker, the handle and the owner too), so those and the fields from
+    // 48 on are the ones made over.
     if (values.size() < n)
         values.resize(n);
-    for (std::size_t f = 0; f < n; ++f) {
-        Value& v = values[f];
+    auto clear = [](Value& v) {
         v.present = false;
         v.v = {0.0, 0.0, 0.0};
         v.i = 0;
         v.s.clear();
-    }
+    };
+    for (std::uint64_t read = present & ((1ull << 48) - 1); read; read &= read - 1)
+        clear(values[static_cast<std::size_t>(std::countr_zero(read))]);
+    for (std::size_t f = 48; f < readUpTo; ++f)
+        clear(values[f]);
+    readUpTo = std::max(readUpTo, n);
     kept.clear();
     dropped = 0;
     present = 0;
@@ -130,64 +138,70 @@ void readAgainst(const Schema& schema, const Record& record, ReadRecord& out, co
         if (f < 48)
             out.present |= (1ull << f);
     };
+    // Codes below 100 other than the handle's are fields or kept tags,
+    // whatever came before them outside a group and before the tail: the
+    // markers, the owner, groups and the tail have codes from 100 on.
+    const int handleCode = handleField >= 0 ? schema[static_cast<std::size_t>(handleField)].code : -1;
     for (std::size_t i = 0; i < n; ++i) {
         const Tag& t = tags[i];
-        if (tail) {
-            keep(t);
-            continue;
-        }
-        if (t.code == 101 || (t.code == 1001 && !inGroup)) {
-            tail = true;
-            keep(t);
-            continue;
-        }
-        if (t.code == 102) {
-            if (!t.text.empty() && t.text.front() == '{')
-                inGroup = true;
-            else if (t.text == "}")
-                inGroup = false;
-            keep(t);
-            continue;
-        }
-        if (inGroup) {
-            keep(t);
-            continue;
-        }
-        if (r12 && (t.code == 100 || t.code == 330)) {
-            ++out.dropped;
-            continue;
-        }
-        if (t.code == 100) {
-            sawMarker = true;
-            int f = -1;
-            for (const Schema::MarkerField& m : schema.markers())
-                if (!out.values[static_cast<std::size_t>(m.field)].present && t.text == m.name) {
-                    f = m.field;
-                    break;
-                }
-            if (f < 0) {
+        if (t.code >= 100 || t.code == handleCode || tail || inGroup) {
+            if (tail) {
                 keep(t);
                 continue;
             }
-            out.values[static_cast<std::size_t>(f)].present = true;
-            matched(f);
-            continue;
-        }
-        if (!sawMarker && handleField >= 0 && t.code == schema[static_cast<std::size_t>(handleField)].code
-            && !out.values[static_cast<std::size_t>(handleField)].present) {
-            auto& v = out.values[static_cast<std::size_t>(handleField)];
-            v.s.assign(t.text);
-            v.present = true;
-            matched(handleField);
-            continue;
-        }
-        if (!sawMarker && ownerField >= 0 && t.code == 330
-            && !out.values[static_cast<std::size_t>(ownerField)].present) {
-            auto& v = out.values[static_cast<std::size_t>(ownerField)];
-            v.s.assign(t.text);
-            v.present = true;
-            matched(ownerField);
-            continue;
+            if (t.code == 101 || (t.code == 1001 && !inGroup)) {
+                tail = true;
+                keep(t);
+                continue;
+            }
+            if (t.code == 102) {
+                if (!t.text.empty() && t.text.front() == '{')
+                    inGroup = true;
+                else if (t.text == "}")
+                    inGroup = false;
+                keep(t);
+                continue;
+            }
+            if (inGroup) {
+                keep(t);
+                continue;
+            }
+            if (r12 && (t.code == 100 || t.code == 330)) {
+                ++out.dropped;
+                continue;
+            }
+            if (t.code == 100) {
+                sawMarker = true;
+                int f = -1;
+                for (const Schema::MarkerField& m : schema.markers())
+                    if (!out.values[static_cast<std::size_t>(m.field)].present && t.text == m.name) {
+                        f = m.field;
+                        break;
+                    }
+                if (f < 0) {
+                    keep(t);
+                    continue;
+                }
+                out.values[static_cast<std::size_t>(f)].present = true;
+                matched(f);
+                continue;
+            }
+            if (!sawMarker && handleField >= 0 && t.code == schema[static_cast<std::size_t>(handleField)].code
+                && !out.values[static_cast<std::size_t>(handleField)].present) {
+                auto& v = out.values[static_cast<std::size_t>(handleField)];
+                v.s.assign(t.text);
+                v.present = true;
+                matched(handleField);
+                continue;
+            }
+            if (!sawMarker && ownerField >= 0 && t.code == 330
+                && !out.values[static_cast<std::size_t>(ownerField)].present) {
+                auto& v = out.values[static_cast<std::size_t>(ownerField)];
+                v.s.assign(t.text);
+                v.present = true;
+                matched(ownerField);
+                continue;
+            }
         }
         int f = schema.first(t.code);
         while (f >= 0 && schema[static_cast<std::size_t>(f)].type != FieldType::Custom

@@ -122,7 +122,12 @@ struct ReadRecord {
     std::uint64_t flat = 0;    // bit i: point field i was read without its z
     std::uint64_t where = 0;
     std::size_t dropped = 0; // R12: markers and owners left out
+    // Ready for a schema of `n` fields: the values of fields read since the
+    // last reset back to their defaults, the rest as they are.
     void reset(std::size_t n);
+    // The longest schema read so far: its fields from 48 on have no bit in
+    // `present`, so reset makes them all over.
+    std::size_t readUpTo = 0;
 };
 
 // Called for each tag of a Custom field: the field's index, the tags and the
