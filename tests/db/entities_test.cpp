@@ -3,11 +3,13 @@
 // multi-line text.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cwchar>
 #include <memory>
 #include <numbers>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "helpers.h"
 
@@ -182,6 +184,54 @@ TEST(Entities, TextsKeepTheirStyleName)
     std::unique_ptr<AcDbText> copy(AcDbText::cast(text.clone()));
     ASSERT_TRUE(copy);
     EXPECT_STREQ(copy->textStyleName(), L"Romans");
+    // Texts naming the same style do not share a change of it.
+    ASSERT_EQ(copy->setTextStyleName(L"Italic"), Acad::eOk);
+    EXPECT_STREQ(text.textStyleName(), L"Romans");
+    EXPECT_STREQ(copy->textStyleName(), L"Italic");
+}
+
+// The normal, oblique angle and thickness, which most texts leave at their
+// defaults: each keeps what was set, a negative zero too (it is written back
+// as read), back to the default again, and a copy keeps its own.
+TEST(Entities, TextsKeepTheirSeldomSetFields)
+{
+    struct Fields {
+        AcGeVector3d normal;
+        double oblique, thickness;
+    };
+    const struct {
+        const char* what;
+        Fields set;
+    } steps[] = {
+        {"defaults", {{0, 0, 1}, 0, 0}},
+        {"negative zeros", {{-0.0, -0.0, 1}, -0.0, -0.0}},
+        {"a tilted plane", {{0, 0.6, 0.8}, 0.25, 3}},
+        {"defaults again", {{0, 0, 1}, 0, 0}},
+        {"a downward normal", {{0, 0, -1}, 0, 0}},
+        {"only a thickness", {{0, 0, 1}, 0, -2}},
+    };
+    auto same = [](double a, double b) { return a == b && std::signbit(a) == std::signbit(b); };
+    AcDbText text({1, 2, 0}, L"A", AcDbObjectId(), 2, 0);
+    std::vector<std::unique_ptr<AcDbText>> copies;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_EQ(text.setNormal(step.set.normal), Acad::eOk);
+        ASSERT_EQ(text.setOblique(step.set.oblique), Acad::eOk);
+        ASSERT_EQ(text.setThickness(step.set.thickness), Acad::eOk);
+        copies.emplace_back(AcDbText::cast(text.clone()));
+        ASSERT_TRUE(copies.back());
+    }
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        SCOPED_TRACE(steps[i].what);
+        const Fields& want = steps[i].set;
+        const AcGeVector3d n = copies[i]->normal();
+        EXPECT_TRUE(same(n.x, want.normal.x) && same(n.y, want.normal.y) && same(n.z, want.normal.z))
+            << n.x << " " << n.y << " " << n.z;
+        EXPECT_TRUE(same(copies[i]->oblique(), want.oblique)) << copies[i]->oblique();
+        EXPECT_TRUE(same(copies[i]->thickness(), want.thickness)) << copies[i]->thickness();
+    }
+    EXPECT_EQ(text.setNormal({0, 0, 0}), Acad::eInvalidInput);
+    EXPECT_EQ(text.normal().z, 1.0);
 }
 
 TEST(Entities, MTextMeasuresLinesWithoutFormatting)

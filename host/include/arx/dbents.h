@@ -17,6 +17,8 @@
 // reference width for wrapping.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -436,18 +438,18 @@ public:
     Acad::ErrorStatus setRotation(double angle);
     double widthFactor() const { return m_widthFactor; }
     Acad::ErrorStatus setWidthFactor(double factor);
-    double oblique() const { return m_oblique; }
+    double oblique() const { return m_rare.oblique(); }
     Acad::ErrorStatus setOblique(double angle);
-    AcDb::TextHorzMode horizontalMode() const { return m_horz; }
+    AcDb::TextHorzMode horizontalMode() const { return static_cast<AcDb::TextHorzMode>(m_horz); }
     Acad::ErrorStatus setHorizontalMode(AcDb::TextHorzMode mode);
-    AcDb::TextVertMode verticalMode() const { return m_vert; }
+    AcDb::TextVertMode verticalMode() const { return static_cast<AcDb::TextVertMode>(m_vert); }
     Acad::ErrorStatus setVerticalMode(AcDb::TextVertMode mode);
-    AcGeVector3d normal() const { return m_normal; }
+    AcGeVector3d normal() const { return m_rare.normal(); }
     Acad::ErrorStatus setNormal(const AcGeVector3d& n);
-    double thickness() const { return m_thickness; }
+    double thickness() const { return m_rare.thickness(); }
     Acad::ErrorStatus setThickness(double t);
     // The text style's name ("Standard" for a new text).
-    const ACHAR* textStyleName() const { return m_style.empty() ? L"Standard" : m_style.c_str(); }
+    const ACHAR* textStyleName() const { return m_style ? m_style->c_str() : L"Standard"; }
     Acad::ErrorStatus setTextStyleName(const ACHAR* name);
 
     // The four corners of the text box in world coordinates, counter-
@@ -461,18 +463,42 @@ protected:
     AcDbText(const AcDbText&) = default;
 
 private:
+    // The fields few texts set away from their defaults, kept out of line:
+    // none allocated while all of them hold the default.
+    class Rare {
+    public:
+        Rare() = default;
+        Rare(const Rare& other);
+        Rare& operator=(const Rare& other);
+        AcGeVector3d normal() const { return m_p ? m_p->normal : AcGeVector3d(0.0, 0.0, 1.0); }
+        double oblique() const { return m_p ? m_p->oblique : 0.0; }
+        double thickness() const { return m_p ? m_p->thickness : 0.0; }
+        void setNormal(const AcGeVector3d& n);
+        void setOblique(double angle);
+        void setThickness(double t);
+
+    private:
+        struct Fields {
+            AcGeVector3d normal{0.0, 0.0, 1.0};
+            double oblique = 0.0;
+            double thickness = 0.0;
+        };
+        Fields& fields();
+        std::unique_ptr<Fields> m_p;
+    };
+
     std::wstring m_text;
-    std::wstring m_style; // empty for "Standard", which most texts have
+    // Null for "Standard", which most texts have; else a name held once for
+    // all texts naming it.
+    const std::wstring* m_style = nullptr;
     AcGePoint3d m_position;
     AcGePoint3d m_alignment;
-    AcGeVector3d m_normal{0.0, 0.0, 1.0};
     double m_height = 2.5;
     double m_rotation = 0.0;
     double m_widthFactor = 1.0;
-    double m_oblique = 0.0;
-    double m_thickness = 0.0;
-    AcDb::TextHorzMode m_horz = AcDb::kTextLeft;
-    AcDb::TextVertMode m_vert = AcDb::kTextBase;
+    Rare m_rare;
+    std::uint8_t m_horz = AcDb::kTextLeft;
+    std::uint8_t m_vert = AcDb::kTextBase;
 };
 
 // Multi-line text. contents may hold formatting codes: "\P" ends a

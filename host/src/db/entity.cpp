@@ -16,13 +16,13 @@ ARX_DEFINE_MEMBERS(AcDbEntity, AcDbObject, L"")
 ARX_DEFINE_MEMBERS(AcDbGenericEntity, AcDbEntity, L"")
 ARX_DEFINE_MEMBERS(AcDbGenericObject, AcDbObject, L"")
 
-namespace {
+namespace arx {
 
-// A layer name as entities hold it: each spelling once for the whole
-// process, since a drawing's entities name the same few layers over and
+// A name as entities hold it (layers, text styles): each spelling once for
+// the whole process, since a drawing's entities name the same few over and
 // over. The names are never let go: entities left to the end of the process
 // still point at them.
-const std::wstring* keptLayerName(const ACHAR* name)
+const std::wstring* keptName(const ACHAR* name)
 {
     // The last few met on this thread, looked at first: a drawing's entities
     // take turns among a few layers.
@@ -48,7 +48,7 @@ const std::wstring* keptLayerName(const ACHAR* name)
     return &*found;
 }
 
-} // namespace
+} // namespace arx
 
 AcDbEntity::~AcDbEntity() = default;
 
@@ -74,10 +74,10 @@ Acad::ErrorStatus AcDbEntity::setLayer(const ACHAR* name, bool)
         AcDbObjectId id;
         if (!layers || layers->getAt(name, id) != Acad::eOk)
             return Acad::eKeyNotFound;
-        m_layer = keptLayerName(arx::peekAs<AcDbLayerTableRecord>(id)->getName());
+        m_layer = arx::keptName(arx::peekAs<AcDbLayerTableRecord>(id)->getName());
         return Acad::eOk;
     }
-    m_layer = keptLayerName(name);
+    m_layer = arx::keptName(name);
     return Acad::eOk;
 }
 
@@ -90,7 +90,7 @@ Acad::ErrorStatus AcDbEntity::setLayer(AcDbObjectId layerId, bool)
         return Acad::eInvalidInput;
     if (database() && layerId.database() != database())
         return Acad::eWrongDatabase;
-    m_layer = keptLayerName(rec->getName());
+    m_layer = arx::keptName(rec->getName());
     return Acad::eOk;
 }
 
