@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "helpers.h"
 
@@ -207,6 +208,55 @@ TEST_F(DataTableTest, EachCellAnswersItsOwnValueAndZerosForTheRest)
             EXPECT_EQ(static_cast<int>(copy), c.i);
         }
     }
+}
+
+// A cell takes any other cell's type and value, whatever it held before:
+// copied (the source unchanged), moved, assigned to itself, and through
+// set(). Texts long enough to live on the heap too.
+TEST_F(DataTableTest, CellsTakeEachOthersValuesWhateverTheyHeld)
+{
+    AcDbObjectId id;
+    ASSERT_EQ(db.getAcDbObjectId(id, true, AcDbHandle(0x7778)), Acad::eOk);
+    const std::wstring longText(40, L'楼');
+    const AcDbDataCell kinds[] = {
+        AcDbDataCell(),
+        AcDbDataCell(L"A1"),
+        AcDbDataCell(longText.c_str()),
+        AcDbDataCell(7),
+        AcDbDataCell(AcGePoint3d(1, 2, 3)),
+        AcDbDataCell(AcDbSoftPointerId(id)),
+    };
+    for (const AcDbDataCell& from : kinds) {
+        for (const AcDbDataCell& to : kinds) {
+            SCOPED_TRACE(std::to_string(from.type()) + " into " + std::to_string(to.type()));
+            const AcDbDataCell source = from;
+            AcDbDataCell copied = to;
+            copied = source;
+            EXPECT_EQ(copied, from);
+            EXPECT_EQ(source, from);
+            AcDbDataCell moved = to;
+            AcDbDataCell gone = source;
+            moved = std::move(gone);
+            EXPECT_EQ(moved, from);
+            AcDbDataCell built(std::move(copied));
+            EXPECT_EQ(built, from);
+            const AcDbDataCell& self = built;
+            built = self;
+            EXPECT_EQ(built, from);
+            EXPECT_EQ(std::wstring(static_cast<const ACHAR*>(built)),
+                      from.type() == AcDbDataCell::kCharPtr ? std::wstring(static_cast<const ACHAR*>(from)) : L"");
+        }
+    }
+    AcDbDataCell cell(longText.c_str());
+    ASSERT_EQ(cell.set(3.5), Acad::eOk);
+    EXPECT_EQ(static_cast<double>(cell), 3.5);
+    EXPECT_EQ(std::wstring(static_cast<const ACHAR*>(cell)), L"");
+    ASSERT_EQ(cell.set(L"B"), Acad::eOk);
+    ASSERT_EQ(cell.set(longText.c_str()), Acad::eOk);
+    EXPECT_EQ(std::wstring(static_cast<const ACHAR*>(cell)), longText);
+    cell.init();
+    EXPECT_EQ(cell.type(), AcDbDataCell::kUnknown);
+    EXPECT_EQ(std::wstring(static_cast<const ACHAR*>(cell)), L"");
 }
 
 TEST_F(DataTableTest, AResidentTableNeedsAWriteOpen)

@@ -30,6 +30,11 @@ public:
     };
 
     AcDbDataCell() = default;
+    AcDbDataCell(const AcDbDataCell& other);
+    AcDbDataCell(AcDbDataCell&& other) noexcept;
+    // Copy or move by the value given.
+    AcDbDataCell& operator=(AcDbDataCell other) noexcept;
+    ~AcDbDataCell();
     AcDbDataCell(bool b);
     AcDbDataCell(int i);
     AcDbDataCell(double d);
@@ -136,24 +141,30 @@ private:
         AcDbSoftOwnershipId softOwner;
         AcDbHardOwnershipId hardOwner;
     };
-    // The value of the cell's type only (the ids for kUnknown and the id
-    // types); texts are kept apart.
+    // The value of the cell's type only: the ids for kUnknown and the id
+    // types, the text for kCharPtr (made and destroyed by the cell).
     union Value {
         Value() : ids() {}
+        ~Value() {}
         bool b;
         int i;
         double d;
         AcGePoint3d point;
         AcGeVector3d vector;
         Ids ids;
+        std::wstring text;
     };
     // The ids of a cell whose value is no id: null, its own, and made null
     // again at every conversion.
     Ids& noIds();
+    // Called while the cell holds no text. take copies a value other than a
+    // text and leaves the type alone; takeMoved takes other's type and value,
+    // a text moved.
+    void take(const AcDbDataCell& other) noexcept;
+    void takeMoved(AcDbDataCell& other) noexcept;
 
     CellType m_type = kUnknown;
     Value m_value;
-    std::wstring m_text;
 };
 
 using AcDbDataCellArray = AcArray<AcDbDataCell>;

@@ -1,6 +1,9 @@
 // AcDbDataCell values and AcDbDataTable rows and columns.
 #include "arx/datatable.h"
 
+#include <new>
+#include <utility>
+
 #include "internal.h"
 
 // ---- cells ----------------------------------------------------------------
@@ -8,7 +11,11 @@
 AcDbDataCell::AcDbDataCell(bool b) : m_type(kBool) { m_value.b = b; }
 AcDbDataCell::AcDbDataCell(int i) : m_type(kInteger) { m_value.i = i; }
 AcDbDataCell::AcDbDataCell(double d) : m_type(kDouble) { m_value.d = d; }
-AcDbDataCell::AcDbDataCell(const ACHAR* text) : m_type(kCharPtr), m_text(text ? text : L"") {}
+AcDbDataCell::AcDbDataCell(const ACHAR* text)
+{
+    new (&m_value.text) std::wstring(text ? text : L"");
+    m_type = kCharPtr;
+}
 AcDbDataCell::AcDbDataCell(const AcGePoint3d& p) : m_type(kPoint) { m_value.point = p; }
 AcDbDataCell::AcDbDataCell(const AcGeVector3d& v) : m_type(kVector) { m_value.vector = v; }
 
@@ -20,6 +27,59 @@ ARX_ID_CELL(AcDbSoftOwnershipId, kSoftOwnerId)
 ARX_ID_CELL(AcDbHardPointerId, kHardPtrId)
 ARX_ID_CELL(AcDbSoftPointerId, kSoftPtrId)
 #undef ARX_ID_CELL
+
+AcDbDataCell::AcDbDataCell(const AcDbDataCell& other)
+{
+    if (other.m_type == kCharPtr)
+        new (&m_value.text) std::wstring(other.m_value.text);
+    else
+        take(other);
+    m_type = other.m_type;
+}
+
+AcDbDataCell::AcDbDataCell(AcDbDataCell&& other) noexcept { takeMoved(other); }
+
+AcDbDataCell& AcDbDataCell::operator=(AcDbDataCell other) noexcept
+{
+    if (m_type == kCharPtr) {
+        if (other.m_type == kCharPtr) {
+            m_value.text.swap(other.m_value.text);
+            return *this;
+        }
+        m_value.text.~basic_string();
+        new (&m_value.ids) Ids();
+        m_type = kUnknown;
+    }
+    takeMoved(other);
+    return *this;
+}
+
+AcDbDataCell::~AcDbDataCell()
+{
+    if (m_type == kCharPtr)
+        m_value.text.~basic_string();
+}
+
+void AcDbDataCell::takeMoved(AcDbDataCell& other) noexcept
+{
+    if (other.m_type == kCharPtr)
+        new (&m_value.text) std::wstring(std::move(other.m_value.text));
+    else
+        take(other);
+    m_type = other.m_type;
+}
+
+void AcDbDataCell::take(const AcDbDataCell& other) noexcept
+{
+    switch (other.m_type) {
+    case kBool: m_value.b = other.m_value.b; break;
+    case kInteger: m_value.i = other.m_value.i; break;
+    case kDouble: m_value.d = other.m_value.d; break;
+    case kPoint: m_value.point = other.m_value.point; break;
+    case kVector: m_value.vector = other.m_value.vector; break;
+    default: m_value.ids = other.m_value.ids; break;
+    }
+}
 
 void AcDbDataCell::init() { *this = AcDbDataCell(); }
 
@@ -38,7 +98,7 @@ const AcGeVector3d kZeroVector(0.0, 0.0, 0.0);
 AcDbDataCell::operator bool() const { return m_type == kBool && m_value.b; }
 AcDbDataCell::operator int() const { return m_type == kInteger ? m_value.i : 0; }
 AcDbDataCell::operator double() const { return m_type == kDouble ? m_value.d : 0.0; }
-AcDbDataCell::operator const ACHAR*() const { return m_text.c_str(); }
+AcDbDataCell::operator const ACHAR*() const { return m_type == kCharPtr ? m_value.text.c_str() : L""; }
 AcDbDataCell::operator const AcGePoint3d&() const { return m_type == kPoint ? m_value.point : kOrigin; }
 AcDbDataCell::operator const AcGeVector3d&() const { return m_type == kVector ? m_value.vector : kZeroVector; }
 AcDbDataCell::operator AcDbObjectId&() { return (holdsIds() ? m_value.ids : noIds()).id; }
@@ -55,7 +115,7 @@ bool AcDbDataCell::operator==(const AcDbDataCell& other) const
     case kUnknown: return true;
     case kInteger: return m_value.i == other.m_value.i;
     case kDouble: return m_value.d == other.m_value.d;
-    case kCharPtr: return m_text == other.m_text;
+    case kCharPtr: return m_value.text == other.m_value.text;
     case kPoint: {
         const AcGePoint3d &a = m_value.point, &b = other.m_value.point;
         return a.x == b.x && a.y == b.y && a.z == b.z;
