@@ -190,6 +190,32 @@ TEST(Entities, TextsKeepTheirStyleName)
     EXPECT_STREQ(copy->textStyleName(), L"Italic");
 }
 
+// A text's string whatever its length, short or long after the other,
+// set from the text's own string, and a copy keeps its own.
+TEST(Entities, TextsKeepTheirStringsWhateverTheirLength)
+{
+    const std::wstring strings[] = {L"",          L"1",          L"号楼", L"100.00",
+                                    L"22500号楼", L"22500号楼A", L"",     std::wstring(200, L'x'),
+                                    L"地块9",     L"abcdefgh"};
+    AcDbText text;
+    EXPECT_STREQ(text.textStringConst(), L"");
+    std::vector<std::unique_ptr<AcDbText>> copies;
+    for (const std::wstring& string : strings) {
+        ASSERT_EQ(text.setTextString(string.c_str()), Acad::eOk);
+        EXPECT_EQ(text.textStringConst(), string);
+        ASSERT_EQ(text.setTextString(text.textStringConst()), Acad::eOk);
+        EXPECT_EQ(text.textStringConst(), string);
+        copies.emplace_back(AcDbText::cast(text.clone()));
+        ASSERT_TRUE(copies.back());
+    }
+    for (std::size_t i = 0; i < copies.size(); ++i)
+        EXPECT_EQ(copies[i]->textStringConst(), strings[i]) << i;
+    ASSERT_EQ(text.setTextString(nullptr), Acad::eOk);
+    EXPECT_STREQ(text.textStringConst(), L"");
+    const AcDbText made({0, 0, 0}, L"1234567890");
+    EXPECT_STREQ(made.textStringConst(), L"1234567890");
+}
+
 // The normal, oblique angle and thickness, which most texts leave at their
 // defaults: each keeps what was set, a negative zero too (it is written back
 // as read), back to the default again, and a copy keeps its own.

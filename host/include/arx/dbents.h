@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -486,8 +487,35 @@ private:
         Fields& fields();
         std::unique_ptr<Fields> m_p;
     };
+    // A string in 32 bytes: up to seven characters within them (as most
+    // texts' strings are), a longer one on the heap.
+    class Chars {
+    public:
+        Chars() = default;
+        explicit Chars(const ACHAR* text) { assign(text); }
+        Chars(const Chars& other) { assign(other.c_str()); }
+        Chars& operator=(const Chars& other);
+        ~Chars() { release(); }
+        // Never null.
+        const ACHAR* c_str() const { return m_room[kInline] ? heap() : m_room; }
+        // Copies text; a null text makes the string empty.
+        void assign(const ACHAR* text);
 
-    std::wstring m_text;
+    private:
+        static constexpr std::size_t kInline = 7;
+        ACHAR* heap() const
+        {
+            ACHAR* p = nullptr;
+            std::memcpy(&p, m_room, sizeof p);
+            return p;
+        }
+        void release();
+        // Inline, the characters and their terminating zero; the last one
+        // is zero then. Else the heap's pointer at the start and a 1 last.
+        alignas(ACHAR*) ACHAR m_room[kInline + 1] = {};
+    };
+
+    Chars m_text;
     // Null for "Standard", which most texts have; else a name held once for
     // all texts naming it.
     const std::wstring* m_style = nullptr;

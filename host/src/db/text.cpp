@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
+#include <string_view>
 
 #include "base/textfold.h"
 #include "entgeom.h"
@@ -21,7 +23,7 @@ constexpr double kLineSpacing = 5.0 / 3.0;
 
 namespace arx {
 
-double textWidth(const std::wstring& text, double height, double widthFactor)
+double textWidth(std::wstring_view text, double height, double widthFactor)
 {
     double units = 0.0;
     for (wchar_t c : text)
@@ -51,6 +53,40 @@ void boxCorners(const AcGePoint3d& anchor, const AcGeVector3d& normal, double ro
 } // namespace
 
 // ---- single-line text -----------------------------------------------------
+
+AcDbText::Chars& AcDbText::Chars::operator=(const Chars& other)
+{
+    if (this != &other)
+        assign(other.c_str());
+    return *this;
+}
+
+void AcDbText::Chars::release()
+{
+    if (m_room[kInline])
+        delete[] heap();
+    m_room[0] = m_room[kInline] = 0;
+}
+
+void AcDbText::Chars::assign(const ACHAR* text)
+{
+    if (!text)
+        text = L"";
+    // Copied before the old string goes: text may point into it.
+    const std::size_t n = std::wcslen(text);
+    if (n > kInline) {
+        ACHAR* p = new ACHAR[n + 1];
+        std::wmemcpy(p, text, n + 1);
+        release();
+        std::memcpy(m_room, &p, sizeof p);
+        m_room[kInline] = 1;
+        return;
+    }
+    ACHAR copy[kInline + 1];
+    std::wmemcpy(copy, text, n + 1);
+    release();
+    std::wmemcpy(m_room, copy, n + 1);
+}
 
 AcDbText::Rare::Rare(const Rare& other) : m_p(other.m_p ? std::make_unique<Fields>(*other.m_p) : nullptr) {}
 
@@ -93,7 +129,7 @@ void AcDbText::Rare::setThickness(double t)
 }
 
 AcDbText::AcDbText(const AcGePoint3d& position, const ACHAR* text, AcDbObjectId, double height, double rotation)
-    : m_text(text ? text : L""), m_position(position), m_alignment(position), m_height(height > 0.0 ? height : 2.5),
+    : m_text(text), m_position(position), m_alignment(position), m_height(height > 0.0 ? height : 2.5),
       m_rotation(rotation)
 {}
 
@@ -120,7 +156,13 @@ Acad::ErrorStatus AcDbText::setThickness(double value)
 Acad::ErrorStatus AcDbMText::setLocation(const AcGePoint3d& value) { return arx::setMember(this, m_location, value); }
 Acad::ErrorStatus AcDbMText::setRotation(double value) { return arx::setMember(this, m_rotation, value); }
 
-Acad::ErrorStatus AcDbText::setTextString(const ACHAR* text) { return arx::setMember(this, m_text, text ? text : L""); }
+Acad::ErrorStatus AcDbText::setTextString(const ACHAR* text)
+{
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    m_text.assign(text);
+    return Acad::eOk;
+}
 
 Acad::ErrorStatus AcDbText::setHeight(double h) { return arx::setMember(this, m_height, h, h > 0.0); }
 
@@ -166,7 +208,7 @@ bool AcDbText::isDefaultAlignment() const { return m_horz == AcDb::kTextLeft && 
 Acad::ErrorStatus AcDbText::getBoundingPoints(AcGePoint3d corners[4]) const
 {
     double h = m_height;
-    double w = arx::textWidth(m_text, h, m_widthFactor);
+    double w = arx::textWidth(m_text.c_str(), h, m_widthFactor);
     AcGePoint3d anchor = isDefaultAlignment() ? m_position : m_alignment;
     double rotation = m_rotation;
     double x0 = 0.0;
