@@ -272,14 +272,23 @@ private:
     struct Vertex {
         AcGePoint2d pt;
         double bulge = 0.0;
+    };
+    // What most polylines' vertices leave at zero.
+    struct Extra {
         double startWidth = 0.0;
         double endWidth = 0.0;
         Adesk::Int32 id = 0;
     };
     AcGePoint3d toWorld(const AcGePoint2d& p) const;
     [[nodiscard]] Acad::ErrorStatus checkIndex(unsigned int index) const;
+    // The vertex's extra, every vertex's made first if there were none.
+    Extra& extraAt(unsigned int index);
+    static bool isPlain(const Extra& e);
 
     std::vector<Vertex> m_vertices;
+    // Empty while every vertex's widths and identifier are zero (a negative
+    // zero width is not: it is written back as read); else one per vertex.
+    std::vector<Extra> m_extras;
     bool m_closed = false;
     bool m_plinegen = false;
     double m_elevation = 0.0;

@@ -20,6 +20,19 @@ Acad::ErrorStatus AcDbPolyline::checkIndex(unsigned int index) const
     return index < m_vertices.size() ? Acad::eOk : Acad::eInvalidIndex;
 }
 
+namespace {
+bool isZero(double w) { return w == 0.0 && !std::signbit(w); }
+} // namespace
+
+bool AcDbPolyline::isPlain(const Extra& e) { return isZero(e.startWidth) && isZero(e.endWidth) && e.id == 0; }
+
+AcDbPolyline::Extra& AcDbPolyline::extraAt(unsigned int index)
+{
+    if (m_extras.empty())
+        m_extras.resize(m_vertices.size());
+    return m_extras[index];
+}
+
 Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2d& pt, double bulge, double startWidth,
                                             double endWidth, Adesk::Int32 vertexIdentifier)
 {
@@ -31,11 +44,16 @@ Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2
     Vertex v;
     v.pt = pt;
     v.bulge = bulge;
-    v.startWidth = startWidth >= 0.0 ? startWidth : cw;
-    v.endWidth = endWidth >= 0.0 ? endWidth : cw;
-    v.id = vertexIdentifier;
+    Extra e;
+    e.startWidth = startWidth >= 0.0 ? startWidth : cw;
+    e.endWidth = endWidth >= 0.0 ? endWidth : cw;
+    e.id = vertexIdentifier;
     if ((startWidth >= 0.0 && startWidth != cw) || (endWidth >= 0.0 && endWidth != cw))
         m_constantWidth = -1.0;
+    if (!m_extras.empty() || !isPlain(e)) {
+        m_extras.resize(m_vertices.size());
+        m_extras.insert(m_extras.begin() + index, e);
+    }
     m_vertices.insert(m_vertices.begin() + index, v);
     return Acad::eOk;
 }
@@ -47,6 +65,8 @@ Acad::ErrorStatus AcDbPolyline::removeVertexAt(unsigned int index)
     if (Acad::ErrorStatus es = checkIndex(index); es != Acad::eOk)
         return es;
     m_vertices.erase(m_vertices.begin() + index);
+    if (!m_extras.empty())
+        m_extras.erase(m_extras.begin() + index);
     return Acad::eOk;
 }
 
@@ -54,10 +74,14 @@ void AcDbPolyline::reset(bool reuse, unsigned int numVerts)
 {
     if (!isWriteEnabled())
         return;
-    if (!reuse)
+    if (!reuse) {
         m_vertices.clear();
-    else if (numVerts < m_vertices.size())
+        m_extras.clear();
+    } else if (numVerts < m_vertices.size()) {
         m_vertices.resize(numVerts);
+        if (!m_extras.empty())
+            m_extras.resize(numVerts);
+    }
 }
 
 AcGePoint3d AcDbPolyline::toWorld(const AcGePoint2d& p) const
@@ -129,8 +153,8 @@ Acad::ErrorStatus AcDbPolyline::getWidthsAt(unsigned int index, double& startWid
 {
     if (Acad::ErrorStatus es = checkIndex(index); es != Acad::eOk)
         return es;
-    startWidth = m_vertices[index].startWidth;
-    endWidth = m_vertices[index].endWidth;
+    startWidth = m_extras.empty() ? 0.0 : m_extras[index].startWidth;
+    endWidth = m_extras.empty() ? 0.0 : m_extras[index].endWidth;
     return Acad::eOk;
 }
 
@@ -142,8 +166,11 @@ Acad::ErrorStatus AcDbPolyline::setWidthsAt(unsigned int index, double startWidt
         return es;
     if (startWidth < 0.0 || endWidth < 0.0)
         return Acad::eInvalidInput;
-    m_vertices[index].startWidth = startWidth;
-    m_vertices[index].endWidth = endWidth;
+    if (!m_extras.empty() || !isZero(startWidth) || !isZero(endWidth)) {
+        Extra& e = extraAt(index);
+        e.startWidth = startWidth;
+        e.endWidth = endWidth;
+    }
     m_constantWidth = -1.0;
     return Acad::eOk;
 }
@@ -152,7 +179,7 @@ Acad::ErrorStatus AcDbPolyline::getVertexIdentifierAt(unsigned int index, Adesk:
 {
     if (Acad::ErrorStatus es = checkIndex(index); es != Acad::eOk)
         return es;
-    id = m_vertices[index].id;
+    id = m_extras.empty() ? 0 : m_extras[index].id;
     return Acad::eOk;
 }
 
@@ -162,7 +189,8 @@ Acad::ErrorStatus AcDbPolyline::setVertexIdentifierAt(unsigned int index, Adesk:
         return es;
     if (Acad::ErrorStatus es = checkIndex(index); es != Acad::eOk)
         return es;
-    m_vertices[index].id = id;
+    if (!m_extras.empty() || id != 0)
+        extraAt(index).id = id;
     return Acad::eOk;
 }
 
@@ -209,8 +237,9 @@ Acad::ErrorStatus AcDbPolyline::setConstantWidth(double width)
     if (width < 0.0)
         return Acad::eInvalidInput;
     m_constantWidth = width;
-    for (Vertex& v : m_vertices)
-        v.startWidth = v.endWidth = width;
+    if (!m_extras.empty() || !isZero(width))
+        for (unsigned int i = 0; i < m_vertices.size(); ++i)
+            extraAt(i).startWidth = extraAt(i).endWidth = width;
     return Acad::eOk;
 }
 
@@ -450,8 +479,10 @@ Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& xform)
             elevation = p.z;
         if (mirrored)
             v.bulge = -v.bulge;
-        v.startWidth *= scale;
-        v.endWidth *= scale;
+    }
+    for (Extra& e : m_extras) {
+        e.startWidth *= scale;
+        e.endWidth *= scale;
     }
     if (m_vertices.empty())
         elevation = (toPlane * (xform * toWorld(AcGePoint2d()))).z;
