@@ -216,10 +216,11 @@ TEST(Entities, TextsKeepTheirStringsWhateverTheirLength)
     EXPECT_STREQ(made.textStringConst(), L"1234567890");
 }
 
-// The normal, oblique angle and thickness, which most texts leave at their
-// defaults: each keeps what was set, a negative zero too (it is written back
-// as read), back to the default again, and a copy keeps its own.
-TEST(Entities, TextsKeepTheirSeldomSetFields)
+// The normal, oblique angle and thickness, which most texts (and lines,
+// which have no oblique angle) leave at their defaults: each keeps what was
+// set, a negative zero too (it is written back as read), back to the
+// default again, and a copy keeps its own.
+TEST(Entities, TextsAndLinesKeepTheirSeldomSetFields)
 {
     struct Fields {
         AcGeVector3d normal;
@@ -238,7 +239,9 @@ TEST(Entities, TextsKeepTheirSeldomSetFields)
     };
     auto same = [](double a, double b) { return a == b && std::signbit(a) == std::signbit(b); };
     AcDbText text({1, 2, 0}, L"A", AcDbObjectId(), 2, 0);
+    AcDbLine line({0, 0, 0}, {1, 0, 0});
     std::vector<std::unique_ptr<AcDbText>> copies;
+    std::vector<std::unique_ptr<AcDbLine>> lineCopies;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
         ASSERT_EQ(text.setNormal(step.set.normal), Acad::eOk);
@@ -246,9 +249,18 @@ TEST(Entities, TextsKeepTheirSeldomSetFields)
         ASSERT_EQ(text.setThickness(step.set.thickness), Acad::eOk);
         copies.emplace_back(AcDbText::cast(text.clone()));
         ASSERT_TRUE(copies.back());
+        ASSERT_EQ(line.setNormal(step.set.normal), Acad::eOk);
+        ASSERT_EQ(line.setThickness(step.set.thickness), Acad::eOk);
+        lineCopies.emplace_back(AcDbLine::cast(line.clone()));
+        ASSERT_TRUE(lineCopies.back());
     }
     for (std::size_t i = 0; i < copies.size(); ++i) {
         SCOPED_TRACE(steps[i].what);
+        const AcGeVector3d ln = lineCopies[i]->normal();
+        EXPECT_TRUE(same(ln.x, steps[i].set.normal.x) && same(ln.y, steps[i].set.normal.y)
+                    && same(ln.z, steps[i].set.normal.z))
+            << "line: " << ln.x << " " << ln.y << " " << ln.z;
+        EXPECT_TRUE(same(lineCopies[i]->thickness(), steps[i].set.thickness)) << lineCopies[i]->thickness();
         const Fields& want = steps[i].set;
         const AcGeVector3d n = copies[i]->normal();
         EXPECT_TRUE(same(n.x, want.normal.x) && same(n.y, want.normal.y) && same(n.z, want.normal.z))
@@ -258,6 +270,8 @@ TEST(Entities, TextsKeepTheirSeldomSetFields)
     }
     EXPECT_EQ(text.setNormal({0, 0, 0}), Acad::eInvalidInput);
     EXPECT_EQ(text.normal().z, 1.0);
+    EXPECT_EQ(line.setNormal({0, 0, 0}), Acad::eInvalidInput);
+    EXPECT_EQ(line.normal().z, 1.0);
 }
 
 TEST(Entities, MTextMeasuresLinesWithoutFormatting)

@@ -29,6 +29,34 @@ namespace arx::db {
 struct PolylineAccess;
 } // namespace arx::db
 
+namespace arx {
+// The normal, oblique angle and thickness of an entity in a plane, which
+// few entities set away from their defaults ((0, 0, 1), 0, 0), kept out of
+// line: nothing allocated while all of them hold the default (a negative
+// zero is no default: it is written back as read).
+class SeldomFields {
+public:
+    SeldomFields() = default;
+    SeldomFields(const SeldomFields& other);
+    SeldomFields& operator=(const SeldomFields& other);
+    AcGeVector3d normal() const { return m_p ? m_p->normal : AcGeVector3d(0.0, 0.0, 1.0); }
+    double oblique() const { return m_p ? m_p->oblique : 0.0; }
+    double thickness() const { return m_p ? m_p->thickness : 0.0; }
+    void setNormal(const AcGeVector3d& n);
+    void setOblique(double angle);
+    void setThickness(double t);
+
+private:
+    struct Fields {
+        AcGeVector3d normal{0.0, 0.0, 1.0};
+        double oblique = 0.0;
+        double thickness = 0.0;
+    };
+    Fields& fields();
+    std::unique_ptr<Fields> m_p;
+};
+} // namespace arx
+
 // Curves: parameters run from getStartParam to getEndParam; distances along
 // the curve from 0 at the start. Out-of-range parameters and distances
 // answer eInvalidInput.
@@ -66,9 +94,9 @@ public:
     Acad::ErrorStatus setStartPoint(const AcGePoint3d& p);
     AcGePoint3d endPoint() const { return m_end; }
     Acad::ErrorStatus setEndPoint(const AcGePoint3d& p);
-    AcGeVector3d normal() const { return m_normal; }
+    AcGeVector3d normal() const { return m_rare.normal(); }
     Acad::ErrorStatus setNormal(const AcGeVector3d& n);
-    double thickness() const { return m_thickness; }
+    double thickness() const { return m_rare.thickness(); }
     Acad::ErrorStatus setThickness(double t);
 
     // Parameter = distance from the start.
@@ -90,8 +118,7 @@ protected:
 private:
     AcGePoint3d m_start;
     AcGePoint3d m_end;
-    AcGeVector3d m_normal{0.0, 0.0, 1.0};
-    double m_thickness = 0.0;
+    arx::SeldomFields m_rare;
 };
 
 class AcDbCircle : public AcDbCurve {
@@ -473,29 +500,6 @@ protected:
     AcDbText(const AcDbText&) = default;
 
 private:
-    // The fields few texts set away from their defaults, kept out of line:
-    // none allocated while all of them hold the default.
-    class Rare {
-    public:
-        Rare() = default;
-        Rare(const Rare& other);
-        Rare& operator=(const Rare& other);
-        AcGeVector3d normal() const { return m_p ? m_p->normal : AcGeVector3d(0.0, 0.0, 1.0); }
-        double oblique() const { return m_p ? m_p->oblique : 0.0; }
-        double thickness() const { return m_p ? m_p->thickness : 0.0; }
-        void setNormal(const AcGeVector3d& n);
-        void setOblique(double angle);
-        void setThickness(double t);
-
-    private:
-        struct Fields {
-            AcGeVector3d normal{0.0, 0.0, 1.0};
-            double oblique = 0.0;
-            double thickness = 0.0;
-        };
-        Fields& fields();
-        std::unique_ptr<Fields> m_p;
-    };
     // A string in 32 bytes: up to seven characters within them (as most
     // texts' strings are), a longer one on the heap.
     class Chars {
@@ -533,7 +537,7 @@ private:
     double m_height = 2.5;
     double m_rotation = 0.0;
     double m_widthFactor = 1.0;
-    Rare m_rare;
+    arx::SeldomFields m_rare;
     std::uint8_t m_horz = AcDb::kTextLeft;
     std::uint8_t m_vert = AcDb::kTextBase;
 };

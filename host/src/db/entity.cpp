@@ -1,7 +1,8 @@
-// AcDbEntity's layer and colour, and the generic kinds.
+// AcDbEntity's layer and colour, the generic kinds, and the seldom set plane fields.
 #include "arx/entity.h"
 
 #include <array>
+#include <cmath>
 #include <cwchar>
 #include <functional>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <unordered_set>
 
 #include "arx/database.h"
+#include "arx/dbents.h"
 #include "arx/symtab.h"
 #include "internal.h"
 
@@ -46,6 +48,47 @@ const std::wstring* keptName(const ACHAR* name)
     recent[next] = &*found;
     next = (next + 1) % kRecent;
     return &*found;
+}
+
+SeldomFields::SeldomFields(const SeldomFields& other) : m_p(other.m_p ? std::make_unique<Fields>(*other.m_p) : nullptr)
+{}
+
+SeldomFields& SeldomFields::operator=(const SeldomFields& other)
+{
+    if (this != &other)
+        m_p = other.m_p ? std::make_unique<Fields>(*other.m_p) : nullptr;
+    return *this;
+}
+
+SeldomFields::Fields& SeldomFields::fields()
+{
+    if (!m_p)
+        m_p = std::make_unique<Fields>();
+    return *m_p;
+}
+
+// A default value set on a text without the fields leaves them unmade. A
+// negative zero is no default: it is written back as read.
+namespace {
+bool same(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
+} // namespace
+
+void SeldomFields::setNormal(const AcGeVector3d& n)
+{
+    if (m_p || !same(n.x, 0.0) || !same(n.y, 0.0) || !same(n.z, 1.0))
+        fields().normal = n;
+}
+
+void SeldomFields::setOblique(double angle)
+{
+    if (m_p || !same(angle, 0.0))
+        fields().oblique = angle;
+}
+
+void SeldomFields::setThickness(double t)
+{
+    if (m_p || !same(t, 0.0))
+        fields().thickness = t;
 }
 
 } // namespace arx

@@ -88,46 +88,6 @@ void AcDbText::Chars::assign(const ACHAR* text)
     std::wmemcpy(m_room, copy, n + 1);
 }
 
-AcDbText::Rare::Rare(const Rare& other) : m_p(other.m_p ? std::make_unique<Fields>(*other.m_p) : nullptr) {}
-
-AcDbText::Rare& AcDbText::Rare::operator=(const Rare& other)
-{
-    if (this != &other)
-        m_p = other.m_p ? std::make_unique<Fields>(*other.m_p) : nullptr;
-    return *this;
-}
-
-AcDbText::Rare::Fields& AcDbText::Rare::fields()
-{
-    if (!m_p)
-        m_p = std::make_unique<Fields>();
-    return *m_p;
-}
-
-// A default value set on a text without the fields leaves them unmade. A
-// negative zero is no default: it is written back as read.
-namespace {
-bool same(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
-} // namespace
-
-void AcDbText::Rare::setNormal(const AcGeVector3d& n)
-{
-    if (m_p || !same(n.x, 0.0) || !same(n.y, 0.0) || !same(n.z, 1.0))
-        fields().normal = n;
-}
-
-void AcDbText::Rare::setOblique(double angle)
-{
-    if (m_p || !same(angle, 0.0))
-        fields().oblique = angle;
-}
-
-void AcDbText::Rare::setThickness(double t)
-{
-    if (m_p || !same(t, 0.0))
-        fields().thickness = t;
-}
-
 AcDbText::AcDbText(const AcGePoint3d& position, const ACHAR* text, AcDbObjectId, double height, double rotation)
     : m_text(text), m_position(position), m_alignment(position), m_height(height > 0.0 ? height : 2.5),
       m_rotation(rotation)
