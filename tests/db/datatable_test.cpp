@@ -3,6 +3,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "helpers.h"
 
@@ -257,6 +258,84 @@ TEST_F(DataTableTest, CellsTakeEachOthersValuesWhateverTheyHeld)
     cell.init();
     EXPECT_EQ(cell.type(), AcDbDataCell::kUnknown);
     EXPECT_EQ(std::wstring(static_cast<const ACHAR*>(cell)), L"");
+}
+
+// Rows and columns added and removed in any order keep every cell under
+// its row and column: each step is applied to the table and to a model of
+// its cells (texts "row.column" as first written), and the two compared.
+TEST(DataTableCells, StayUnderTheirRowAndColumnThroughEdits)
+{
+    AcDbDataTable table;
+    std::vector<std::vector<std::wstring>> model; // [row][column]
+    std::size_t columns = 0;
+    int made = 0;
+    auto makeRow = [&](AcDbDataCellArray& row, std::vector<std::wstring>& texts) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            texts.push_back(std::to_wstring(made) + L"." + std::to_wstring(c));
+            row.append(AcDbDataCell(texts.back().c_str()));
+        }
+        ++made;
+    };
+    auto insertRow = [&](std::size_t at) {
+        AcDbDataCellArray row;
+        std::vector<std::wstring> texts;
+        makeRow(row, texts);
+        ASSERT_EQ(table.insertRowAt(static_cast<Adesk::UInt32>(at), row), Acad::eOk);
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), texts);
+    };
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(table.numRows(), model.size());
+        ASSERT_EQ(table.numColumns(), columns);
+        for (std::size_t r = 0; r < model.size(); ++r) {
+            AcDbDataCellArray row;
+            ASSERT_EQ(table.getRowAt(static_cast<Adesk::UInt32>(r), row), Acad::eOk);
+            ASSERT_EQ(static_cast<std::size_t>(row.length()), columns);
+            for (std::size_t c = 0; c < columns; ++c)
+                EXPECT_EQ(static_cast<const ACHAR*>(row[static_cast<int>(c)]), model[r][c]) << r << "," << c;
+        }
+    };
+    insertRow(0);
+    insertRow(0);
+    check("rows without columns");
+    for (const wchar_t* name : {L"a", L"b", L"c"}) {
+        ASSERT_EQ(table.appendColumn(AcDbDataCell::kCharPtr, name), Acad::eOk);
+        ++columns;
+        for (auto& row : model)
+            row.push_back(L"");
+    }
+    check("columns added to rows");
+    insertRow(2);
+    insertRow(1);
+    insertRow(0);
+    check("rows inserted at the end, the middle and the start");
+    ASSERT_EQ(table.setCellAt(3, 2, AcDbDataCell(L"set")), Acad::eOk);
+    model[3][2] = L"set";
+    ASSERT_EQ(table.removeColumnAt(1), Acad::eOk);
+    --columns;
+    for (auto& row : model)
+        row.erase(row.begin() + 1);
+    check("a middle column removed");
+    ASSERT_EQ(table.removeRowAt(2), Acad::eOk);
+    model.erase(model.begin() + 2);
+    ASSERT_EQ(table.removeRowAt(static_cast<Adesk::UInt32>(model.size() - 1)), Acad::eOk);
+    model.pop_back();
+    check("rows removed");
+    AcDbDataCellArray replaced;
+    std::vector<std::wstring> texts;
+    makeRow(replaced, texts);
+    ASSERT_EQ(table.setRowAt(0, replaced), Acad::eOk);
+    model[0] = texts;
+    EXPECT_EQ(table.insertRowAt(static_cast<Adesk::UInt32>(model.size() + 1), replaced), Acad::eInvalidIndex);
+    EXPECT_EQ(table.removeRowAt(static_cast<Adesk::UInt32>(model.size())), Acad::eInvalidIndex);
+    check("a row replaced, edits past the end refused");
+    while (columns > 0) {
+        ASSERT_EQ(table.removeColumnAt(0), Acad::eOk);
+        --columns;
+        for (auto& row : model)
+            row.erase(row.begin());
+    }
+    check("every column removed");
 }
 
 TEST_F(DataTableTest, AResidentTableNeedsAWriteOpen)

@@ -12,6 +12,10 @@
 #include "arx/dbobject.h"
 #include "arx/ge.h"
 
+namespace arx::db {
+struct DataTableAccess;
+} // namespace arx::db
+
 class AcDbDataCell {
 public:
     enum CellType {
@@ -220,15 +224,23 @@ protected:
     AcDbDataTable(const AcDbDataTable&) = default;
 
 private:
+    // The reader makes room for the rows it is about to add through
+    // arx::db::DataTableAccess (db/access.h).
+    friend struct arx::db::DataTableAccess;
     struct Column {
         std::wstring name;
         AcDbDataCell::CellType type;
     };
     Acad::ErrorStatus checkRow(const AcDbDataCellArray& row, bool validate) const;
+    // The cells with a column added (a cell of `added` before `at` in each
+    // row) or, for a null `added`, column `at` left out.
+    std::vector<AcDbDataCell> restrided(std::size_t at, const AcDbDataCell* added) const;
 
     std::wstring m_description;
     std::vector<Column> m_columns;
-    std::vector<std::vector<AcDbDataCell>> m_rows;
+    // The rows' cells one after the other, numColumns a row.
+    std::vector<AcDbDataCell> m_cells;
+    std::size_t m_numRows = 0;
     Adesk::UInt32 m_rowsPhysical = 0;
     Adesk::UInt32 m_rowsGrow = 0;
     Adesk::UInt32 m_colsPhysical = 0;

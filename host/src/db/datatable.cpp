@@ -1,6 +1,8 @@
 // AcDbDataCell values and AcDbDataTable rows and columns.
 #include "arx/datatable.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -138,7 +140,7 @@ AcDbDataTable::~AcDbDataTable() = default;
 
 Adesk::UInt32 AcDbDataTable::numColumns() const { return static_cast<Adesk::UInt32>(m_columns.size()); }
 
-Adesk::UInt32 AcDbDataTable::numRows() const { return static_cast<Adesk::UInt32>(m_rows.size()); }
+Adesk::UInt32 AcDbDataTable::numRows() const { return static_cast<Adesk::UInt32>(m_numRows); }
 
 Acad::ErrorStatus AcDbDataTable::setNumRowsPhysicalSize(Adesk::UInt32 n)
 {
@@ -188,9 +190,10 @@ Acad::ErrorStatus AcDbDataTable::appendColumn(AcDbDataCell::CellType type, const
         if (arx::sameFolded(c.name, name))
             return Acad::eDuplicateKey;
     }
+    const AcDbDataCell zero = zeroCell(type);
+    std::vector<AcDbDataCell> cells = restrided(m_columns.size(), &zero);
     m_columns.push_back({name, type});
-    for (auto& row : m_rows)
-        row.push_back(zeroCell(type));
+    m_cells = std::move(cells);
     return Acad::eOk;
 }
 
@@ -200,10 +203,25 @@ Acad::ErrorStatus AcDbDataTable::removeColumnAt(Adesk::UInt32 index)
         return es;
     if (index >= m_columns.size())
         return Acad::eInvalidIndex;
+    std::vector<AcDbDataCell> cells = restrided(index, nullptr);
     m_columns.erase(m_columns.begin() + index);
-    for (auto& row : m_rows)
-        row.erase(row.begin() + index);
+    m_cells = std::move(cells);
     return Acad::eOk;
+}
+
+std::vector<AcDbDataCell> AcDbDataTable::restrided(std::size_t at, const AcDbDataCell* added) const
+{
+    const std::size_t n = m_columns.size();
+    std::vector<AcDbDataCell> cells;
+    cells.reserve(m_numRows * (added ? n + 1 : n - 1));
+    for (std::size_t r = 0; r < m_numRows; ++r)
+        for (std::size_t c = 0; c <= n; ++c) {
+            if (c == at && added)
+                cells.push_back(*added);
+            if (c < n && (c != at || added))
+                cells.push_back(m_cells[r * n + c]);
+        }
+    return cells;
 }
 
 Acad::ErrorStatus AcDbDataTable::getColumnNameAt(Adesk::UInt32 index, const ACHAR*& name) const
@@ -261,9 +279,17 @@ Acad::ErrorStatus AcDbDataTable::insertRowAt(Adesk::UInt32 index, const AcDbData
 {
     if (Acad::ErrorStatus es = checkRow(row, validate); es != Acad::eOk)
         return es;
-    if (index > m_rows.size())
+    if (index > m_numRows)
         return Acad::eInvalidIndex;
-    m_rows.insert(m_rows.begin() + index, std::vector<AcDbDataCell>(row.begin(), row.end()));
+    const auto at = m_cells.begin() + static_cast<std::ptrdiff_t>(index * m_columns.size());
+    if (at == m_cells.end()) {
+        m_cells.insert(at, row.begin(), row.end());
+    } else {
+        // Copied first: a copy that fails leaves the table as it was.
+        std::vector<AcDbDataCell> cells(row.begin(), row.end());
+        m_cells.insert(at, std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
+    }
+    ++m_numRows;
     return Acad::eOk;
 }
 
@@ -271,9 +297,12 @@ Acad::ErrorStatus AcDbDataTable::removeRowAt(Adesk::UInt32 index)
 {
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
         return es;
-    if (index >= m_rows.size())
+    if (index >= m_numRows)
         return Acad::eInvalidIndex;
-    m_rows.erase(m_rows.begin() + index);
+    const std::size_t n = m_columns.size();
+    const auto at = m_cells.begin() + static_cast<std::ptrdiff_t>(index * n);
+    m_cells.erase(at, at + static_cast<std::ptrdiff_t>(n));
+    --m_numRows;
     return Acad::eOk;
 }
 
@@ -281,11 +310,12 @@ Acad::ErrorStatus AcDbDataTable::getRowAt(Adesk::UInt32 index, AcDbDataCellArray
 {
     if (Acad::ErrorStatus es = assertReadEnabled(); es != Acad::eOk)
         return es;
-    if (index >= m_rows.size())
+    if (index >= m_numRows)
         return Acad::eInvalidIndex;
     row.removeAll();
-    for (const AcDbDataCell& c : m_rows[index])
-        row.append(c);
+    const std::size_t n = m_columns.size();
+    for (std::size_t c = 0; c < n; ++c)
+        row.append(m_cells[index * n + c]);
     return Acad::eOk;
 }
 
@@ -293,9 +323,11 @@ Acad::ErrorStatus AcDbDataTable::setRowAt(Adesk::UInt32 index, const AcDbDataCel
 {
     if (Acad::ErrorStatus es = checkRow(row, validate); es != Acad::eOk)
         return es;
-    if (index >= m_rows.size())
+    if (index >= m_numRows)
         return Acad::eInvalidIndex;
-    m_rows[index].assign(row.begin(), row.end());
+    // Copied first: a copy that fails leaves the row as it was.
+    std::vector<AcDbDataCell> cells(row.begin(), row.end());
+    std::move(cells.begin(), cells.end(), m_cells.begin() + static_cast<std::ptrdiff_t>(index * m_columns.size()));
     return Acad::eOk;
 }
 
@@ -303,9 +335,9 @@ Acad::ErrorStatus AcDbDataTable::getCellAt(Adesk::UInt32 row, Adesk::UInt32 colu
 {
     if (Acad::ErrorStatus es = assertReadEnabled(); es != Acad::eOk)
         return es;
-    if (row >= m_rows.size() || column >= m_columns.size())
+    if (row >= m_numRows || column >= m_columns.size())
         return Acad::eInvalidIndex;
-    cell = m_rows[row][column];
+    cell = m_cells[row * m_columns.size() + column];
     return Acad::eOk;
 }
 
@@ -313,10 +345,10 @@ Acad::ErrorStatus AcDbDataTable::setCellAt(Adesk::UInt32 row, Adesk::UInt32 colu
 {
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
         return es;
-    if (row >= m_rows.size() || column >= m_columns.size())
+    if (row >= m_numRows || column >= m_columns.size())
         return Acad::eInvalidIndex;
     if (cell.type() != m_columns[column].type)
         return Acad::eInvalidInput;
-    m_rows[row][column] = cell;
+    m_cells[row * m_columns.size() + column] = cell;
     return Acad::eOk;
 }
