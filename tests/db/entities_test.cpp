@@ -216,11 +216,11 @@ TEST(Entities, TextsKeepTheirStringsWhateverTheirLength)
     EXPECT_STREQ(made.textStringConst(), L"1234567890");
 }
 
-// The normal, oblique angle and thickness, which most texts (and lines,
-// which have no oblique angle) leave at their defaults: each keeps what was
+// The normal, oblique angle and thickness, which most texts (and lines and
+// lightweight polylines, which have no oblique angle) leave at their defaults: each keeps what was
 // set, a negative zero too (it is written back as read), back to the
 // default again, and a copy keeps its own.
-TEST(Entities, TextsAndLinesKeepTheirSeldomSetFields)
+TEST(Entities, TextsLinesAndPolylinesKeepTheirSeldomSetFields)
 {
     struct Fields {
         AcGeVector3d normal;
@@ -242,6 +242,8 @@ TEST(Entities, TextsAndLinesKeepTheirSeldomSetFields)
     AcDbLine line({0, 0, 0}, {1, 0, 0});
     std::vector<std::unique_ptr<AcDbText>> copies;
     std::vector<std::unique_ptr<AcDbLine>> lineCopies;
+    AcDbPolyline pline;
+    std::vector<std::unique_ptr<AcDbPolyline>> plineCopies;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
         ASSERT_EQ(text.setNormal(step.set.normal), Acad::eOk);
@@ -253,6 +255,10 @@ TEST(Entities, TextsAndLinesKeepTheirSeldomSetFields)
         ASSERT_EQ(line.setThickness(step.set.thickness), Acad::eOk);
         lineCopies.emplace_back(AcDbLine::cast(line.clone()));
         ASSERT_TRUE(lineCopies.back());
+        ASSERT_EQ(pline.setNormal(step.set.normal), Acad::eOk);
+        ASSERT_EQ(pline.setThickness(step.set.thickness), Acad::eOk);
+        plineCopies.emplace_back(AcDbPolyline::cast(pline.clone()));
+        ASSERT_TRUE(plineCopies.back());
     }
     for (std::size_t i = 0; i < copies.size(); ++i) {
         SCOPED_TRACE(steps[i].what);
@@ -261,6 +267,11 @@ TEST(Entities, TextsAndLinesKeepTheirSeldomSetFields)
                     && same(ln.z, steps[i].set.normal.z))
             << "line: " << ln.x << " " << ln.y << " " << ln.z;
         EXPECT_TRUE(same(lineCopies[i]->thickness(), steps[i].set.thickness)) << lineCopies[i]->thickness();
+        const AcGeVector3d pn = plineCopies[i]->normal();
+        EXPECT_TRUE(same(pn.x, steps[i].set.normal.x) && same(pn.y, steps[i].set.normal.y)
+                    && same(pn.z, steps[i].set.normal.z))
+            << "polyline: " << pn.x << " " << pn.y << " " << pn.z;
+        EXPECT_TRUE(same(plineCopies[i]->thickness(), steps[i].set.thickness)) << plineCopies[i]->thickness();
         const Fields& want = steps[i].set;
         const AcGeVector3d n = copies[i]->normal();
         EXPECT_TRUE(same(n.x, want.normal.x) && same(n.y, want.normal.y) && same(n.z, want.normal.z))

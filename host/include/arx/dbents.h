@@ -254,10 +254,10 @@ public:
     void setPlinegen(bool on);
     double elevation() const { return m_elevation; }
     void setElevation(double elevation);
-    AcGeVector3d normal() const { return m_normal; }
+    AcGeVector3d normal() const { return m_rare.normal(); }
     // A zero vector is refused with eInvalidInput.
     Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
-    double thickness() const { return m_thickness; }
+    double thickness() const { return m_rare.thickness(); }
     Acad::ErrorStatus setThickness(double t);
     // The width of every segment, or -1 when the vertices carry their own.
     Acad::ErrorStatus getConstantWidth(double& width) const;
@@ -319,9 +319,8 @@ private:
     bool m_closed = false;
     bool m_plinegen = false;
     double m_elevation = 0.0;
-    double m_thickness = 0.0;
     double m_constantWidth = -1.0;
-    AcGeVector3d m_normal{0.0, 0.0, 1.0};
+    arx::SeldomFields m_rare;
 };
 
 // Vertex of a 2-D or 3-D polyline. The host keeps vertices inside the

@@ -88,9 +88,10 @@ AcGePoint3d AcDbPolyline::toWorld(const AcGePoint2d& p) const
 {
     // The plan view's normal is the common one, and its plane's axes are the
     // world's: no matrix to build.
-    if (m_normal.x == 0.0 && m_normal.y == 0.0 && m_normal.z > 0.0)
+    const AcGeVector3d n = m_rare.normal();
+    if (n.x == 0.0 && n.y == 0.0 && n.z > 0.0)
         return {p.x, p.y, m_elevation};
-    return AcGeMatrix3d::planeToWorld(m_normal) * AcGePoint3d(p.x, p.y, m_elevation);
+    return AcGeMatrix3d::planeToWorld(n) * AcGePoint3d(p.x, p.y, m_elevation);
 }
 
 Acad::ErrorStatus AcDbPolyline::getPointAt(unsigned int index, AcGePoint3d& pt) const
@@ -219,10 +220,21 @@ void AcDbPolyline::setElevation(double elevation)
 
 Acad::ErrorStatus AcDbPolyline::setNormal(const AcGeVector3d& normal)
 {
-    return arx::setMember(this, m_normal, normal.normal(), !normal.isZeroLength());
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    if (normal.isZeroLength())
+        return Acad::eInvalidInput;
+    m_rare.setNormal(normal.normal());
+    return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbPolyline::setThickness(double t) { return arx::setMember(this, m_thickness, t); }
+Acad::ErrorStatus AcDbPolyline::setThickness(double t)
+{
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    m_rare.setThickness(t);
+    return Acad::eOk;
+}
 
 Acad::ErrorStatus AcDbPolyline::getConstantWidth(double& width) const
 {
@@ -385,7 +397,7 @@ Acad::ErrorStatus AcDbPolyline::getGeomExtents(AcDbExtents& extents) const
     extents = AcDbExtents();
     if (m_vertices.empty())
         return Acad::eInvalidExtents;
-    const AcGeMatrix3d plane = AcGeMatrix3d::planeToWorld(m_normal);
+    const AcGeMatrix3d plane = AcGeMatrix3d::planeToWorld(m_rare.normal());
     AcGePoint3d origin;
     AcGeVector3d ax, ay, az;
     plane.getCoordSystem(origin, ax, ay, az);
@@ -402,9 +414,9 @@ Acad::ErrorStatus AcDbPolyline::getGeomExtents(AcDbExtents& extents) const
         AcGePoint2d c = seg.center();
         arx::addArcExtents(extents, world(c), ax, ay, seg.radius(), (a.pt - c).angle(), seg.sweep());
     }
-    if (m_thickness != 0.0) {
+    if (const double t = m_rare.thickness(); t != 0.0) {
         AcDbExtents top = extents;
-        top.expandBy(m_normal * m_thickness);
+        top.expandBy(m_rare.normal() * t);
         extents.addExt(top);
     }
     return Acad::eOk;
@@ -458,12 +470,12 @@ Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& xform)
         return es;
     if (xform.isSingular())
         return Acad::eInvalidInput;
-    AcGeVector3d n = arx::transformNormal(xform, m_normal);
+    AcGeVector3d n = arx::transformNormal(xform, m_rare.normal());
     if (n.isZeroLength())
         return Acad::eInvalidInput;
     // Arcs stay arcs only under a transform that is a similarity in the
     // polyline's own plane; what it does across the plane does not matter.
-    const PlaneAction action = planeAction(xform, m_normal, n);
+    const PlaneAction action = planeAction(xform, m_rare.normal(), n);
     if (hasBulges() && !action.similar)
         return Acad::eCannotScaleNonUniformly;
     AcGeMatrix3d toPlane = AcGeMatrix3d::worldToPlane(n);
@@ -488,8 +500,8 @@ Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& xform)
         elevation = (toPlane * (xform * toWorld(AcGePoint2d()))).z;
     if (m_constantWidth > 0.0)
         m_constantWidth *= scale;
-    m_thickness *= across;
+    m_rare.setThickness(m_rare.thickness() * across);
     m_elevation = elevation;
-    m_normal = n;
+    m_rare.setNormal(n);
     return Acad::eOk;
 }
