@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "helpers.h"
 
@@ -207,6 +209,133 @@ TEST_F(DataTableTest, EachCellAnswersItsOwnValueAndZerosForTheRest)
             EXPECT_EQ(static_cast<int>(copy), c.i);
         }
     }
+}
+
+// A cell takes any other cell's type and value, whatever it held before:
+// copied (the source unchanged), moved, assigned to itself, and through
+// set(). Texts long enough to live on the heap too.
+TEST_F(DataTableTest, CellsTakeEachOthersValuesWhateverTheyHeld)
+{
+    AcDbObjectId id;
+    ASSERT_EQ(db.getAcDbObjectId(id, true, AcDbHandle(0x7778)), Acad::eOk);
+    const std::wstring longText(40, L'楼');
+    const AcDbDataCell kinds[] = {
+        AcDbDataCell(),
+        AcDbDataCell(L"A1"),
+        AcDbDataCell(longText.c_str()),
+        AcDbDataCell(7),
+        AcDbDataCell(AcGePoint3d(1, 2, 3)),
+        AcDbDataCell(AcDbSoftPointerId(id)),
+    };
+    for (const AcDbDataCell& from : kinds) {
+        for (const AcDbDataCell& to : kinds) {
+            SCOPED_TRACE(std::to_string(from.type()) + " into " + std::to_string(to.type()));
+            const AcDbDataCell source = from;
+            AcDbDataCell copied = to;
+            copied = source;
+            EXPECT_EQ(copied, from);
+            EXPECT_EQ(source, from);
+            AcDbDataCell moved = to;
+            AcDbDataCell gone = source;
+            moved = std::move(gone);
+            EXPECT_EQ(moved, from);
+            AcDbDataCell built(std::move(copied));
+            EXPECT_EQ(built, from);
+            const AcDbDataCell& self = built;
+            built = self;
+            EXPECT_EQ(built, from);
+            EXPECT_EQ(std::wstring(static_cast<const ACHAR*>(built)),
+                      from.type() == AcDbDataCell::kCharPtr ? std::wstring(static_cast<const ACHAR*>(from)) : L"");
+        }
+    }
+    AcDbDataCell cell(longText.c_str());
+    ASSERT_EQ(cell.set(3.5), Acad::eOk);
+    EXPECT_EQ(static_cast<double>(cell), 3.5);
+    EXPECT_EQ(std::wstring(static_cast<const ACHAR*>(cell)), L"");
+    ASSERT_EQ(cell.set(L"B"), Acad::eOk);
+    ASSERT_EQ(cell.set(longText.c_str()), Acad::eOk);
+    EXPECT_EQ(std::wstring(static_cast<const ACHAR*>(cell)), longText);
+    cell.init();
+    EXPECT_EQ(cell.type(), AcDbDataCell::kUnknown);
+    EXPECT_EQ(std::wstring(static_cast<const ACHAR*>(cell)), L"");
+}
+
+// Rows and columns added and removed in any order keep every cell under
+// its row and column: each step is applied to the table and to a model of
+// its cells (texts "row.column" as first written), and the two compared.
+TEST(DataTableCells, StayUnderTheirRowAndColumnThroughEdits)
+{
+    AcDbDataTable table;
+    std::vector<std::vector<std::wstring>> model; // [row][column]
+    std::size_t columns = 0;
+    int made = 0;
+    auto makeRow = [&](AcDbDataCellArray& row, std::vector<std::wstring>& texts) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            texts.push_back(std::to_wstring(made) + L"." + std::to_wstring(c));
+            row.append(AcDbDataCell(texts.back().c_str()));
+        }
+        ++made;
+    };
+    auto insertRow = [&](std::size_t at) {
+        AcDbDataCellArray row;
+        std::vector<std::wstring> texts;
+        makeRow(row, texts);
+        ASSERT_EQ(table.insertRowAt(static_cast<Adesk::UInt32>(at), row), Acad::eOk);
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), texts);
+    };
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(table.numRows(), model.size());
+        ASSERT_EQ(table.numColumns(), columns);
+        for (std::size_t r = 0; r < model.size(); ++r) {
+            AcDbDataCellArray row;
+            ASSERT_EQ(table.getRowAt(static_cast<Adesk::UInt32>(r), row), Acad::eOk);
+            ASSERT_EQ(static_cast<std::size_t>(row.length()), columns);
+            for (std::size_t c = 0; c < columns; ++c)
+                EXPECT_EQ(static_cast<const ACHAR*>(row[static_cast<int>(c)]), model[r][c]) << r << "," << c;
+        }
+    };
+    insertRow(0);
+    insertRow(0);
+    check("rows without columns");
+    for (const wchar_t* name : {L"a", L"b", L"c"}) {
+        ASSERT_EQ(table.appendColumn(AcDbDataCell::kCharPtr, name), Acad::eOk);
+        ++columns;
+        for (auto& row : model)
+            row.push_back(L"");
+    }
+    check("columns added to rows");
+    insertRow(2);
+    insertRow(1);
+    insertRow(0);
+    check("rows inserted at the end, the middle and the start");
+    ASSERT_EQ(table.setCellAt(3, 2, AcDbDataCell(L"set")), Acad::eOk);
+    model[3][2] = L"set";
+    ASSERT_EQ(table.removeColumnAt(1), Acad::eOk);
+    --columns;
+    for (auto& row : model)
+        row.erase(row.begin() + 1);
+    check("a middle column removed");
+    ASSERT_EQ(table.removeRowAt(2), Acad::eOk);
+    model.erase(model.begin() + 2);
+    ASSERT_EQ(table.removeRowAt(static_cast<Adesk::UInt32>(model.size() - 1)), Acad::eOk);
+    model.pop_back();
+    check("rows removed");
+    AcDbDataCellArray replaced;
+    std::vector<std::wstring> texts;
+    makeRow(replaced, texts);
+    ASSERT_EQ(table.setRowAt(0, replaced), Acad::eOk);
+    model[0] = texts;
+    EXPECT_EQ(table.insertRowAt(static_cast<Adesk::UInt32>(model.size() + 1), replaced), Acad::eInvalidIndex);
+    EXPECT_EQ(table.removeRowAt(static_cast<Adesk::UInt32>(model.size())), Acad::eInvalidIndex);
+    check("a row replaced, edits past the end refused");
+    while (columns > 0) {
+        ASSERT_EQ(table.removeColumnAt(0), Acad::eOk);
+        --columns;
+        for (auto& row : model)
+            row.erase(row.begin());
+    }
+    check("every column removed");
 }
 
 TEST_F(DataTableTest, AResidentTableNeedsAWriteOpen)

@@ -3,11 +3,13 @@
 // multi-line text.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cwchar>
 #include <memory>
 #include <numbers>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "helpers.h"
 
@@ -182,6 +184,105 @@ TEST(Entities, TextsKeepTheirStyleName)
     std::unique_ptr<AcDbText> copy(AcDbText::cast(text.clone()));
     ASSERT_TRUE(copy);
     EXPECT_STREQ(copy->textStyleName(), L"Romans");
+    // Texts naming the same style do not share a change of it.
+    ASSERT_EQ(copy->setTextStyleName(L"Italic"), Acad::eOk);
+    EXPECT_STREQ(text.textStyleName(), L"Romans");
+    EXPECT_STREQ(copy->textStyleName(), L"Italic");
+}
+
+// A text's string whatever its length, short or long after the other,
+// set from the text's own string, and a copy keeps its own.
+TEST(Entities, TextsKeepTheirStringsWhateverTheirLength)
+{
+    const std::wstring strings[] = {L"",          L"1",          L"号楼", L"100.00",
+                                    L"22500号楼", L"22500号楼A", L"",     std::wstring(200, L'x'),
+                                    L"地块9",     L"abcdefgh"};
+    AcDbText text;
+    EXPECT_STREQ(text.textStringConst(), L"");
+    std::vector<std::unique_ptr<AcDbText>> copies;
+    for (const std::wstring& string : strings) {
+        ASSERT_EQ(text.setTextString(string.c_str()), Acad::eOk);
+        EXPECT_EQ(text.textStringConst(), string);
+        ASSERT_EQ(text.setTextString(text.textStringConst()), Acad::eOk);
+        EXPECT_EQ(text.textStringConst(), string);
+        copies.emplace_back(AcDbText::cast(text.clone()));
+        ASSERT_TRUE(copies.back());
+    }
+    for (std::size_t i = 0; i < copies.size(); ++i)
+        EXPECT_EQ(copies[i]->textStringConst(), strings[i]) << i;
+    ASSERT_EQ(text.setTextString(nullptr), Acad::eOk);
+    EXPECT_STREQ(text.textStringConst(), L"");
+    const AcDbText made({0, 0, 0}, L"1234567890");
+    EXPECT_STREQ(made.textStringConst(), L"1234567890");
+}
+
+// The normal, oblique angle and thickness, which most texts (and lines and
+// lightweight polylines, which have no oblique angle) leave at their defaults: each keeps what was
+// set, a negative zero too (it is written back as read), back to the
+// default again, and a copy keeps its own.
+TEST(Entities, TextsLinesAndPolylinesKeepTheirSeldomSetFields)
+{
+    struct Fields {
+        AcGeVector3d normal;
+        double oblique, thickness;
+    };
+    const struct {
+        const char* what;
+        Fields set;
+    } steps[] = {
+        {"defaults", {{0, 0, 1}, 0, 0}},
+        {"negative zeros", {{-0.0, -0.0, 1}, -0.0, -0.0}},
+        {"a tilted plane", {{0, 0.6, 0.8}, 0.25, 3}},
+        {"defaults again", {{0, 0, 1}, 0, 0}},
+        {"a downward normal", {{0, 0, -1}, 0, 0}},
+        {"only a thickness", {{0, 0, 1}, 0, -2}},
+    };
+    auto same = [](double a, double b) { return a == b && std::signbit(a) == std::signbit(b); };
+    AcDbText text({1, 2, 0}, L"A", AcDbObjectId(), 2, 0);
+    AcDbLine line({0, 0, 0}, {1, 0, 0});
+    std::vector<std::unique_ptr<AcDbText>> copies;
+    std::vector<std::unique_ptr<AcDbLine>> lineCopies;
+    AcDbPolyline pline;
+    std::vector<std::unique_ptr<AcDbPolyline>> plineCopies;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_EQ(text.setNormal(step.set.normal), Acad::eOk);
+        ASSERT_EQ(text.setOblique(step.set.oblique), Acad::eOk);
+        ASSERT_EQ(text.setThickness(step.set.thickness), Acad::eOk);
+        copies.emplace_back(AcDbText::cast(text.clone()));
+        ASSERT_TRUE(copies.back());
+        ASSERT_EQ(line.setNormal(step.set.normal), Acad::eOk);
+        ASSERT_EQ(line.setThickness(step.set.thickness), Acad::eOk);
+        lineCopies.emplace_back(AcDbLine::cast(line.clone()));
+        ASSERT_TRUE(lineCopies.back());
+        ASSERT_EQ(pline.setNormal(step.set.normal), Acad::eOk);
+        ASSERT_EQ(pline.setThickness(step.set.thickness), Acad::eOk);
+        plineCopies.emplace_back(AcDbPolyline::cast(pline.clone()));
+        ASSERT_TRUE(plineCopies.back());
+    }
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        SCOPED_TRACE(steps[i].what);
+        const AcGeVector3d ln = lineCopies[i]->normal();
+        EXPECT_TRUE(same(ln.x, steps[i].set.normal.x) && same(ln.y, steps[i].set.normal.y)
+                    && same(ln.z, steps[i].set.normal.z))
+            << "line: " << ln.x << " " << ln.y << " " << ln.z;
+        EXPECT_TRUE(same(lineCopies[i]->thickness(), steps[i].set.thickness)) << lineCopies[i]->thickness();
+        const AcGeVector3d pn = plineCopies[i]->normal();
+        EXPECT_TRUE(same(pn.x, steps[i].set.normal.x) && same(pn.y, steps[i].set.normal.y)
+                    && same(pn.z, steps[i].set.normal.z))
+            << "polyline: " << pn.x << " " << pn.y << " " << pn.z;
+        EXPECT_TRUE(same(plineCopies[i]->thickness(), steps[i].set.thickness)) << plineCopies[i]->thickness();
+        const Fields& want = steps[i].set;
+        const AcGeVector3d n = copies[i]->normal();
+        EXPECT_TRUE(same(n.x, want.normal.x) && same(n.y, want.normal.y) && same(n.z, want.normal.z))
+            << n.x << " " << n.y << " " << n.z;
+        EXPECT_TRUE(same(copies[i]->oblique(), want.oblique)) << copies[i]->oblique();
+        EXPECT_TRUE(same(copies[i]->thickness(), want.thickness)) << copies[i]->thickness();
+    }
+    EXPECT_EQ(text.setNormal({0, 0, 0}), Acad::eInvalidInput);
+    EXPECT_EQ(text.normal().z, 1.0);
+    EXPECT_EQ(line.setNormal({0, 0, 0}), Acad::eInvalidInput);
+    EXPECT_EQ(line.normal().z, 1.0);
 }
 
 TEST(Entities, MTextMeasuresLinesWithoutFormatting)

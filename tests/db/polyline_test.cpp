@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "helpers.h"
 
@@ -386,6 +387,76 @@ TEST(Polyline, CloneIsAnIndependentCopyOfNoDatabase)
     EXPECT_POINT_NEAR(p, 0, 0, 0, 0);
     pl->close();
     EXPECT_EQ(arx::test::openObjectCount(db), 0);
+}
+
+// Widths and vertex identifiers, which most polylines leave at zero, follow
+// their vertices through every edit: set on one vertex (a negative zero
+// too), vertices added before and after it and removed, a constant width,
+// a scaling transform, a shortening reset and a copy. A model of what each
+// vertex should hold is kept beside the polyline and compared at each step.
+TEST(Polyline, WidthsAndIdentifiersFollowTheirVertices)
+{
+    struct Extra {
+        double start = 0, end = 0;
+        Adesk::Int32 id = 0;
+    };
+    AcDbPolyline pl;
+    std::vector<Extra> model;
+    auto same = [](double a, double b) { return a == b && std::signbit(a) == std::signbit(b); };
+    auto check = [&](const char* step, const AcDbPolyline& p) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(p.numVerts(), model.size());
+        for (unsigned int i = 0; i < model.size(); ++i) {
+            double s = -1, e = -1;
+            Adesk::Int32 id = -1;
+            ASSERT_EQ(p.getWidthsAt(i, s, e), Acad::eOk);
+            ASSERT_EQ(p.getVertexIdentifierAt(i, id), Acad::eOk);
+            EXPECT_TRUE(same(s, model[i].start) && same(e, model[i].end) && id == model[i].id)
+                << "vertex " << i << ": " << s << " " << e << " " << id;
+        }
+    };
+    for (unsigned int i = 0; i < 4; ++i) {
+        ASSERT_EQ(pl.addVertexAt(i, AcGePoint2d(i, 0)), Acad::eOk);
+        model.push_back({});
+    }
+    check("plain vertices", pl);
+    ASSERT_EQ(pl.setWidthsAt(2, -0.0, 0.0), Acad::eOk);
+    model[2] = {-0.0, 0.0, 0};
+    check("a negative zero width", pl);
+    ASSERT_EQ(pl.setVertexIdentifierAt(1, 7), Acad::eOk);
+    model[1].id = 7;
+    ASSERT_EQ(pl.addVertexAt(0, AcGePoint2d(-1, 0), 0.0, 0.5, 1.5, 3), Acad::eOk);
+    model.insert(model.begin(), Extra{0.5, 1.5, 3});
+    ASSERT_EQ(pl.addVertexAt(5, AcGePoint2d(9, 0)), Acad::eOk);
+    model.push_back({});
+    check("vertices added at both ends", pl);
+    ASSERT_EQ(pl.removeVertexAt(2), Acad::eOk);
+    model.erase(model.begin() + 2);
+    check("a vertex removed", pl);
+    std::unique_ptr<AcDbPolyline> copy(AcDbPolyline::cast(pl.clone()));
+    ASSERT_TRUE(copy);
+    check("the copy", *copy);
+    ASSERT_EQ(pl.transformBy(AcGeMatrix3d::scaling(2)), Acad::eOk);
+    for (Extra& e : model) {
+        e.start *= 2;
+        e.end *= 2;
+    }
+    check("scaled", pl);
+    pl.reset(true, 3);
+    model.resize(3);
+    check("cut to three", pl);
+    ASSERT_EQ(pl.setConstantWidth(0.25), Acad::eOk);
+    for (Extra& e : model)
+        e.start = e.end = 0.25;
+    check("a constant width", pl);
+    ASSERT_EQ(pl.addVertexAt(3, AcGePoint2d(5, 5)), Acad::eOk);
+    model.push_back({0.25, 0.25, 0});
+    check("a vertex after a constant width", pl);
+    pl.reset(false, 0);
+    model.clear();
+    ASSERT_EQ(pl.addVertexAt(0, AcGePoint2d(1, 1)), Acad::eOk);
+    model.push_back({0.25, 0.25, 0});
+    check("emptied and one added", pl);
 }
 
 } // namespace

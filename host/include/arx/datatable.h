@@ -12,6 +12,10 @@
 #include "arx/dbobject.h"
 #include "arx/ge.h"
 
+namespace arx::db {
+struct DataTableAccess;
+} // namespace arx::db
+
 class AcDbDataCell {
 public:
     enum CellType {
@@ -30,6 +34,11 @@ public:
     };
 
     AcDbDataCell() = default;
+    AcDbDataCell(const AcDbDataCell& other);
+    AcDbDataCell(AcDbDataCell&& other) noexcept;
+    // Copy or move by the value given.
+    AcDbDataCell& operator=(AcDbDataCell other) noexcept;
+    ~AcDbDataCell();
     AcDbDataCell(bool b);
     AcDbDataCell(int i);
     AcDbDataCell(double d);
@@ -136,24 +145,30 @@ private:
         AcDbSoftOwnershipId softOwner;
         AcDbHardOwnershipId hardOwner;
     };
-    // The value of the cell's type only (the ids for kUnknown and the id
-    // types); texts are kept apart.
+    // The value of the cell's type only: the ids for kUnknown and the id
+    // types, the text for kCharPtr (made and destroyed by the cell).
     union Value {
         Value() : ids() {}
+        ~Value() {}
         bool b;
         int i;
         double d;
         AcGePoint3d point;
         AcGeVector3d vector;
         Ids ids;
+        std::wstring text;
     };
     // The ids of a cell whose value is no id: null, its own, and made null
     // again at every conversion.
     Ids& noIds();
+    // Called while the cell holds no text. take copies a value other than a
+    // text and leaves the type alone; takeMoved takes other's type and value,
+    // a text moved.
+    void take(const AcDbDataCell& other) noexcept;
+    void takeMoved(AcDbDataCell& other) noexcept;
 
     CellType m_type = kUnknown;
     Value m_value;
-    std::wstring m_text;
 };
 
 using AcDbDataCellArray = AcArray<AcDbDataCell>;
@@ -209,15 +224,23 @@ protected:
     AcDbDataTable(const AcDbDataTable&) = default;
 
 private:
+    // The reader makes room for the rows it is about to add through
+    // arx::db::DataTableAccess (db/access.h).
+    friend struct arx::db::DataTableAccess;
     struct Column {
         std::wstring name;
         AcDbDataCell::CellType type;
     };
     Acad::ErrorStatus checkRow(const AcDbDataCellArray& row, bool validate) const;
+    // The cells with a column added (a cell of `added` before `at` in each
+    // row) or, for a null `added`, column `at` left out.
+    std::vector<AcDbDataCell> restrided(std::size_t at, const AcDbDataCell* added) const;
 
     std::wstring m_description;
     std::vector<Column> m_columns;
-    std::vector<std::vector<AcDbDataCell>> m_rows;
+    // The rows' cells one after the other, numColumns a row.
+    std::vector<AcDbDataCell> m_cells;
+    std::size_t m_numRows = 0;
     Adesk::UInt32 m_rowsPhysical = 0;
     Adesk::UInt32 m_rowsGrow = 0;
     Adesk::UInt32 m_colsPhysical = 0;

@@ -17,6 +17,9 @@
 // reference width for wrapping.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,34 @@
 namespace arx::db {
 struct PolylineAccess;
 } // namespace arx::db
+
+namespace arx {
+// The normal, oblique angle and thickness of an entity in a plane, which
+// few entities set away from their defaults ((0, 0, 1), 0, 0), kept out of
+// line: nothing allocated while all of them hold the default (a negative
+// zero is no default: it is written back as read).
+class SeldomFields {
+public:
+    SeldomFields() = default;
+    SeldomFields(const SeldomFields& other);
+    SeldomFields& operator=(const SeldomFields& other);
+    AcGeVector3d normal() const { return m_p ? m_p->normal : AcGeVector3d(0.0, 0.0, 1.0); }
+    double oblique() const { return m_p ? m_p->oblique : 0.0; }
+    double thickness() const { return m_p ? m_p->thickness : 0.0; }
+    void setNormal(const AcGeVector3d& n);
+    void setOblique(double angle);
+    void setThickness(double t);
+
+private:
+    struct Fields {
+        AcGeVector3d normal{0.0, 0.0, 1.0};
+        double oblique = 0.0;
+        double thickness = 0.0;
+    };
+    Fields& fields();
+    std::unique_ptr<Fields> m_p;
+};
+} // namespace arx
 
 // Curves: parameters run from getStartParam to getEndParam; distances along
 // the curve from 0 at the start. Out-of-range parameters and distances
@@ -63,9 +94,9 @@ public:
     Acad::ErrorStatus setStartPoint(const AcGePoint3d& p);
     AcGePoint3d endPoint() const { return m_end; }
     Acad::ErrorStatus setEndPoint(const AcGePoint3d& p);
-    AcGeVector3d normal() const { return m_normal; }
+    AcGeVector3d normal() const { return m_rare.normal(); }
     Acad::ErrorStatus setNormal(const AcGeVector3d& n);
-    double thickness() const { return m_thickness; }
+    double thickness() const { return m_rare.thickness(); }
     Acad::ErrorStatus setThickness(double t);
 
     // Parameter = distance from the start.
@@ -87,8 +118,7 @@ protected:
 private:
     AcGePoint3d m_start;
     AcGePoint3d m_end;
-    AcGeVector3d m_normal{0.0, 0.0, 1.0};
-    double m_thickness = 0.0;
+    arx::SeldomFields m_rare;
 };
 
 class AcDbCircle : public AcDbCurve {
@@ -224,10 +254,10 @@ public:
     void setPlinegen(bool on);
     double elevation() const { return m_elevation; }
     void setElevation(double elevation);
-    AcGeVector3d normal() const { return m_normal; }
+    AcGeVector3d normal() const { return m_rare.normal(); }
     // A zero vector is refused with eInvalidInput.
     Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
-    double thickness() const { return m_thickness; }
+    double thickness() const { return m_rare.thickness(); }
     Acad::ErrorStatus setThickness(double t);
     // The width of every segment, or -1 when the vertices carry their own.
     Acad::ErrorStatus getConstantWidth(double& width) const;
@@ -269,20 +299,28 @@ private:
     struct Vertex {
         AcGePoint2d pt;
         double bulge = 0.0;
+    };
+    // What most polylines' vertices leave at zero.
+    struct Extra {
         double startWidth = 0.0;
         double endWidth = 0.0;
         Adesk::Int32 id = 0;
     };
     AcGePoint3d toWorld(const AcGePoint2d& p) const;
     [[nodiscard]] Acad::ErrorStatus checkIndex(unsigned int index) const;
+    // The vertex's extra, every vertex's made first if there were none.
+    Extra& extraAt(unsigned int index);
+    static bool isPlain(const Extra& e);
 
     std::vector<Vertex> m_vertices;
+    // Empty while every vertex's widths and identifier are zero (a negative
+    // zero width is not: it is written back as read); else one per vertex.
+    std::vector<Extra> m_extras;
     bool m_closed = false;
     bool m_plinegen = false;
     double m_elevation = 0.0;
-    double m_thickness = 0.0;
     double m_constantWidth = -1.0;
-    AcGeVector3d m_normal{0.0, 0.0, 1.0};
+    arx::SeldomFields m_rare;
 };
 
 // Vertex of a 2-D or 3-D polyline. The host keeps vertices inside the
@@ -436,18 +474,18 @@ public:
     Acad::ErrorStatus setRotation(double angle);
     double widthFactor() const { return m_widthFactor; }
     Acad::ErrorStatus setWidthFactor(double factor);
-    double oblique() const { return m_oblique; }
+    double oblique() const { return m_rare.oblique(); }
     Acad::ErrorStatus setOblique(double angle);
-    AcDb::TextHorzMode horizontalMode() const { return m_horz; }
+    AcDb::TextHorzMode horizontalMode() const { return static_cast<AcDb::TextHorzMode>(m_horz); }
     Acad::ErrorStatus setHorizontalMode(AcDb::TextHorzMode mode);
-    AcDb::TextVertMode verticalMode() const { return m_vert; }
+    AcDb::TextVertMode verticalMode() const { return static_cast<AcDb::TextVertMode>(m_vert); }
     Acad::ErrorStatus setVerticalMode(AcDb::TextVertMode mode);
-    AcGeVector3d normal() const { return m_normal; }
+    AcGeVector3d normal() const { return m_rare.normal(); }
     Acad::ErrorStatus setNormal(const AcGeVector3d& n);
-    double thickness() const { return m_thickness; }
+    double thickness() const { return m_rare.thickness(); }
     Acad::ErrorStatus setThickness(double t);
     // The text style's name ("Standard" for a new text).
-    const ACHAR* textStyleName() const { return m_style.empty() ? L"Standard" : m_style.c_str(); }
+    const ACHAR* textStyleName() const { return m_style ? m_style->c_str() : L"Standard"; }
     Acad::ErrorStatus setTextStyleName(const ACHAR* name);
 
     // The four corners of the text box in world coordinates, counter-
@@ -461,18 +499,46 @@ protected:
     AcDbText(const AcDbText&) = default;
 
 private:
-    std::wstring m_text;
-    std::wstring m_style; // empty for "Standard", which most texts have
+    // A string in 32 bytes: up to seven characters within them (as most
+    // texts' strings are), a longer one on the heap.
+    class Chars {
+    public:
+        Chars() = default;
+        explicit Chars(const ACHAR* text) { assign(text); }
+        Chars(const Chars& other) { assign(other.c_str()); }
+        Chars& operator=(const Chars& other);
+        ~Chars() { release(); }
+        // Never null.
+        const ACHAR* c_str() const { return m_room[kInline] ? heap() : m_room; }
+        // Copies text; a null text makes the string empty.
+        void assign(const ACHAR* text);
+
+    private:
+        static constexpr std::size_t kInline = 7;
+        ACHAR* heap() const
+        {
+            ACHAR* p = nullptr;
+            std::memcpy(&p, m_room, sizeof p);
+            return p;
+        }
+        void release();
+        // Inline, the characters and their terminating zero; the last one
+        // is zero then. Else the heap's pointer at the start and a 1 last.
+        alignas(ACHAR*) ACHAR m_room[kInline + 1] = {};
+    };
+
+    Chars m_text;
+    // Null for "Standard", which most texts have; else a name held once for
+    // all texts naming it.
+    const std::wstring* m_style = nullptr;
     AcGePoint3d m_position;
     AcGePoint3d m_alignment;
-    AcGeVector3d m_normal{0.0, 0.0, 1.0};
     double m_height = 2.5;
     double m_rotation = 0.0;
     double m_widthFactor = 1.0;
-    double m_oblique = 0.0;
-    double m_thickness = 0.0;
-    AcDb::TextHorzMode m_horz = AcDb::kTextLeft;
-    AcDb::TextVertMode m_vert = AcDb::kTextBase;
+    arx::SeldomFields m_rare;
+    std::uint8_t m_horz = AcDb::kTextLeft;
+    std::uint8_t m_vert = AcDb::kTextBase;
 };
 
 // Multi-line text. contents may hold formatting codes: "\P" ends a

@@ -48,10 +48,21 @@ Acad::ErrorStatus AcDbCurve::getPointAtDist(double dist, AcGePoint3d& point) con
 
 Acad::ErrorStatus AcDbLine::setStartPoint(const AcGePoint3d& value) { return arx::setMember(this, m_start, value); }
 Acad::ErrorStatus AcDbLine::setEndPoint(const AcGePoint3d& value) { return arx::setMember(this, m_end, value); }
-Acad::ErrorStatus AcDbLine::setThickness(double value) { return arx::setMember(this, m_thickness, value); }
+Acad::ErrorStatus AcDbLine::setThickness(double value)
+{
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    m_rare.setThickness(value);
+    return Acad::eOk;
+}
 Acad::ErrorStatus AcDbLine::setNormal(const AcGeVector3d& n)
 {
-    return arx::setMember(this, m_normal, n.normal(), !n.isZeroLength());
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    if (n.isZeroLength())
+        return Acad::eInvalidInput;
+    m_rare.setNormal(n.normal());
+    return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbLine::getStartParam(double& param) const
@@ -106,9 +117,9 @@ Acad::ErrorStatus AcDbLine::getGeomExtents(AcDbExtents& extents) const
     extents = AcDbExtents();
     extents.addPoint(m_start);
     extents.addPoint(m_end);
-    if (m_thickness != 0.0) {
-        extents.addPoint(m_start + m_normal * m_thickness);
-        extents.addPoint(m_end + m_normal * m_thickness);
+    if (const double t = m_rare.thickness(); t != 0.0) {
+        extents.addPoint(m_start + m_rare.normal() * t);
+        extents.addPoint(m_end + m_rare.normal() * t);
     }
     return Acad::eOk;
 }
@@ -117,11 +128,11 @@ Acad::ErrorStatus AcDbLine::transformBy(const AcGeMatrix3d& xform)
 {
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
         return es;
-    AcGeVector3d n = arx::transformNormal(xform, m_normal);
+    AcGeVector3d n = arx::transformNormal(xform, m_rare.normal());
     m_start.transformBy(xform);
     m_end.transformBy(xform);
     if (!n.isZeroLength())
-        m_normal = n;
+        m_rare.setNormal(n);
     return Acad::eOk;
 }
 

@@ -1,6 +1,11 @@
 // AcDbDataCell values and AcDbDataTable rows and columns.
 #include "arx/datatable.h"
 
+#include <algorithm>
+#include <iterator>
+#include <new>
+#include <utility>
+
 #include "internal.h"
 
 // ---- cells ----------------------------------------------------------------
@@ -8,7 +13,11 @@
 AcDbDataCell::AcDbDataCell(bool b) : m_type(kBool) { m_value.b = b; }
 AcDbDataCell::AcDbDataCell(int i) : m_type(kInteger) { m_value.i = i; }
 AcDbDataCell::AcDbDataCell(double d) : m_type(kDouble) { m_value.d = d; }
-AcDbDataCell::AcDbDataCell(const ACHAR* text) : m_type(kCharPtr), m_text(text ? text : L"") {}
+AcDbDataCell::AcDbDataCell(const ACHAR* text)
+{
+    new (&m_value.text) std::wstring(text ? text : L"");
+    m_type = kCharPtr;
+}
 AcDbDataCell::AcDbDataCell(const AcGePoint3d& p) : m_type(kPoint) { m_value.point = p; }
 AcDbDataCell::AcDbDataCell(const AcGeVector3d& v) : m_type(kVector) { m_value.vector = v; }
 
@@ -20,6 +29,59 @@ ARX_ID_CELL(AcDbSoftOwnershipId, kSoftOwnerId)
 ARX_ID_CELL(AcDbHardPointerId, kHardPtrId)
 ARX_ID_CELL(AcDbSoftPointerId, kSoftPtrId)
 #undef ARX_ID_CELL
+
+AcDbDataCell::AcDbDataCell(const AcDbDataCell& other)
+{
+    if (other.m_type == kCharPtr)
+        new (&m_value.text) std::wstring(other.m_value.text);
+    else
+        take(other);
+    m_type = other.m_type;
+}
+
+AcDbDataCell::AcDbDataCell(AcDbDataCell&& other) noexcept { takeMoved(other); }
+
+AcDbDataCell& AcDbDataCell::operator=(AcDbDataCell other) noexcept
+{
+    if (m_type == kCharPtr) {
+        if (other.m_type == kCharPtr) {
+            m_value.text.swap(other.m_value.text);
+            return *this;
+        }
+        m_value.text.~basic_string();
+        new (&m_value.ids) Ids();
+        m_type = kUnknown;
+    }
+    takeMoved(other);
+    return *this;
+}
+
+AcDbDataCell::~AcDbDataCell()
+{
+    if (m_type == kCharPtr)
+        m_value.text.~basic_string();
+}
+
+void AcDbDataCell::takeMoved(AcDbDataCell& other) noexcept
+{
+    if (other.m_type == kCharPtr)
+        new (&m_value.text) std::wstring(std::move(other.m_value.text));
+    else
+        take(other);
+    m_type = other.m_type;
+}
+
+void AcDbDataCell::take(const AcDbDataCell& other) noexcept
+{
+    switch (other.m_type) {
+    case kBool: m_value.b = other.m_value.b; break;
+    case kInteger: m_value.i = other.m_value.i; break;
+    case kDouble: m_value.d = other.m_value.d; break;
+    case kPoint: m_value.point = other.m_value.point; break;
+    case kVector: m_value.vector = other.m_value.vector; break;
+    default: m_value.ids = other.m_value.ids; break;
+    }
+}
 
 void AcDbDataCell::init() { *this = AcDbDataCell(); }
 
@@ -38,7 +100,7 @@ const AcGeVector3d kZeroVector(0.0, 0.0, 0.0);
 AcDbDataCell::operator bool() const { return m_type == kBool && m_value.b; }
 AcDbDataCell::operator int() const { return m_type == kInteger ? m_value.i : 0; }
 AcDbDataCell::operator double() const { return m_type == kDouble ? m_value.d : 0.0; }
-AcDbDataCell::operator const ACHAR*() const { return m_text.c_str(); }
+AcDbDataCell::operator const ACHAR*() const { return m_type == kCharPtr ? m_value.text.c_str() : L""; }
 AcDbDataCell::operator const AcGePoint3d&() const { return m_type == kPoint ? m_value.point : kOrigin; }
 AcDbDataCell::operator const AcGeVector3d&() const { return m_type == kVector ? m_value.vector : kZeroVector; }
 AcDbDataCell::operator AcDbObjectId&() { return (holdsIds() ? m_value.ids : noIds()).id; }
@@ -55,7 +117,7 @@ bool AcDbDataCell::operator==(const AcDbDataCell& other) const
     case kUnknown: return true;
     case kInteger: return m_value.i == other.m_value.i;
     case kDouble: return m_value.d == other.m_value.d;
-    case kCharPtr: return m_text == other.m_text;
+    case kCharPtr: return m_value.text == other.m_value.text;
     case kPoint: {
         const AcGePoint3d &a = m_value.point, &b = other.m_value.point;
         return a.x == b.x && a.y == b.y && a.z == b.z;
@@ -78,7 +140,7 @@ AcDbDataTable::~AcDbDataTable() = default;
 
 Adesk::UInt32 AcDbDataTable::numColumns() const { return static_cast<Adesk::UInt32>(m_columns.size()); }
 
-Adesk::UInt32 AcDbDataTable::numRows() const { return static_cast<Adesk::UInt32>(m_rows.size()); }
+Adesk::UInt32 AcDbDataTable::numRows() const { return static_cast<Adesk::UInt32>(m_numRows); }
 
 Acad::ErrorStatus AcDbDataTable::setNumRowsPhysicalSize(Adesk::UInt32 n)
 {
@@ -128,9 +190,10 @@ Acad::ErrorStatus AcDbDataTable::appendColumn(AcDbDataCell::CellType type, const
         if (arx::sameFolded(c.name, name))
             return Acad::eDuplicateKey;
     }
+    const AcDbDataCell zero = zeroCell(type);
+    std::vector<AcDbDataCell> cells = restrided(m_columns.size(), &zero);
     m_columns.push_back({name, type});
-    for (auto& row : m_rows)
-        row.push_back(zeroCell(type));
+    m_cells = std::move(cells);
     return Acad::eOk;
 }
 
@@ -140,10 +203,25 @@ Acad::ErrorStatus AcDbDataTable::removeColumnAt(Adesk::UInt32 index)
         return es;
     if (index >= m_columns.size())
         return Acad::eInvalidIndex;
+    std::vector<AcDbDataCell> cells = restrided(index, nullptr);
     m_columns.erase(m_columns.begin() + index);
-    for (auto& row : m_rows)
-        row.erase(row.begin() + index);
+    m_cells = std::move(cells);
     return Acad::eOk;
+}
+
+std::vector<AcDbDataCell> AcDbDataTable::restrided(std::size_t at, const AcDbDataCell* added) const
+{
+    const std::size_t n = m_columns.size();
+    std::vector<AcDbDataCell> cells;
+    cells.reserve(m_numRows * (added ? n + 1 : n - 1));
+    for (std::size_t r = 0; r < m_numRows; ++r)
+        for (std::size_t c = 0; c <= n; ++c) {
+            if (c == at && added)
+                cells.push_back(*added);
+            if (c < n && (c != at || added))
+                cells.push_back(m_cells[r * n + c]);
+        }
+    return cells;
 }
 
 Acad::ErrorStatus AcDbDataTable::getColumnNameAt(Adesk::UInt32 index, const ACHAR*& name) const
@@ -201,9 +279,17 @@ Acad::ErrorStatus AcDbDataTable::insertRowAt(Adesk::UInt32 index, const AcDbData
 {
     if (Acad::ErrorStatus es = checkRow(row, validate); es != Acad::eOk)
         return es;
-    if (index > m_rows.size())
+    if (index > m_numRows)
         return Acad::eInvalidIndex;
-    m_rows.insert(m_rows.begin() + index, std::vector<AcDbDataCell>(row.begin(), row.end()));
+    const auto at = m_cells.begin() + static_cast<std::ptrdiff_t>(index * m_columns.size());
+    if (at == m_cells.end()) {
+        m_cells.insert(at, row.begin(), row.end());
+    } else {
+        // Copied first: a copy that fails leaves the table as it was.
+        std::vector<AcDbDataCell> cells(row.begin(), row.end());
+        m_cells.insert(at, std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
+    }
+    ++m_numRows;
     return Acad::eOk;
 }
 
@@ -211,9 +297,12 @@ Acad::ErrorStatus AcDbDataTable::removeRowAt(Adesk::UInt32 index)
 {
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
         return es;
-    if (index >= m_rows.size())
+    if (index >= m_numRows)
         return Acad::eInvalidIndex;
-    m_rows.erase(m_rows.begin() + index);
+    const std::size_t n = m_columns.size();
+    const auto at = m_cells.begin() + static_cast<std::ptrdiff_t>(index * n);
+    m_cells.erase(at, at + static_cast<std::ptrdiff_t>(n));
+    --m_numRows;
     return Acad::eOk;
 }
 
@@ -221,11 +310,12 @@ Acad::ErrorStatus AcDbDataTable::getRowAt(Adesk::UInt32 index, AcDbDataCellArray
 {
     if (Acad::ErrorStatus es = assertReadEnabled(); es != Acad::eOk)
         return es;
-    if (index >= m_rows.size())
+    if (index >= m_numRows)
         return Acad::eInvalidIndex;
     row.removeAll();
-    for (const AcDbDataCell& c : m_rows[index])
-        row.append(c);
+    const std::size_t n = m_columns.size();
+    for (std::size_t c = 0; c < n; ++c)
+        row.append(m_cells[index * n + c]);
     return Acad::eOk;
 }
 
@@ -233,9 +323,11 @@ Acad::ErrorStatus AcDbDataTable::setRowAt(Adesk::UInt32 index, const AcDbDataCel
 {
     if (Acad::ErrorStatus es = checkRow(row, validate); es != Acad::eOk)
         return es;
-    if (index >= m_rows.size())
+    if (index >= m_numRows)
         return Acad::eInvalidIndex;
-    m_rows[index].assign(row.begin(), row.end());
+    // Copied first: a copy that fails leaves the row as it was.
+    std::vector<AcDbDataCell> cells(row.begin(), row.end());
+    std::move(cells.begin(), cells.end(), m_cells.begin() + static_cast<std::ptrdiff_t>(index * m_columns.size()));
     return Acad::eOk;
 }
 
@@ -243,9 +335,9 @@ Acad::ErrorStatus AcDbDataTable::getCellAt(Adesk::UInt32 row, Adesk::UInt32 colu
 {
     if (Acad::ErrorStatus es = assertReadEnabled(); es != Acad::eOk)
         return es;
-    if (row >= m_rows.size() || column >= m_columns.size())
+    if (row >= m_numRows || column >= m_columns.size())
         return Acad::eInvalidIndex;
-    cell = m_rows[row][column];
+    cell = m_cells[row * m_columns.size() + column];
     return Acad::eOk;
 }
 
@@ -253,10 +345,10 @@ Acad::ErrorStatus AcDbDataTable::setCellAt(Adesk::UInt32 row, Adesk::UInt32 colu
 {
     if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
         return es;
-    if (row >= m_rows.size() || column >= m_columns.size())
+    if (row >= m_numRows || column >= m_columns.size())
         return Acad::eInvalidIndex;
     if (cell.type() != m_columns[column].type)
         return Acad::eInvalidInput;
-    m_rows[row][column] = cell;
+    m_cells[row * m_columns.size() + column] = cell;
     return Acad::eOk;
 }

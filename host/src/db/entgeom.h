@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "arx/ge.h"
 
@@ -10,7 +11,7 @@ namespace arx {
 
 // Width of a single line of text under the text box model: the sum of the
 // characters' advances for the given height and width factor.
-double textWidth(const std::wstring& text, double height, double widthFactor);
+double textWidth(std::wstring_view text, double height, double widthFactor);
 
 // The unit axes of the object coordinate system of a normal.
 inline void planeAxes(const AcGeVector3d& normal, AcGeVector3d& xAxis, AcGeVector3d& yAxis, AcGeVector3d& zAxis)

@@ -1,7 +1,8 @@
-// AcDbEntity's layer and colour, and the generic kinds.
+// AcDbEntity's layer and colour, the generic kinds, and the seldom set plane fields.
 #include "arx/entity.h"
 
 #include <array>
+#include <cmath>
 #include <cwchar>
 #include <functional>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <unordered_set>
 
 #include "arx/database.h"
+#include "arx/dbents.h"
 #include "arx/symtab.h"
 #include "internal.h"
 
@@ -16,13 +18,13 @@ ARX_DEFINE_MEMBERS(AcDbEntity, AcDbObject, L"")
 ARX_DEFINE_MEMBERS(AcDbGenericEntity, AcDbEntity, L"")
 ARX_DEFINE_MEMBERS(AcDbGenericObject, AcDbObject, L"")
 
-namespace {
+namespace arx {
 
-// A layer name as entities hold it: each spelling once for the whole
-// process, since a drawing's entities name the same few layers over and
+// A name as entities hold it (layers, text styles): each spelling once for
+// the whole process, since a drawing's entities name the same few over and
 // over. The names are never let go: entities left to the end of the process
 // still point at them.
-const std::wstring* keptLayerName(const ACHAR* name)
+const std::wstring* keptName(const ACHAR* name)
 {
     // The last few met on this thread, looked at first: a drawing's entities
     // take turns among a few layers.
@@ -48,7 +50,48 @@ const std::wstring* keptLayerName(const ACHAR* name)
     return &*found;
 }
 
+SeldomFields::SeldomFields(const SeldomFields& other) : m_p(other.m_p ? std::make_unique<Fields>(*other.m_p) : nullptr)
+{}
+
+SeldomFields& SeldomFields::operator=(const SeldomFields& other)
+{
+    if (this != &other)
+        m_p = other.m_p ? std::make_unique<Fields>(*other.m_p) : nullptr;
+    return *this;
+}
+
+SeldomFields::Fields& SeldomFields::fields()
+{
+    if (!m_p)
+        m_p = std::make_unique<Fields>();
+    return *m_p;
+}
+
+// A default value set on a text without the fields leaves them unmade. A
+// negative zero is no default: it is written back as read.
+namespace {
+bool same(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
 } // namespace
+
+void SeldomFields::setNormal(const AcGeVector3d& n)
+{
+    if (m_p || !same(n.x, 0.0) || !same(n.y, 0.0) || !same(n.z, 1.0))
+        fields().normal = n;
+}
+
+void SeldomFields::setOblique(double angle)
+{
+    if (m_p || !same(angle, 0.0))
+        fields().oblique = angle;
+}
+
+void SeldomFields::setThickness(double t)
+{
+    if (m_p || !same(t, 0.0))
+        fields().thickness = t;
+}
+
+} // namespace arx
 
 AcDbEntity::~AcDbEntity() = default;
 
@@ -74,10 +117,10 @@ Acad::ErrorStatus AcDbEntity::setLayer(const ACHAR* name, bool)
         AcDbObjectId id;
         if (!layers || layers->getAt(name, id) != Acad::eOk)
             return Acad::eKeyNotFound;
-        m_layer = keptLayerName(arx::peekAs<AcDbLayerTableRecord>(id)->getName());
+        m_layer = arx::keptName(arx::peekAs<AcDbLayerTableRecord>(id)->getName());
         return Acad::eOk;
     }
-    m_layer = keptLayerName(name);
+    m_layer = arx::keptName(name);
     return Acad::eOk;
 }
 
@@ -90,7 +133,7 @@ Acad::ErrorStatus AcDbEntity::setLayer(AcDbObjectId layerId, bool)
         return Acad::eInvalidInput;
     if (database() && layerId.database() != database())
         return Acad::eWrongDatabase;
-    m_layer = keptLayerName(rec->getName());
+    m_layer = arx::keptName(rec->getName());
     return Acad::eOk;
 }
 

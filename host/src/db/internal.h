@@ -38,6 +38,10 @@ T* peekAs(AcDbObjectId id)
 // nothing changes. Then a value the setter found invalid is refused with
 // eInvalidInput (the write check comes first, as the platform's setters
 // do); else it is assigned.
+// A name held once for the whole process (layer names, text style names):
+// the same pointer for every call with the same spelling, never let go.
+const std::wstring* keptName(const ACHAR* name);
+
 template <class Member, class Value>
 [[nodiscard]] Acad::ErrorStatus setMember(const AcDbObject* object, Member& member, Value&& value, bool valid = true)
 {

@@ -20,6 +20,19 @@ Acad::ErrorStatus AcDbPolyline::checkIndex(unsigned int index) const
     return index < m_vertices.size() ? Acad::eOk : Acad::eInvalidIndex;
 }
 
+namespace {
+bool isZero(double w) { return w == 0.0 && !std::signbit(w); }
+} // namespace
+
+bool AcDbPolyline::isPlain(const Extra& e) { return isZero(e.startWidth) && isZero(e.endWidth) && e.id == 0; }
+
+AcDbPolyline::Extra& AcDbPolyline::extraAt(unsigned int index)
+{
+    if (m_extras.empty())
+        m_extras.resize(m_vertices.size());
+    return m_extras[index];
+}
+
 Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2d& pt, double bulge, double startWidth,
                                             double endWidth, Adesk::Int32 vertexIdentifier)
 {
@@ -31,11 +44,16 @@ Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2
     Vertex v;
     v.pt = pt;
     v.bulge = bulge;
-    v.startWidth = startWidth >= 0.0 ? startWidth : cw;
-    v.endWidth = endWidth >= 0.0 ? endWidth : cw;
-    v.id = vertexIdentifier;
+    Extra e;
+    e.startWidth = startWidth >= 0.0 ? startWidth : cw;
+    e.endWidth = endWidth >= 0.0 ? endWidth : cw;
+    e.id = vertexIdentifier;
     if ((startWidth >= 0.0 && startWidth != cw) || (endWidth >= 0.0 && endWidth != cw))
         m_constantWidth = -1.0;
+    if (!m_extras.empty() || !isPlain(e)) {
+        m_extras.resize(m_vertices.size());
+        m_extras.insert(m_extras.begin() + index, e);
+    }
     m_vertices.insert(m_vertices.begin() + index, v);
     return Acad::eOk;
 }
@@ -47,6 +65,8 @@ Acad::ErrorStatus AcDbPolyline::removeVertexAt(unsigned int index)
     if (Acad::ErrorStatus es = checkIndex(index); es != Acad::eOk)
         return es;
     m_vertices.erase(m_vertices.begin() + index);
+    if (!m_extras.empty())
+        m_extras.erase(m_extras.begin() + index);
     return Acad::eOk;
 }
 
@@ -54,19 +74,24 @@ void AcDbPolyline::reset(bool reuse, unsigned int numVerts)
 {
     if (!isWriteEnabled())
         return;
-    if (!reuse)
+    if (!reuse) {
         m_vertices.clear();
-    else if (numVerts < m_vertices.size())
+        m_extras.clear();
+    } else if (numVerts < m_vertices.size()) {
         m_vertices.resize(numVerts);
+        if (!m_extras.empty())
+            m_extras.resize(numVerts);
+    }
 }
 
 AcGePoint3d AcDbPolyline::toWorld(const AcGePoint2d& p) const
 {
     // The plan view's normal is the common one, and its plane's axes are the
     // world's: no matrix to build.
-    if (m_normal.x == 0.0 && m_normal.y == 0.0 && m_normal.z > 0.0)
+    const AcGeVector3d n = m_rare.normal();
+    if (n.x == 0.0 && n.y == 0.0 && n.z > 0.0)
         return {p.x, p.y, m_elevation};
-    return AcGeMatrix3d::planeToWorld(m_normal) * AcGePoint3d(p.x, p.y, m_elevation);
+    return AcGeMatrix3d::planeToWorld(n) * AcGePoint3d(p.x, p.y, m_elevation);
 }
 
 Acad::ErrorStatus AcDbPolyline::getPointAt(unsigned int index, AcGePoint3d& pt) const
@@ -129,8 +154,8 @@ Acad::ErrorStatus AcDbPolyline::getWidthsAt(unsigned int index, double& startWid
 {
     if (Acad::ErrorStatus es = checkIndex(index); es != Acad::eOk)
         return es;
-    startWidth = m_vertices[index].startWidth;
-    endWidth = m_vertices[index].endWidth;
+    startWidth = m_extras.empty() ? 0.0 : m_extras[index].startWidth;
+    endWidth = m_extras.empty() ? 0.0 : m_extras[index].endWidth;
     return Acad::eOk;
 }
 
@@ -142,8 +167,11 @@ Acad::ErrorStatus AcDbPolyline::setWidthsAt(unsigned int index, double startWidt
         return es;
     if (startWidth < 0.0 || endWidth < 0.0)
         return Acad::eInvalidInput;
-    m_vertices[index].startWidth = startWidth;
-    m_vertices[index].endWidth = endWidth;
+    if (!m_extras.empty() || !isZero(startWidth) || !isZero(endWidth)) {
+        Extra& e = extraAt(index);
+        e.startWidth = startWidth;
+        e.endWidth = endWidth;
+    }
     m_constantWidth = -1.0;
     return Acad::eOk;
 }
@@ -152,7 +180,7 @@ Acad::ErrorStatus AcDbPolyline::getVertexIdentifierAt(unsigned int index, Adesk:
 {
     if (Acad::ErrorStatus es = checkIndex(index); es != Acad::eOk)
         return es;
-    id = m_vertices[index].id;
+    id = m_extras.empty() ? 0 : m_extras[index].id;
     return Acad::eOk;
 }
 
@@ -162,7 +190,8 @@ Acad::ErrorStatus AcDbPolyline::setVertexIdentifierAt(unsigned int index, Adesk:
         return es;
     if (Acad::ErrorStatus es = checkIndex(index); es != Acad::eOk)
         return es;
-    m_vertices[index].id = id;
+    if (!m_extras.empty() || id != 0)
+        extraAt(index).id = id;
     return Acad::eOk;
 }
 
@@ -191,10 +220,21 @@ void AcDbPolyline::setElevation(double elevation)
 
 Acad::ErrorStatus AcDbPolyline::setNormal(const AcGeVector3d& normal)
 {
-    return arx::setMember(this, m_normal, normal.normal(), !normal.isZeroLength());
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    if (normal.isZeroLength())
+        return Acad::eInvalidInput;
+    m_rare.setNormal(normal.normal());
+    return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbPolyline::setThickness(double t) { return arx::setMember(this, m_thickness, t); }
+Acad::ErrorStatus AcDbPolyline::setThickness(double t)
+{
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    m_rare.setThickness(t);
+    return Acad::eOk;
+}
 
 Acad::ErrorStatus AcDbPolyline::getConstantWidth(double& width) const
 {
@@ -209,8 +249,9 @@ Acad::ErrorStatus AcDbPolyline::setConstantWidth(double width)
     if (width < 0.0)
         return Acad::eInvalidInput;
     m_constantWidth = width;
-    for (Vertex& v : m_vertices)
-        v.startWidth = v.endWidth = width;
+    if (!m_extras.empty() || !isZero(width))
+        for (unsigned int i = 0; i < m_vertices.size(); ++i)
+            extraAt(i).startWidth = extraAt(i).endWidth = width;
     return Acad::eOk;
 }
 
@@ -356,7 +397,7 @@ Acad::ErrorStatus AcDbPolyline::getGeomExtents(AcDbExtents& extents) const
     extents = AcDbExtents();
     if (m_vertices.empty())
         return Acad::eInvalidExtents;
-    const AcGeMatrix3d plane = AcGeMatrix3d::planeToWorld(m_normal);
+    const AcGeMatrix3d plane = AcGeMatrix3d::planeToWorld(m_rare.normal());
     AcGePoint3d origin;
     AcGeVector3d ax, ay, az;
     plane.getCoordSystem(origin, ax, ay, az);
@@ -373,9 +414,9 @@ Acad::ErrorStatus AcDbPolyline::getGeomExtents(AcDbExtents& extents) const
         AcGePoint2d c = seg.center();
         arx::addArcExtents(extents, world(c), ax, ay, seg.radius(), (a.pt - c).angle(), seg.sweep());
     }
-    if (m_thickness != 0.0) {
+    if (const double t = m_rare.thickness(); t != 0.0) {
         AcDbExtents top = extents;
-        top.expandBy(m_normal * m_thickness);
+        top.expandBy(m_rare.normal() * t);
         extents.addExt(top);
     }
     return Acad::eOk;
@@ -429,12 +470,12 @@ Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& xform)
         return es;
     if (xform.isSingular())
         return Acad::eInvalidInput;
-    AcGeVector3d n = arx::transformNormal(xform, m_normal);
+    AcGeVector3d n = arx::transformNormal(xform, m_rare.normal());
     if (n.isZeroLength())
         return Acad::eInvalidInput;
     // Arcs stay arcs only under a transform that is a similarity in the
     // polyline's own plane; what it does across the plane does not matter.
-    const PlaneAction action = planeAction(xform, m_normal, n);
+    const PlaneAction action = planeAction(xform, m_rare.normal(), n);
     if (hasBulges() && !action.similar)
         return Acad::eCannotScaleNonUniformly;
     AcGeMatrix3d toPlane = AcGeMatrix3d::worldToPlane(n);
@@ -450,15 +491,17 @@ Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& xform)
             elevation = p.z;
         if (mirrored)
             v.bulge = -v.bulge;
-        v.startWidth *= scale;
-        v.endWidth *= scale;
+    }
+    for (Extra& e : m_extras) {
+        e.startWidth *= scale;
+        e.endWidth *= scale;
     }
     if (m_vertices.empty())
         elevation = (toPlane * (xform * toWorld(AcGePoint2d()))).z;
     if (m_constantWidth > 0.0)
         m_constantWidth *= scale;
-    m_thickness *= across;
+    m_rare.setThickness(m_rare.thickness() * across);
     m_elevation = elevation;
-    m_normal = n;
+    m_rare.setNormal(n);
     return Acad::eOk;
 }

@@ -2,7 +2,10 @@
 #include "arx/dbents.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cwchar>
+#include <string_view>
 
 #include "base/textfold.h"
 #include "entgeom.h"
@@ -20,7 +23,7 @@ constexpr double kLineSpacing = 5.0 / 3.0;
 
 namespace arx {
 
-double textWidth(const std::wstring& text, double height, double widthFactor)
+double textWidth(std::wstring_view text, double height, double widthFactor)
 {
     double units = 0.0;
     for (wchar_t c : text)
@@ -51,8 +54,42 @@ void boxCorners(const AcGePoint3d& anchor, const AcGeVector3d& normal, double ro
 
 // ---- single-line text -----------------------------------------------------
 
+AcDbText::Chars& AcDbText::Chars::operator=(const Chars& other)
+{
+    if (this != &other)
+        assign(other.c_str());
+    return *this;
+}
+
+void AcDbText::Chars::release()
+{
+    if (m_room[kInline])
+        delete[] heap();
+    m_room[0] = m_room[kInline] = 0;
+}
+
+void AcDbText::Chars::assign(const ACHAR* text)
+{
+    if (!text)
+        text = L"";
+    // Copied before the old string goes: text may point into it.
+    const std::size_t n = std::wcslen(text);
+    if (n > kInline) {
+        ACHAR* p = new ACHAR[n + 1];
+        std::wmemcpy(p, text, n + 1);
+        release();
+        std::memcpy(m_room, &p, sizeof p);
+        m_room[kInline] = 1;
+        return;
+    }
+    ACHAR copy[kInline + 1];
+    std::wmemcpy(copy, text, n + 1);
+    release();
+    std::wmemcpy(m_room, copy, n + 1);
+}
+
 AcDbText::AcDbText(const AcGePoint3d& position, const ACHAR* text, AcDbObjectId, double height, double rotation)
-    : m_text(text ? text : L""), m_position(position), m_alignment(position), m_height(height > 0.0 ? height : 2.5),
+    : m_text(text), m_position(position), m_alignment(position), m_height(height > 0.0 ? height : 2.5),
       m_rotation(rotation)
 {}
 
@@ -62,12 +99,30 @@ Acad::ErrorStatus AcDbText::setAlignmentPoint(const AcGePoint3d& value)
     return arx::setMember(this, m_alignment, value);
 }
 Acad::ErrorStatus AcDbText::setRotation(double value) { return arx::setMember(this, m_rotation, value); }
-Acad::ErrorStatus AcDbText::setOblique(double value) { return arx::setMember(this, m_oblique, value); }
-Acad::ErrorStatus AcDbText::setThickness(double value) { return arx::setMember(this, m_thickness, value); }
+Acad::ErrorStatus AcDbText::setOblique(double value)
+{
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    m_rare.setOblique(value);
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbText::setThickness(double value)
+{
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    m_rare.setThickness(value);
+    return Acad::eOk;
+}
 Acad::ErrorStatus AcDbMText::setLocation(const AcGePoint3d& value) { return arx::setMember(this, m_location, value); }
 Acad::ErrorStatus AcDbMText::setRotation(double value) { return arx::setMember(this, m_rotation, value); }
 
-Acad::ErrorStatus AcDbText::setTextString(const ACHAR* text) { return arx::setMember(this, m_text, text ? text : L""); }
+Acad::ErrorStatus AcDbText::setTextString(const ACHAR* text)
+{
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    m_text.assign(text);
+    return Acad::eOk;
+}
 
 Acad::ErrorStatus AcDbText::setHeight(double h) { return arx::setMember(this, m_height, h, h > 0.0); }
 
@@ -78,17 +133,24 @@ Acad::ErrorStatus AcDbText::setWidthFactor(double factor)
 
 Acad::ErrorStatus AcDbText::setHorizontalMode(AcDb::TextHorzMode mode)
 {
-    return arx::setMember(this, m_horz, mode, !(mode < AcDb::kTextLeft || mode > AcDb::kTextFit));
+    return arx::setMember(this, m_horz, static_cast<std::uint8_t>(mode),
+                          !(mode < AcDb::kTextLeft || mode > AcDb::kTextFit));
 }
 
 Acad::ErrorStatus AcDbText::setVerticalMode(AcDb::TextVertMode mode)
 {
-    return arx::setMember(this, m_vert, mode, !(mode < AcDb::kTextBase || mode > AcDb::kTextTop));
+    return arx::setMember(this, m_vert, static_cast<std::uint8_t>(mode),
+                          !(mode < AcDb::kTextBase || mode > AcDb::kTextTop));
 }
 
 Acad::ErrorStatus AcDbText::setNormal(const AcGeVector3d& n)
 {
-    return arx::setMember(this, m_normal, n.normal(), !n.isZeroLength());
+    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
+        return es;
+    if (n.isZeroLength())
+        return Acad::eInvalidInput;
+    m_rare.setNormal(n.normal());
+    return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbText::setTextStyleName(const ACHAR* name)
@@ -97,10 +159,7 @@ Acad::ErrorStatus AcDbText::setTextStyleName(const ACHAR* name)
         return es;
     if (!name || !*name)
         return Acad::eInvalidInput;
-    if (std::wcscmp(name, L"Standard") == 0)
-        m_style.clear();
-    else
-        m_style = name;
+    m_style = std::wcscmp(name, L"Standard") == 0 ? nullptr : arx::keptName(name);
     return Acad::eOk;
 }
 
@@ -109,12 +168,12 @@ bool AcDbText::isDefaultAlignment() const { return m_horz == AcDb::kTextLeft && 
 Acad::ErrorStatus AcDbText::getBoundingPoints(AcGePoint3d corners[4]) const
 {
     double h = m_height;
-    double w = arx::textWidth(m_text, h, m_widthFactor);
+    double w = arx::textWidth(m_text.c_str(), h, m_widthFactor);
     AcGePoint3d anchor = isDefaultAlignment() ? m_position : m_alignment;
     double rotation = m_rotation;
     double x0 = 0.0;
     double y0 = 0.0;
-    switch (m_horz) {
+    switch (horizontalMode()) {
     case AcDb::kTextLeft: x0 = 0.0; break;
     case AcDb::kTextCenter: x0 = -0.5 * w; break;
     case AcDb::kTextRight: x0 = -w; break;
@@ -126,12 +185,12 @@ Acad::ErrorStatus AcDbText::getBoundingPoints(AcGePoint3d corners[4]) const
         anchor = m_position;
         if (!base.isZeroLength()) {
             w = base.length();
-            rotation = arx::angleInPlane(m_normal, base);
+            rotation = arx::angleInPlane(normal(), base);
         }
         break;
     }
     }
-    switch (m_vert) {
+    switch (verticalMode()) {
     case AcDb::kTextBase:
     case AcDb::kTextBottom: y0 = 0.0; break;
     case AcDb::kTextVertMid: y0 = -0.5 * h; break;
@@ -140,7 +199,7 @@ Acad::ErrorStatus AcDbText::getBoundingPoints(AcGePoint3d corners[4]) const
     // Middle (horizontal mode 4) centres the box on the point both ways.
     if (m_horz == AcDb::kTextMid)
         y0 = -0.5 * h;
-    boxCorners(anchor, m_normal, rotation, x0, y0, w, h, corners);
+    boxCorners(anchor, normal(), rotation, x0, y0, w, h, corners);
     return Acad::eOk;
 }
 
@@ -162,19 +221,20 @@ Acad::ErrorStatus AcDbText::transformBy(const AcGeMatrix3d& xform)
     if (xform.isSingular())
         return Acad::eInvalidInput;
     AcGeVector3d ax, ay, az;
-    arx::planeAxes(m_normal, ax, ay, az);
+    const AcGeVector3d normal = m_rare.normal();
+    arx::planeAxes(normal, ax, ay, az);
     AcGeVector3d dir = ax * std::cos(m_rotation) + ay * std::sin(m_rotation);
     AcGeVector3d up = ay * std::cos(m_rotation) - ax * std::sin(m_rotation);
     AcGeVector3d newDir = xform * dir;
     AcGeVector3d newUp = xform * up;
-    AcGeVector3d n = arx::transformNormal(xform, m_normal);
+    AcGeVector3d n = arx::transformNormal(xform, normal);
     if (n.isZeroLength() || newDir.isZeroLength())
         return Acad::eInvalidInput;
     m_position.transformBy(xform);
     m_alignment.transformBy(xform);
     m_height *= newUp.length();
     m_widthFactor *= newDir.length() / newUp.length();
-    m_normal = n;
+    m_rare.setNormal(n);
     m_rotation = arx::angleInPlane(n, newDir);
     return Acad::eOk;
 }

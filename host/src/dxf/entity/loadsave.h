@@ -21,6 +21,7 @@
 namespace arx {
 // The database's host-only calls, by their short names in the DXF layer.
 using db::DatabaseAccess;
+using db::DataTableAccess;
 using db::DictionaryAccess;
 using db::IdAccess;
 using db::ObjectAccess;

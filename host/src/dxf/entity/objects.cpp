@@ -287,6 +287,7 @@ AcDbObjectId loadObject(LoadContext& c, const Record& r)
                 }
         }
         if (body.problem.empty()) {
+            DataTableAccess::reserveRows(*t, static_cast<std::size_t>(body.rows));
             AcDbDataCellArray cells;
             cells.setPhysicalLength(static_cast<int>(body.columns.size()));
             for (std::int64_t row = 0; row < body.rows; ++row) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "arx/database.h"
+#include "arx/datatable.h"
 #include "arx/dbents.h"
 #include "arx/dbid.h"
 #include "arx/dbobject.h"
@@ -186,6 +187,15 @@ struct DictionaryAccess {
     }
     // Takes out every entry naming the id (its object was erased).
     static void dropEntriesNaming(AcDbDictionary& dict, AcDbObjectId id) { dict.dropEntriesNaming(id); }
+};
+
+struct DataTableAccess {
+    // Room for `rows` rows of the table's columns, made at once (a reader
+    // that knows how many rows follow).
+    static void reserveRows(AcDbDataTable& table, std::size_t rows)
+    {
+        table.m_cells.reserve(rows * table.m_columns.size());
+    }
 };
 
 struct SymbolTableAccess {
