@@ -48,22 +48,8 @@ Acad::ErrorStatus AcDbCurve::getPointAtDist(double dist, AcGePoint3d& point) con
 
 Acad::ErrorStatus AcDbLine::setStartPoint(const AcGePoint3d& value) { return arx::setMember(this, m_start, value); }
 Acad::ErrorStatus AcDbLine::setEndPoint(const AcGePoint3d& value) { return arx::setMember(this, m_end, value); }
-Acad::ErrorStatus AcDbLine::setThickness(double value)
-{
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    m_rare.setThickness(value);
-    return Acad::eOk;
-}
-Acad::ErrorStatus AcDbLine::setNormal(const AcGeVector3d& n)
-{
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    if (n.isZeroLength())
-        return Acad::eInvalidInput;
-    m_rare.setNormal(n.normal());
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbLine::setThickness(double value) { return arx::setSeldomThickness(this, m_rare, value); }
+Acad::ErrorStatus AcDbLine::setNormal(const AcGeVector3d& n) { return arx::setSeldomNormal(this, m_rare, n); }
 
 Acad::ErrorStatus AcDbLine::getStartParam(double& param) const
 {

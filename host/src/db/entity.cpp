@@ -91,6 +91,32 @@ void SeldomFields::setThickness(double t)
         fields().thickness = t;
 }
 
+Acad::ErrorStatus setSeldomNormal(const AcDbObject* object, SeldomFields& rare, const AcGeVector3d& n)
+{
+    if (!object->isWriteEnabled())
+        return Acad::eNotOpenForWrite;
+    if (n.isZeroLength())
+        return Acad::eInvalidInput;
+    rare.setNormal(n.normal());
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus setSeldomThickness(const AcDbObject* object, SeldomFields& rare, double thickness)
+{
+    if (!object->isWriteEnabled())
+        return Acad::eNotOpenForWrite;
+    rare.setThickness(thickness);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus setSeldomOblique(const AcDbObject* object, SeldomFields& rare, double angle)
+{
+    if (!object->isWriteEnabled())
+        return Acad::eNotOpenForWrite;
+    rare.setOblique(angle);
+    return Acad::eOk;
+}
+
 } // namespace arx
 
 AcDbEntity::~AcDbEntity() = default;

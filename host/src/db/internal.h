@@ -33,14 +33,22 @@ T* peekAs(AcDbObjectId id)
     return T::cast(peek(id));
 }
 
+// A name held once for the whole process (layer names, text style names):
+// the same pointer for every call with the same spelling, never let go.
+const std::wstring* keptName(const ACHAR* name);
+
+// The setters of the fields an entity keeps out of line: the object open for
+// write first (eNotOpenForWrite otherwise, nothing changed); a normal of zero
+// length is refused with eInvalidInput, any other kept at unit length.
+[[nodiscard]] Acad::ErrorStatus setSeldomNormal(const AcDbObject* object, SeldomFields& rare, const AcGeVector3d& n);
+[[nodiscard]] Acad::ErrorStatus setSeldomThickness(const AcDbObject* object, SeldomFields& rare, double thickness);
+[[nodiscard]] Acad::ErrorStatus setSeldomOblique(const AcDbObject* object, SeldomFields& rare, double angle);
+
 // How a database object's setter stores a value. The object must be open
 // for write: otherwise eNotOpenForWrite (as assertWriteEnabled answers), and
 // nothing changes. Then a value the setter found invalid is refused with
 // eInvalidInput (the write check comes first, as the platform's setters
 // do); else it is assigned.
-// A name held once for the whole process (layer names, text style names):
-// the same pointer for every call with the same spelling, never let go.
-const std::wstring* keptName(const ACHAR* name);
 
 template <class Member, class Value>
 [[nodiscard]] Acad::ErrorStatus setMember(const AcDbObject* object, Member& member, Value&& value, bool valid = true)

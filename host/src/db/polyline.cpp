@@ -220,21 +220,10 @@ void AcDbPolyline::setElevation(double elevation)
 
 Acad::ErrorStatus AcDbPolyline::setNormal(const AcGeVector3d& normal)
 {
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    if (normal.isZeroLength())
-        return Acad::eInvalidInput;
-    m_rare.setNormal(normal.normal());
-    return Acad::eOk;
+    return arx::setSeldomNormal(this, m_rare, normal);
 }
 
-Acad::ErrorStatus AcDbPolyline::setThickness(double t)
-{
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    m_rare.setThickness(t);
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbPolyline::setThickness(double t) { return arx::setSeldomThickness(this, m_rare, t); }
 
 Acad::ErrorStatus AcDbPolyline::getConstantWidth(double& width) const
 {

@@ -99,20 +99,8 @@ Acad::ErrorStatus AcDbText::setAlignmentPoint(const AcGePoint3d& value)
     return arx::setMember(this, m_alignment, value);
 }
 Acad::ErrorStatus AcDbText::setRotation(double value) { return arx::setMember(this, m_rotation, value); }
-Acad::ErrorStatus AcDbText::setOblique(double value)
-{
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    m_rare.setOblique(value);
-    return Acad::eOk;
-}
-Acad::ErrorStatus AcDbText::setThickness(double value)
-{
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    m_rare.setThickness(value);
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbText::setOblique(double value) { return arx::setSeldomOblique(this, m_rare, value); }
+Acad::ErrorStatus AcDbText::setThickness(double value) { return arx::setSeldomThickness(this, m_rare, value); }
 Acad::ErrorStatus AcDbMText::setLocation(const AcGePoint3d& value) { return arx::setMember(this, m_location, value); }
 Acad::ErrorStatus AcDbMText::setRotation(double value) { return arx::setMember(this, m_rotation, value); }
 
@@ -143,15 +131,7 @@ Acad::ErrorStatus AcDbText::setVerticalMode(AcDb::TextVertMode mode)
                           !(mode < AcDb::kTextBase || mode > AcDb::kTextTop));
 }
 
-Acad::ErrorStatus AcDbText::setNormal(const AcGeVector3d& n)
-{
-    if (Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk)
-        return es;
-    if (n.isZeroLength())
-        return Acad::eInvalidInput;
-    m_rare.setNormal(n.normal());
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbText::setNormal(const AcGeVector3d& n) { return arx::setSeldomNormal(this, m_rare, n); }
 
 Acad::ErrorStatus AcDbText::setTextStyleName(const ACHAR* name)
 {
