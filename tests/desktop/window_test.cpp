@@ -731,6 +731,49 @@ TEST_F(Desktop, ThePaintingHidesFrozenAndOffLayersAndColoursByLayerAndBlock)
     EXPECT_GT(yellow, 20);
 }
 
+TEST_F(Desktop, ABulgeBendsItsEdgeToTheSideItsSignSays)
+{
+    // Two 10 x 10 squares drawn counter-clockwise; the right edge of the
+    // first bulges out (+0.5: its middle 2.5 units outside), that of the
+    // second in (-0.5: 2.5 units inside).
+    auto* db = new AcDbDatabase(true);
+    const struct {
+        double left;
+        double bulge;
+        double arcX; // where the edge's middle is drawn
+        double notX; // where it would be with the other sign
+    } cases[] = {{0.0, 0.5, 12.5, 7.5}, {20.0, -0.5, 27.5, 32.5}};
+    for (const auto& c : cases) {
+        auto* pl = new AcDbPolyline;
+        (void)pl->addVertexAt(0, AcGePoint2d(c.left, 0.0));
+        (void)pl->addVertexAt(1, AcGePoint2d(c.left + 10.0, 0.0), c.bulge);
+        (void)pl->addVertexAt(2, AcGePoint2d(c.left + 10.0, 10.0));
+        (void)pl->addVertexAt(3, AcGePoint2d(c.left, 10.0));
+        (void)pl->setClosed(true);
+        (void)pl->setColorIndex(1);
+        arx::test::appendEntity(db, pl);
+    }
+    arx::editor::addDocument(std::unique_ptr<AcDbDatabase>(db), L"");
+    showWindow();
+    DrawingView& view = window().view();
+    ASSERT_TRUE(DrawingView::setCoreView({{16.0, 5.0}, 20.0, 40.0}));
+    const QImage image = view.grab().toImage();
+    auto redNear = [&](double x, double y) {
+        const DrawingPoint s = view.transform().toScreen({x, y});
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QColor c = image.pixelColor(static_cast<int>(s.x) + dx, static_cast<int>(s.y) + dy);
+                if (c.red() > c.green() + 50 && c.red() > c.blue() + 50)
+                    return true;
+            }
+        return false;
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(redNear(c.arcX, 5.0)) << c.bulge;
+        EXPECT_FALSE(redNear(c.notX, 5.0)) << c.bulge;
+    }
+}
+
 TEST_F(Desktop, ShapesSmallerThanAPixelStayVisibleAsOneAndTinyTextsAreLeftOut)
 {
     // At 0.5 pixels a unit: a circle and a line a fifth of a pixel across in

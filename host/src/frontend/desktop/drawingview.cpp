@@ -120,11 +120,13 @@ void addBulgeArc(QPolygonF& points, QPointF a, QPointF b, double bulge, double p
                                std::max(4, static_cast<int>(std::abs(angle) / (std::numbers::pi / 32.0))));
     if (steps <= 1)
         return;
-    // The centre is off the chord's middle, on the left for a positive bulge.
+    // The centre is off the chord's middle: on its left for a positive
+    // bulge (the arc turns counter-clockwise), on its right for a negative
+    // one; past a half circle (|bulge| > 1) the cosine moves it across.
     const double toCentre = radius * std::cos(angle / 2.0) * (bulge > 0 ? 1.0 : -1.0);
     const QPointF middle = (a + b) / 2.0;
     const QPointF left(-chord.y() / length, chord.x() / length);
-    const QPointF centre = middle + left * (bulge > 0 ? toCentre : -toCentre);
+    const QPointF centre = middle + left * toCentre;
     const double start = std::atan2(a.y() - centre.y(), a.x() - centre.x());
     for (int i = 1; i < steps; ++i) {
         const double t = start + angle * i / steps;
