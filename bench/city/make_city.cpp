@@ -21,12 +21,14 @@
 
 #include "arx/db.h"
 #include "base/utf8.h"
+#include "benchdrawing.h"
 #include "dxf/dxf.h"
 #include "sampledrawing.h"
 #include "store/projectstore.h"
 
 namespace {
 
+using benchdrawing::append;
 using sample::addLayer;
 using sample::kBasementLayer;
 using sample::kBoundaryLayer;
@@ -39,17 +41,6 @@ constexpr double kMargin = 50.0;   // from the block's edge to its boundary
 constexpr double kCell = 170.0;    // one outline's share of the 5 x 5 grid
 constexpr double kOutline = 100.0; // an outline's side
 constexpr double kTextHeight = 3.0;
-
-AcDbObjectId append(AcDbBlockTableRecord* space, AcDbEntity* entity, const wchar_t* layer)
-{
-    entity->setLayer(layer);
-    AcDbObjectId id;
-    if (space->appendAcDbEntity(id, entity) == Acad::eOk)
-        entity->close();
-    else
-        delete entity;
-    return id;
-}
 
 AcDbObjectId addSquare(AcDbBlockTableRecord* space, const wchar_t* layer, double x, double y, double side, double bulge)
 {

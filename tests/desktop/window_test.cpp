@@ -50,6 +50,7 @@
 #include "desktoptest.h"
 #include "editor/editorsys.h"
 #include "support/entities.h"
+#include "support/selectionids.h"
 #include "win/dialog.h"
 #include "win/gdi.h"
 #include "win/palettes.h"
@@ -877,19 +878,13 @@ std::vector<std::wstring> selectedLayers(arx::desktop::MainWindow& window, std::
     std::vector<std::wstring> layers;
     if (result != RTNORM)
         return layers;
-    std::int32_t n = 0;
-    acedSSLength(set, &n);
-    for (std::int32_t i = 0; i < n; ++i) {
-        ads_name e;
-        acedSSName(set, i, e);
-        AcDbObjectId id;
+    for (const AcDbObjectId& id : arx::test::takeSelectionIds(set)) {
         AcDbEntity* entity = nullptr;
-        if (acdbGetObjectId(id, e) == Acad::eOk && acdbOpenAcDbEntity(entity, id, AcDb::kForRead) == Acad::eOk) {
+        if (acdbOpenAcDbEntity(entity, id, AcDb::kForRead) == Acad::eOk) {
             layers.push_back(AcDbBlockReference::cast(entity) ? L"(reference)" : entity->layer());
             entity->close();
         }
     }
-    acedSSFree(set);
     return layers;
 }
 

@@ -14,6 +14,7 @@
 #include "headless/headless.h"
 #include "selection_drawing.h"
 #include "support/scriptedfrontend.h"
+#include "support/selectionids.h"
 
 using selectiontest::Drawing;
 using selectiontest::Space;
@@ -47,18 +48,8 @@ Outcome runSelection(const std::string& script, const wchar_t* mode, const wchar
     ads_name set = {0, 0};
     run.result = acedSSGet(mode, prompts, keywords, filter, set);
     arx::setFrontEnd(nullptr);
-    if (run.result == RTNORM) {
-        std::int32_t n = 0;
-        acedSSLength(set, &n);
-        for (std::int32_t i = 0; i < n; ++i) {
-            ads_name e;
-            acedSSName(set, i, e);
-            AcDbObjectId id;
-            acdbGetObjectId(id, e);
-            run.ids.push_back(id);
-        }
-        acedSSFree(set);
-    }
+    if (run.result == RTNORM)
+        run.ids = arx::test::takeSelectionIds(set);
     run.transcript = out.str();
     return run;
 }
@@ -417,18 +408,8 @@ Outcome runInputs(const std::vector<arx::SelectionInput>& inputs, const wchar_t*
     Outcome run;
     ads_name set = {0, 0};
     run.result = acedSSGet(mode, nullptr, nullptr, nullptr, set);
-    if (run.result == RTNORM) {
-        std::int32_t n = 0;
-        acedSSLength(set, &n);
-        for (std::int32_t i = 0; i < n; ++i) {
-            ads_name e;
-            acedSSName(set, i, e);
-            AcDbObjectId id;
-            acdbGetObjectId(id, e);
-            run.ids.push_back(id);
-        }
-        acedSSFree(set);
-    }
+    if (run.result == RTNORM)
+        run.ids = arx::test::takeSelectionIds(set);
     run.transcript = arx::toUtf8(frontEnd.printed);
     return run;
 }

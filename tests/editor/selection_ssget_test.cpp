@@ -8,6 +8,7 @@
 #include "arx/ssget.h"
 #include "selection_drawing.h"
 #include "support/dbaccess.h"
+#include "support/selectionids.h"
 
 using selectiontest::Drawing;
 using selectiontest::Space;
@@ -28,20 +29,9 @@ std::vector<AcDbObjectId> select(const wchar_t* mode, const void* pt1, const res
     int rc = acedSSGet(mode, pt1, nullptr, filter, set);
     if (result != nullptr)
         *result = rc;
-    std::vector<AcDbObjectId> ids;
     if (rc != RTNORM)
-        return ids;
-    std::int32_t length = 0;
-    EXPECT_EQ(acedSSLength(set, &length), RTNORM);
-    for (std::int32_t i = 0; i < length; ++i) {
-        ads_name entity = {0, 0};
-        EXPECT_EQ(acedSSName(set, i, entity), RTNORM);
-        AcDbObjectId id;
-        EXPECT_EQ(acdbGetObjectId(id, entity), Acad::eOk);
-        ids.push_back(id);
-    }
-    EXPECT_EQ(acedSSFree(set), RTNORM);
-    return ids;
+        return {};
+    return arx::test::takeSelectionIds(set);
 }
 
 // A point list for "_WP" / "_CP".

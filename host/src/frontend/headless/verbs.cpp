@@ -790,6 +790,18 @@ HWND workingPane(ScriptContext& ctx, const ScriptLine& line)
     return nullptr;
 }
 
+// The working pane once its pending paint has run, with its client rectangle:
+// what its picture shows is then up to date.
+HWND paintedPane(ScriptContext& ctx, const ScriptLine& line, RECT& client)
+{
+    HWND pane = workingPane(ctx, line);
+    if (pane == nullptr)
+        return nullptr;
+    UpdateWindow(pane);
+    GetClientRect(pane, &client);
+    return pane;
+}
+
 // A whole number within [min, max]; fails the line otherwise.
 [[nodiscard]] bool wholeNumber(ScriptContext& ctx, const ScriptLine& line, const std::wstring& word, long min, long max,
                                long& out)
@@ -874,14 +886,10 @@ std::wstring opText(const arx::win::DrawOp& op)
 
 bool showPaneLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
 {
-    if (!needArgs(ctx, verb, line, 1, 1))
-        return false;
-    HWND pane = workingPane(ctx, line);
+    RECT client{};
+    HWND pane = needArgs(ctx, verb, line, 1, 1) ? paintedPane(ctx, line, client) : nullptr;
     if (pane == nullptr)
         return false;
-    UpdateWindow(pane);
-    RECT client{};
-    GetClientRect(pane, &client);
     ctx.note(L"| pane " + std::to_wstring(GetDlgCtrlID(pane)) + L" " + classOf(pane) + L" " + rectText(client));
     for (const arx::win::DrawOp& op : arx::win::windowPicture(pane)) {
         RECT shown{};
@@ -918,14 +926,10 @@ bool showPaneLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
 
 bool clickLine(ScriptContext& ctx, const Verb& verb, const ScriptLine& line)
 {
-    if (!needArgs(ctx, verb, line, 1, 1))
-        return false;
-    HWND pane = workingPane(ctx, line);
+    RECT client{};
+    HWND pane = needArgs(ctx, verb, line, 1, 1) ? paintedPane(ctx, line, client) : nullptr;
     if (pane == nullptr)
         return false;
-    UpdateWindow(pane);
-    RECT client{};
-    GetClientRect(pane, &client);
     const arx::win::Picture& picture = arx::win::windowPicture(pane);
     // The last drawing of the text wins: it lies over the ones before.
     for (auto op = picture.rbegin(); op != picture.rend(); ++op) {
